@@ -1,0 +1,40 @@
+# Velopak build entry points.  Every target installs what it needs first.
+SHELL := /bin/bash
+JOBS ?= $(shell nproc)
+XVFB := xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp"
+
+.PHONY: deps native win test test-native test-win run bench dist screenshots clean
+
+deps:
+	@scripts/deps.sh
+
+native: deps
+	cmake --preset native >/dev/null
+	cmake --build --preset native -j $(JOBS)
+
+test-native: native
+	ctest --preset native
+
+# The whole Windows phase runs in one Wine session inside one virtual display.
+test-win: deps
+	$(XVFB) scripts/win-phase.sh test
+
+test: test-native test-win
+
+win: deps
+	$(XVFB) scripts/win-phase.sh build
+
+run: deps
+	@scripts/run.sh
+
+bench: deps native
+	@scripts/bench.sh
+
+screenshots: deps
+	$(XVFB) scripts/win-phase.sh screenshots
+
+dist: win
+	@echo "build/win/bin is the complete program folder: copy it to Windows."
+
+clean:
+	rm -rf build

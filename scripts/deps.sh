@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the tests and the benchmarks need; skips what is present.
+set -euo pipefail
+pkgs=(
+  cmake make g++ googletest libgtest-dev libgmock-dev zlib1g-dev
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
+  wine wine64 fonts-wine xvfb xauth xdotool imagemagick
+  zip unzip p7zip-full libarchive-tools python3 hyperfine libdeflate-dev
+)
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "deps: installing ${missing[*]}"
+  SUDO=""; [ "$(id -u)" = 0 ] || SUDO=sudo
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -q
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+# Extra dependency steps (for example cross-built libraries) live beside this script.
+for extra in "$(dirname "$0")"/deps.d/*.sh; do
+  [ -e "$extra" ] && bash "$extra"
+done
+exit 0

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The Windows phase, run inside one xvfb-run: one Wine session for the build and every test.
+#   build        configure and build the Windows preset
+#   test         build, then the console tests under Wine and the GUI tests
+#   screenshots  build, then save the window's screenshots under docs/screenshots
+set -uo pipefail
+cd "$(dirname "$0")/.."
+. cmake/wine-env.sh
+mode="${1:-test}"
+trap 'cmake/wine-session.sh stop' EXIT
+cmake/wine-session.sh start || exit 1
+jobs="${JOBS:-$(nproc)}"
+cmake --preset win >/dev/null || exit 1
+cmake --build --preset win -j "$jobs" || exit 1
+keeper=build/win/tests/wine_keeper.exe
+[ -f "$keeper" ] && { setsid wine "$keeper" </dev/null >/dev/null 2>&1 & }
+rc=0
+case "$mode" in
+  build) ;;
+  test)
+    ctest --preset win || rc=1
+    ctest --preset win-gui || rc=1
+    ;;
+  screenshots)
+    scripts/screenshots.sh || rc=1
+    ;;
+esac
+exit $rc
