@@ -1,0 +1,56 @@
+#pragma once
+// Process-wide state of the user-interface thread, created at start-up and shared with the main
+// window.  One instance, reached through App().
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace vp {
+
+struct AppState {
+  HINSTANCE instance = nullptr;
+  std::string command_line;  // at most 2,047 characters; cleared when the window is rebuilt
+  bool had_command_line = false;
+  std::string program_folder;
+  std::string temp_folder;        // with trailing backslash
+  std::string temp_unzip_folder;  // temp folder + "~tmpunzp"
+  std::vector<char> list_buffer;  // 1,000,000 bytes: selection and other long '|' lists
+  std::vector<char> small_buffer;
+  std::vector<char> message_buffer;
+  bool full_view = true;  // full-controls view; false = zip-container view
+  int select_style = 0;   // 0 one-click multi-select, 1 ctrl/shift
+  std::string template_name;
+  std::string zip_filter;
+  HANDLE mailslot = INVALID_HANDLE_VALUE;  // server end, when this process created it
+  std::string zip_to_open;
+  std::string selection;  // '|' list of names to select after the first listing
+  bool crash_guard_reset = false;
+  bool first_build = true;
+  bool files_dropped = false;
+  bool companions_found = false;
+  HWND owner = nullptr;  // owner of the main dialog for a start from ~tmpunzp
+};
+
+AppState& App();
+
+inline constexpr const char* kWindowClass = "VPWinDlgClass";
+inline constexpr const char* kMailslotName = "\\\\.\\mailslot\\vpk-startup";
+inline constexpr const char* kFullZipFilter = "*.zip,*.zlk,*.lnk,*.nasa";
+
+// The program's entry after WinMain: returns the process exit code.
+int RunVelopak(HINSTANCE instance, const char* command_line);
+
+// The main dialog's procedure.
+INT_PTR CALLBACK MainWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+
+// Start-up helpers (startup_*.cpp).
+bool HandOffToRunningInstance(const std::string& command_line);  // true: this process should end
+void PollStartupMailslot(HWND hwnd);
+void CloseStartupMailslot();
+void BuildNewDocumentMenus();
+bool FindCompanionPrograms();
+void LoadRecordFiles();
+void EmptyTempUnzipFolder();
+
+}  // namespace vp

@@ -1,0 +1,86 @@
+// Single-instance hand-off: later instances write their command line into the start-up mailslot;
+// the first instance reads it from the main window's timer and selects the named files.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "core/messages.h"
+#include "core/text.h"
+#include "platform/win32/message_box.h"
+#include "resources/resource_ids.h"
+
+namespace vp {
+
+bool HandOffToRunningInstance(const std::string& command_line) {
+  AppState& app = App();
+  HANDLE slot = CreateMailslotA(kMailslotName, 0, MAILSLOT_WAIT_FOREVER, nullptr);
+  if (slot != INVALID_HANDLE_VALUE) {
+    app.mailslot = slot;  // first instance: serve the others
+    return false;
+  }
+  HANDLE file = CreateFileA(kMailslotName, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    ShowSystemError("no IPC handle, reselect file ", command_line);
+    return false;
+  }
+  DWORD written = 0;
+  BOOL ok = WriteFile(file, command_line.c_str(), DWORD(command_line.size() + 1), &written, nullptr);
+  DWORD error = GetLastError();
+  CloseHandle(file);
+  if (!ok) ShowSystemError("unable to write IPC message, reselect file ", command_line, error);
+  return true;
+}
+
+void CloseStartupMailslot() {
+  AppState& app = App();
+  if (app.mailslot != INVALID_HANDLE_VALUE) {
+    CloseHandle(app.mailslot);
+    app.mailslot = INVALID_HANDLE_VALUE;
+  }
+}
+
+// One poll: reads every waiting message (the platform's message count is not trusted; the loop
+// runs until no next message is reported).  Returns after re-arming the timer, or closes the
+// mailslot for good after an error.
+void PollStartupMailslot(HWND hwnd) {
+  AppState& app = App();
+  if (app.mailslot == INVALID_HANDLE_VALUE) return;
+  HWND list = GetDlgItem(hwnd, IDC_FILELIST);
+  for (;;) {
+    DWORD next = 0, count = 0;
+    if (!GetMailslotInfo(app.mailslot, nullptr, &next, &count, nullptr)) {
+      ShowSystemError("could not get IPC mailslot info", "");
+      CloseStartupMailslot();
+      return;
+    }
+    if (next == MAILSLOT_NO_MESSAGE) break;
+    std::vector<char> buf(4097, '\0');
+    DWORD got = 0;
+    if (!ReadFile(app.mailslot, buf.data(), 4096, &got, nullptr)) {
+      ShowSystemError("error getting multiple file names", "");
+      CloseStartupMailslot();
+      return;
+    }
+    std::string message(buf.data(), strnlen(buf.data(), got));
+    std::string name = NameOf(message);
+    if (!name.empty() && name.back() == '"') name.pop_back();
+    if (!name.empty() && name.front() == '"') name.erase(0, 1);
+    LRESULT index = SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(name.c_str()));
+    if (index == LB_ERR) {
+      ShowMessage(name, "Problem finding file:", kMsgOk);
+      CloseStartupMailslot();
+      return;
+    }
+    if (GetWindowLongA(list, GWL_STYLE) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL))
+      SendMessageA(list, LB_SETSEL, TRUE, index);
+    else
+      SendMessageA(list, LB_SETCURSEL, index, 0);
+    SendMessageA(list, LB_SETCARETINDEX, index, FALSE);
+  }
+  SetTimer(hwnd, IDT_POLLMAILSLOT, 500, nullptr);
+}
+
+}  // namespace vp

@@ -1,0 +1,49 @@
+#include "platform/win32/files.h"
+
+#include <windows.h>
+
+#include "core/text.h"
+#include "platform/win32/handles.h"
+
+namespace vp {
+
+bool FileExists(const std::string& path) {
+  DWORD a = GetFileAttributesA(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool FolderExists(const std::string& path) {
+  DWORD a = GetFileAttributesA(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool CanEnterFolder(const std::string& path) {
+  if (path.empty()) return false;
+  WIN32_FIND_DATAA fd;
+  FindHandle h(FindFirstFileA(JoinPath(path, "*").c_str(), &fd));
+  return bool(h) || GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
+bool DeleteTree(const std::string& path) {
+  if (!FolderExists(path)) return true;
+  WIN32_FIND_DATAA fd;
+  {
+    FindHandle h(FindFirstFileA(JoinPath(path, "*").c_str(), &fd));
+    if (h) {
+      do {
+        std::string name = fd.cFileName;
+        if (name == "." || name == "..") continue;
+        std::string full = JoinPath(path, name);
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+          DeleteTree(full);
+        } else {
+          if (fd.dwFileAttributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+          DeleteFileA(full.c_str());
+        }
+      } while (FindNextFileA(h.get(), &fd));
+    }
+  }
+  return RemoveDirectoryA(path.c_str()) != 0;
+}
+
+}  // namespace vp

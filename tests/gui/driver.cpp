@@ -1,0 +1,280 @@
+#include "tests/gui/driver.h"
+
+#include <thread>
+
+namespace vpt {
+namespace {
+
+std::string Utf8(const std::wstring& w) {
+  if (w.empty()) return {};
+  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), nullptr, 0, nullptr, nullptr);
+  std::string s(n, '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), s.data(), n, nullptr, nullptr);
+  return s;
+}
+
+std::string UnixToWindows(std::string p) {
+  for (char& c : p)
+    if (c == '/') c = '\\';
+  return "Z:" + p;
+}
+
+void DeleteTreeW(const std::string& path) {
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((path + "\\*").c_str(), &fd);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      std::string name = fd.cFileName;
+      if (name == "." || name == "..") continue;
+      std::string full = path + "\\" + name;
+      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        DeleteTreeW(full);
+      else {
+        SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(full.c_str());
+      }
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+  }
+  RemoveDirectoryA(path.c_str());
+}
+
+struct FindData {
+  DWORD pid;
+  const char* cls;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectWindows(HWND hwnd, LPARAM lp) {
+  auto* d = reinterpret_cast<FindData*>(lp);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  if (pid != d->pid) return TRUE;
+  char cls[64] = "";
+  GetClassNameA(hwnd, cls, sizeof cls);
+  if (lstrcmpiA(cls, d->cls) == 0) d->found.push_back(hwnd);
+  return TRUE;
+}
+
+std::vector<HWND> TopWindows(DWORD pid, const char* cls) {
+  FindData d{pid, cls, {}};
+  EnumWindows(CollectWindows, reinterpret_cast<LPARAM>(&d));
+  return d.found;
+}
+
+}  // namespace
+
+std::string ProgramFolder() { return UnixToWindows(VP_PROGRAM_FOLDER); }
+std::string VelopakExe() { return ProgramFolder() + "\\velopak.exe"; }
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+  auto end = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+}
+
+std::string WindowText(HWND hwnd) {
+  DWORD_PTR len = 0;
+  if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &len)) return {};
+  std::wstring w(len + 1, L'\0');
+  DWORD_PTR got = 0;
+  SendMessageTimeoutW(hwnd, WM_GETTEXT, len + 1, reinterpret_cast<LPARAM>(w.data()), SMTO_ABORTIFHUNG, 2000, &got);
+  w.resize(got);
+  return Utf8(w);
+}
+
+std::vector<HWND> DialogsOf(DWORD pid) { return TopWindows(pid, "#32770"); }
+
+MessageBoxInfo ReadMessageBox(HWND box) {
+  MessageBoxInfo info;
+  info.hwnd = box;
+  info.caption = WindowText(box);
+  for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    char cls[32] = "";
+    GetClassNameA(child, cls, sizeof cls);
+    if (lstrcmpiA(cls, "Static") != 0) continue;
+    std::string t = WindowText(child);
+    if (t.size() > info.text.size()) info.text = t;
+  }
+  return info;
+}
+
+Sandbox::Sandbox(const std::string& name) {
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  std::string base = std::string(temp) + "vpgui-" + name + "-" + std::to_string(GetCurrentProcessId()) + "-" +
+                     std::to_string(GetTickCount());
+  root_ = base;
+  CreateDirectoryA(root_.c_str(), nullptr);
+  profile_ = root_ + "\\profile";
+  work_ = root_ + "\\work";
+  CreateDirectoryA(profile_.c_str(), nullptr);
+  CreateDirectoryA(work_.c_str(), nullptr);
+}
+
+Sandbox::~Sandbox() { DeleteTreeW(root_); }
+
+std::string Sandbox::Path(const std::string& relative) const { return root_ + "\\" + relative; }
+
+void Sandbox::WriteFile(const std::string& relative, const std::string& content) const {
+  HANDLE h = CreateFileA(Path(relative).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return;
+  DWORD written;
+  ::WriteFile(h, content.data(), DWORD(content.size()), &written, nullptr);
+  CloseHandle(h);
+}
+
+void Sandbox::MakeFolder(const std::string& relative) const { CreateDirectoryA(Path(relative).c_str(), nullptr); }
+
+std::string Sandbox::Ini() const { return profile_ + "\\vpwin.ini"; }
+
+std::string Sandbox::ReadSetting(const std::string& section, const std::string& key, const std::string& def) const {
+  char buf[8192];
+  DWORD n = GetPrivateProfileStringA(section.c_str(), key.c_str(), def.c_str(), buf, sizeof buf, Ini().c_str());
+  return std::string(buf, n);
+}
+
+void Sandbox::WriteSetting(const std::string& section, const std::string& key, const std::string& value) const {
+  WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), Ini().c_str());
+}
+
+void Sandbox::RememberFolders(const std::string& zipdir, const std::string& workdir) const {
+  WriteSetting("Paths", "zipdir", zipdir);
+  WriteSetting("Paths", "workdir", workdir);
+}
+
+Velopak::~Velopak() {
+  if (pi_.hProcess) {
+    if (Running()) {
+      CloseAndWait(3s);
+      if (Running()) Kill();
+    }
+    CloseHandle(pi_.hProcess);
+    CloseHandle(pi_.hThread);
+  }
+}
+
+bool Velopak::Start(const std::string& args, const std::string& cwd, const std::string& exe) {
+  std::string program = exe.empty() ? VelopakExe() : exe;
+  std::string line = "\"" + program + "\"";
+  if (!args.empty()) line += " " + args;
+  SetEnvironmentVariableA("VELOPAK_PROFILE_DIR", box_.Profile().c_str());
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  std::string dir = cwd.empty() ? box_.Work() : cwd;
+  BOOL ok = CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si, &pi_);
+  return ok != 0;
+}
+
+HWND Velopak::FindMainWindow() const {
+  auto found = TopWindows(pi_.dwProcessId, "VPWinDlgClass");
+  for (HWND h : found)
+    if (IsWindowVisible(h)) return h;
+  return nullptr;
+}
+
+HWND Velopak::WaitMainWindow(std::chrono::milliseconds timeout) {
+  main_ = nullptr;
+  WaitFor([&] { return (main_ = FindMainWindow()) != nullptr; }, timeout);
+  // Let the first listing finish: the window answers once its initialisation is done.
+  if (main_) {
+    DWORD_PTR r;
+    SendMessageTimeoutA(main_, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &r);
+  }
+  return main_;
+}
+
+std::optional<MessageBoxInfo> Velopak::WaitMessageBox(std::chrono::milliseconds timeout) const {
+  std::optional<MessageBoxInfo> info;
+  WaitFor(
+      [&] {
+        for (HWND h : DialogsOf(pi_.dwProcessId)) {
+          if (!IsWindowVisible(h)) continue;
+          info = ReadMessageBox(h);
+          return true;
+        }
+        return false;
+      },
+      timeout);
+  return info;
+}
+
+bool Velopak::PressButton(HWND box, int button_id) const {
+  HWND button = GetDlgItem(box, button_id);
+  if (!button) return false;
+  PostMessageA(box, WM_COMMAND, MAKEWPARAM(button_id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+  return WaitFor([&] { return !IsWindow(box); }, 5s);
+}
+
+void Velopak::Command(int id) const { PostMessageA(main_, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
+
+LRESULT Velopak::SendCommand(int id) const {
+  DWORD_PTR r = 0;
+  SendMessageTimeoutA(main_, WM_COMMAND, MAKEWPARAM(id, 0), 0, SMTO_NORMAL, 10000, &r);
+  return LRESULT(r);
+}
+
+std::vector<std::string> Velopak::ListItems(int id) const {
+  HWND list = Control(id);
+  std::vector<std::string> out;
+  LRESULT n = SendMessageW(list, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < n; ++i) {
+    LRESULT len = SendMessageW(list, LB_GETTEXTLEN, i, 0);
+    std::wstring w(len + 1, L'\0');
+    LRESULT got = SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(w.data()));
+    w.resize(got < 0 ? 0 : got);
+    out.push_back(Utf8(w));
+  }
+  return out;
+}
+
+std::vector<std::string> Velopak::SelectedItems(int id) const {
+  HWND list = Control(id);
+  std::vector<std::string> all = ListItems(id), out;
+  for (size_t i = 0; i < all.size(); ++i)
+    if (SendMessageW(list, LB_GETSEL, i, 0) > 0) out.push_back(all[i]);
+  return out;
+}
+
+std::vector<std::string> Velopak::ComboItems(int id) const {
+  HWND combo = Control(id);
+  std::vector<std::string> out;
+  LRESULT n = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < n; ++i) {
+    LRESULT len = SendMessageW(combo, CB_GETLBTEXTLEN, i, 0);
+    std::wstring w(len + 1, L'\0');
+    LRESULT got = SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(w.data()));
+    w.resize(got < 0 ? 0 : got);
+    out.push_back(Utf8(w));
+  }
+  return out;
+}
+
+std::string Velopak::Text(int id) const { return WindowText(Control(id)); }
+
+bool Velopak::Running() const { return pi_.hProcess && WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT; }
+
+std::optional<DWORD> Velopak::WaitExit(std::chrono::milliseconds timeout) const {
+  if (WaitForSingleObject(pi_.hProcess, DWORD(timeout.count())) != WAIT_OBJECT_0) return std::nullopt;
+  DWORD code = 0;
+  GetExitCodeProcess(pi_.hProcess, &code);
+  return code;
+}
+
+std::optional<DWORD> Velopak::CloseAndWait(std::chrono::milliseconds timeout) {
+  HWND w = main_ ? main_ : FindMainWindow();
+  if (w) PostMessageA(w, WM_CLOSE, 0, 0);
+  return WaitExit(timeout);
+}
+
+void Velopak::Kill() {
+  if (Running()) {
+    TerminateProcess(pi_.hProcess, 1);
+    WaitForSingleObject(pi_.hProcess, 5000);
+  }
+}
+
+}  // namespace vpt

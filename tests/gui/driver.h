@@ -1,0 +1,104 @@
+#pragma once
+// Drives velopak.exe like a user: a private profile folder and working tree, start with arguments,
+// find the main window of our process, send commands, read lists, combos and texts, answer
+// message boxes, wait for conditions, close and wait for the exit.
+#include <windows.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vpt {
+
+using namespace std::chrono_literals;
+
+// Windows path of the program folder (build/win/bin).
+std::string ProgramFolder();
+std::string VelopakExe();
+
+struct MessageBoxInfo {
+  HWND hwnd = nullptr;
+  std::string caption;
+  std::string text;
+};
+
+// Polls `condition` until it holds or `timeout` passes.
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s);
+
+// Reads the text of a window of another process (UTF-8).
+std::string WindowText(HWND hwnd);
+
+// Finds message boxes (#32770 dialogs) that belong to process `pid`.
+std::vector<HWND> DialogsOf(DWORD pid);
+MessageBoxInfo ReadMessageBox(HWND box);
+
+class Sandbox {
+ public:
+  // Creates a fresh folder tree under the temporary folder: root\profile and root\work.
+  explicit Sandbox(const std::string& name);
+  ~Sandbox();
+  Sandbox(const Sandbox&) = delete;
+  Sandbox& operator=(const Sandbox&) = delete;
+
+  const std::string& Root() const { return root_; }
+  const std::string& Profile() const { return profile_; }
+  const std::string& Work() const { return work_; }
+  std::string Path(const std::string& relative) const;  // under the root
+  void WriteFile(const std::string& relative, const std::string& content = "x") const;
+  void MakeFolder(const std::string& relative) const;
+
+  // vpwin.ini of the private profile.
+  std::string Ini() const;
+  std::string ReadSetting(const std::string& section, const std::string& key,
+                          const std::string& def = "<missing>") const;
+  void WriteSetting(const std::string& section, const std::string& key, const std::string& value) const;
+  // Starts the other processes with the working folder as the last remembered one.
+  void RememberFolders(const std::string& zipdir, const std::string& workdir) const;
+
+ private:
+  std::string root_, profile_, work_;
+};
+
+class Velopak {
+ public:
+  explicit Velopak(const Sandbox& box) : box_(box) {}
+  ~Velopak();
+
+  // Starts velopak.exe (or `exe`) with `args` in folder `cwd` (default: the working folder).
+  bool Start(const std::string& args = "", const std::string& cwd = "", const std::string& exe = "");
+  DWORD Pid() const { return pi_.dwProcessId; }
+  HANDLE Process() const { return pi_.hProcess; }
+
+  // The top-level window of class "VPWinDlgClass" of our process.
+  HWND FindMainWindow() const;
+  HWND WaitMainWindow(std::chrono::milliseconds timeout = 15s);
+  HWND Main() const { return main_; }
+  HWND Control(int id) const { return GetDlgItem(main_, id); }
+
+  // A message box of our process, when one is shown.
+  std::optional<MessageBoxInfo> WaitMessageBox(std::chrono::milliseconds timeout = 10s) const;
+  bool PressButton(HWND box, int button_id) const;
+
+  void Command(int id) const;      // posts WM_COMMAND (the window may open a modal box)
+  LRESULT SendCommand(int id) const;  // sends and waits for the handler
+
+  std::vector<std::string> ListItems(int id) const;
+  std::vector<std::string> SelectedItems(int id) const;
+  std::vector<std::string> ComboItems(int id) const;
+  std::string Text(int id) const;  // static text, combo edit text
+
+  bool Running() const;
+  // Closes the window (WM_CLOSE) and waits for the process; exit code or nullopt on time-out.
+  std::optional<DWORD> CloseAndWait(std::chrono::milliseconds timeout = 10s);
+  std::optional<DWORD> WaitExit(std::chrono::milliseconds timeout = 10s) const;
+  void Kill();
+
+ private:
+  const Sandbox& box_;
+  PROCESS_INFORMATION pi_{};
+  HWND main_ = nullptr;
+};
+
+}  // namespace vpt
