@@ -1,0 +1,61 @@
+// Native entry of zip and unzip: console output, "+" through $TMPDIR/vpwin.arg.
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+
+#include "tools/host_posix.h"
+#include "tools/tool_main.h"
+#include "tools/tool_run.h"
+#include "zip/arg_file.h"
+
+namespace vp::tools {
+namespace {
+
+zip::OverwriteAnswer AskOnTerminal(const std::string& path) {
+  std::fprintf(stderr, "replace %s? [y]es, [n]o, [A]ll, [N]one: ", path.c_str());
+  std::fflush(stderr);
+  std::string line;
+  if (!std::getline(std::cin, line)) return zip::OverwriteAnswer::kCancel;
+  if (line == "A") return zip::OverwriteAnswer::kAll;
+  if (line == "N") return zip::OverwriteAnswer::kNone;
+  if (!line.empty() && (line[0] == 'y' || line[0] == 'Y')) return zip::OverwriteAnswer::kYes;
+  return zip::OverwriteAnswer::kNo;
+}
+
+}  // namespace
+
+int ToolMain(Tool tool, int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  Items items = GetItems(args, [] { return ReadArgFile(ArgFilePath(PosixTempFolder())); });
+  std::string ini = PosixProfileFolder() + "/vpwin.ini";
+  if (!items.error.empty()) {
+    std::fprintf(stderr, "%s: %s\n", std::string(ToolName(tool)).c_str(), items.error.c_str());
+    if (items.plus_mode) WriteProfileString(ini, "Paths", "Error", std::string(ToolName(tool)) + ": " + items.error);
+    return 10;
+  }
+  std::string out_buf;
+  ToolIo io;
+  io.out = [&](std::string_view s) {
+    out_buf.append(s);
+    if (out_buf.size() > (1 << 16)) {
+      std::fwrite(out_buf.data(), 1, out_buf.size(), stdout);
+      out_buf.clear();
+    }
+  };
+  io.err = [&](std::string_view s) {
+    std::fwrite(out_buf.data(), 1, out_buf.size(), stdout);
+    out_buf.clear();
+    std::fflush(stdout);
+    std::fwrite(s.data(), 1, s.size(), stderr);
+  };
+  if (isatty(0)) io.ask = AskOnTerminal;
+  io.descriptions = [] { return LoadDescriptionsFile(PosixProfileFolder() + "/desc.ini"); };
+  ToolOutcome r = RunTool(tool, items.items, io);
+  std::fwrite(out_buf.data(), 1, out_buf.size(), stdout);
+  std::fflush(stdout);
+  if (items.plus_mode) WriteProfileString(ini, "Paths", "Error", r.result_text);
+  return r.code;
+}
+
+}  // namespace vp::tools

@@ -1,0 +1,44 @@
+#include "tools/tool_run.h"
+
+namespace vp::tools {
+
+ToolOutcome RunZip(const std::vector<std::string>& items, ToolIo& io);
+ToolOutcome RunUnzip(const std::vector<std::string>& items, ToolIo& io);
+
+std::string_view ToolName(Tool tool) {
+  return tool == Tool::kZip ? "zip" : "unzip";
+}
+
+ToolOutcome RunTool(Tool tool, const std::vector<std::string>& items, ToolIo& io) {
+  if (items.empty()) {
+    io.out(UsageText(tool));
+    return {zip::kExitUsage, std::string(ToolName(tool)) + ": no arguments"};
+  }
+  return tool == Tool::kZip ? RunZip(items, io) : RunUnzip(items, io);
+}
+
+std::string UsageText(Tool tool) {
+  if (tool == Tool::kZip)
+    return "usage: zip [options] zipfile names... [*folder-in-zip]\n"
+           "       zip -d zipfile entries...    delete entries\n"
+           "       zip -FF zipfile              rebuild a damaged zip from its local headers\n"
+           "Items may also be given as one '|'-separated argument, or as \"+\" to read them from\n"
+           "vpwin.arg in the temporary folder.\n"
+           "  -0 store only  -1 fastest ... -9 best (default -6)\n"
+           "  -r recurse into folders      -j junk (don't record) folder names\n"
+           "  -D no folder entries         -q quiet\n"
+           "  -T test the new zip before it replaces the old one\n"
+           "  -f freshen: replace entries whose file is newer\n"
+           "  -u update: add new files and replace entries whose file is newer\n";
+  return "usage: unzip [options] zipfile [entries...]\n"
+         "Items may also be given as one '|'-separated argument, or as \"+\" to read them from\n"
+         "vpwin.arg in the temporary folder.\n"
+         "  -o overwrite files without asking   -n never overwrite existing files\n"
+         "  -f freshen existing files only      -u update: new files and newer ones\n"
+         "  -j junk folder names                -q quiet\n"
+         "  -t test entries                     -l list entries\n"
+         "  -d folder  extract into folder      -P password  for encrypted entries\n"
+         "  -s spaces in names become '_'       (-a and -V are accepted and have no effect)\n";
+}
+
+}  // namespace vp::tools

@@ -1,0 +1,5 @@
+#include "tools/tool_main.h"
+
+int main(int argc, char** argv) {
+  return vp::tools::ToolMain(vp::tools::Tool::kUnzip, argc, argv);
+}

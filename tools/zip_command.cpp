@@ -1,0 +1,142 @@
+#include <filesystem>
+
+#include "tools/options.h"
+#include "tools/tool_run.h"
+#include "zip/repair.h"
+#include "zip/source_files.h"
+#include "zip/u8path.h"
+#include "zip/update_job.h"
+#include "zip/wildcard.h"
+
+namespace vp::tools {
+namespace {
+
+struct ZipCommand {
+  zip::UpdateOptions update;
+  bool quiet = false;
+  bool delete_mode = false;
+  bool repair = false;
+};
+
+// "*folder" as the last name puts the entries under that folder inside the zip, unless it is a
+// wildcard that matches files.
+bool IsFolderMarker(const std::string& item) {
+  if (item.size() < 2 || item[0] != '*' || zip::HasWildcards(item.substr(1))) return false;
+  std::vector<zip::SourceFile> probe;
+  zip::SourceOptions so;
+  return !zip::CollectSources(item, so, probe);
+}
+
+bool Parse(const std::vector<std::string>& items, ZipCommand& c, std::string& err) {
+  std::vector<std::string> rest;
+  for (const std::string& opt_item : ExpandOptionItems(items)) {
+    if (opt_item.size() < 2 || opt_item[0] != '-') {
+      rest.push_back(opt_item);
+      continue;
+    }
+    std::string_view o = std::string_view(opt_item).substr(1);
+    if (o == "FF" || o == "F") {
+      c.repair = true;
+      continue;
+    }
+    if (o == "h" || o == "-help") {
+      err = "help";
+      return false;
+    }
+    for (char ch : o) {
+      if (ch >= '0' && ch <= '9') {
+        c.update.level = ch - '0';
+        continue;
+      }
+      switch (ch) {
+        case 'r':
+          c.update.recurse = true;
+          break;
+        case 'j':
+          c.update.junk_paths = true;
+          break;
+        case 'D':
+          c.update.no_folder_entries = true;
+          break;
+        case 'q':
+          c.quiet = true;
+          break;
+        case 'T':
+          c.update.test_after = true;
+          break;
+        case 'f':
+          c.update.freshen = true;
+          break;
+        case 'u':
+          c.update.update = true;
+          break;
+        case 'd':
+          c.delete_mode = true;
+          break;
+        default:
+          err = "unknown option -" + std::string(1, ch) + " (in " + opt_item + ")";
+          return false;
+      }
+    }
+  }
+  if (rest.empty()) {
+    err = "no zip file given";
+    return false;
+  }
+  c.update.zip_path = rest[0];
+  rest.erase(rest.begin());
+  if (rest.size() >= 2 && IsFolderMarker(rest.back())) {
+    c.update.folder_in_zip = rest.back().substr(1);
+    rest.pop_back();
+  }
+  c.update.names = std::move(rest);
+  if (c.update.freshen && c.update.update) c.update.freshen = false;
+  return true;
+}
+
+}  // namespace
+
+ToolOutcome RunZip(const std::vector<std::string>& items, ToolIo& io) {
+  ZipCommand c;
+  std::string err;
+  if (!Parse(items, c, err)) {
+    if (err == "help") {
+      io.out(UsageText(Tool::kZip));
+      return {};
+    }
+    return {zip::kExitUsage, "zip: " + err + " (zip -h lists the options)"};
+  }
+  zip::JobEvents ev;
+  if (!c.quiet) ev.info = [&](const std::string& s) { io.out(s + "\n"); };
+  std::string warnings;
+  ev.warning = [&](const std::string& s) {
+    io.err("zip warning: " + s + "\n");
+    if (warnings.size() < 1000) warnings += (warnings.empty() ? "" : "; ") + s;
+  };
+  ev.progress = io.progress;
+  ev.cancel = io.cancel;
+  zip::JobResult r;
+  if (c.repair) {
+    r = zip::RepairArchive(c.update.zip_path, ev);
+  } else if (c.delete_mode) {
+    r = zip::DeleteEntries(c.update.zip_path, c.update.names, ev);
+  } else {
+    zip::Descriptions desc;
+    if (io.descriptions) desc = io.descriptions();
+    if (!desc.empty()) c.update.descriptions = &desc;
+    r = zip::UpdateArchive(c.update, ev);
+  }
+  ToolOutcome out;
+  out.code = r.code;
+  if (r.code != zip::kExitOk) {
+    std::string text = r.message.empty() ? warnings : (warnings.empty() ? r.message : r.message + "; " + warnings);
+    if (r.code == zip::kExitWarning && r.message.empty()) text = "completed with warnings: " + warnings;
+    io.err("zip error: " + (r.message.empty() ? text : r.message) + "\n");
+    out.result_text = "zip: " + text;
+  } else if (!r.message.empty() && !c.quiet) {
+    io.out(r.message + "\n");
+  }
+  return out;
+}
+
+}  // namespace vp::tools

@@ -1,0 +1,43 @@
+#pragma once
+// Reads a zip's end records and its whole central directory in one read.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "zip/file_io.h"
+#include "zip/records.h"
+
+namespace vp::zip {
+
+// Called now and then with the entries read so far and the total expected; false cancels.
+using ProgressFn = std::function<bool(uint64_t done, uint64_t total)>;
+
+struct Archive {
+  std::vector<Entry> entries;
+  std::string comment;        // the zip's own comment (raw bytes)
+  uint64_t prefix_bytes = 0;  // data in front of the archive (self-extractor stub)
+  uint64_t cd_offset = 0;     // true position of the central directory
+  uint64_t cd_size = 0;
+  uint64_t end_offset = 0;  // true position of the first end record (Zip64 or classic)
+  bool zip64 = false;
+};
+
+enum class ReadStatus {
+  kOk,
+  kOpenFailed,   // the file cannot be opened
+  kNoDirectory,  // no end record: not a zip, or cut off
+  kDamaged,      // the end records or the directory do not hold together
+  kCancelled,
+};
+
+struct ReadResult {
+  ReadStatus status = ReadStatus::kOk;
+  std::string message;  // a sentence for the user when status is not kOk
+  Archive archive;
+};
+
+ReadResult ReadArchive(ByteSource& src, const ProgressFn& progress = {});
+ReadResult ReadArchive(const std::string& utf8_path, const ProgressFn& progress = {});
+
+}  // namespace vp::zip

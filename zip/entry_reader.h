@@ -1,0 +1,50 @@
+#pragma once
+// Reads the data of one entry: local header, decryption, inflating, CRC and size checks.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "zip/file_io.h"
+#include "zip/records.h"
+
+namespace vp::zip {
+
+enum class EntryStatus {
+  kOk,
+  kUnsupportedMethod,
+  kNeedPassword,
+  kBadPassword,
+  kBadLocalHeader,
+  kTruncated,
+  kDataError,
+  kCrcMismatch,
+  kSizeMismatch,
+  kWriteFailed,
+  kCancelled,
+};
+
+struct EntryResult {
+  EntryStatus status = EntryStatus::kOk;
+  std::string message;  // names the entry
+  bool ok() const { return status == EntryStatus::kOk; }
+};
+
+// Receives the entry's data in order; false stops with kWriteFailed.
+using DataFn = std::function<bool(const uint8_t* data, size_t n)>;
+
+struct ReadOptions {
+  const std::string* password = nullptr;
+  const std::atomic<bool>* cancel = nullptr;
+  // Entries up to this size are inflated in one piece; larger ones are streamed in bounded memory.
+  uint64_t whole_limit = uint64_t(48) << 20;
+};
+
+// Name of a compression method for messages ("bzip2", "LZMA", "method 7").
+std::string MethodName(uint16_t method);
+// Checks method and encryption without reading anything.
+EntryResult CheckSupported(const Entry& e, bool have_password);
+
+EntryResult ReadEntry(ByteSource& src, const Entry& e, const ReadOptions& opt, const DataFn& out);
+
+}  // namespace vp::zip

@@ -1,0 +1,35 @@
+#pragma once
+// unzip's work: extract entries into a folder, and list an archive.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "zip/job.h"
+
+namespace vp::zip {
+
+enum class OverwriteMode { kAsk, kAlways, kNever };
+enum class OverwriteAnswer { kYes, kNo, kAll, kNone, kCancel };
+
+struct ExtractOptions {
+  std::string zip_path;
+  std::string dest_dir;               // empty: the current folder
+  std::vector<std::string> patterns;  // empty: every entry
+  bool junk_paths = false;
+  bool freshen = false;  // only files that exist and are older
+  bool update = false;   // new files and older ones
+  bool spaces_to_underscores = false;
+  OverwriteMode overwrite = OverwriteMode::kAsk;
+  std::optional<std::string> password;
+  unsigned threads = 0;
+  // Asked for each existing file when overwrite is kAsk; without it existing files are kept.
+  std::function<OverwriteAnswer(const std::string& path)> ask;
+};
+
+JobResult ExtractArchive(const ExtractOptions& o, const JobEvents& ev);
+
+// Writes the listing of the selected entries (as "unzip -l" lays it out) into out.
+JobResult ListArchive(const std::string& zip_path, const std::vector<std::string>& patterns, std::string& out);
+
+}  // namespace vp::zip

@@ -1,0 +1,21 @@
+#pragma once
+// Traditional PKWARE encryption ("ZipCrypto"), decryption side.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace vp::zip {
+
+class ZipCryptoDecoder {
+ public:
+  explicit ZipCryptoDecoder(std::string_view password);
+  // Decrypts the 12-byte header; true when its check byte matches (the password is probably right).
+  bool CheckHeader(uint8_t header[12], uint8_t check_byte);
+  void Decrypt(uint8_t* data, size_t n);
+
+ private:
+  void Update(uint8_t c);
+  uint32_t k0_ = 0x12345678, k1_ = 0x23456789, k2_ = 0x34567890;
+};
+
+}  // namespace vp::zip
