@@ -1,0 +1,190 @@
+// Windows entry of zip.exe and unzip.exe: a GUI-subsystem program, so no console window pops up
+// when Velopak starts it with "+"; from a console (or with redirected output) it writes there.
+#include <windows.h>
+// after windows.h
+#include <shellapi.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "store/profile_folder.h"
+#include "tools/progress_window_win.h"
+#include "tools/tool_main.h"
+#include "tools/tool_run.h"
+#include "zip/arg_file.h"
+
+namespace vp::tools {
+namespace {
+
+std::string Utf8(const wchar_t* w, int n = -1) {
+  if (n < 0) n = int(wcslen(w));
+  int len = WideCharToMultiByte(CP_UTF8, 0, w, n, nullptr, 0, nullptr, nullptr);
+  std::string s(size_t(len), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w, n, s.data(), len, nullptr, nullptr);
+  return s;
+}
+
+std::wstring Wide(std::string_view s) {
+  int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), nullptr, 0);
+  std::wstring w(size_t(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), w.data(), n);
+  return w;
+}
+
+bool Usable(HANDLE h) {
+  return h && h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_UNKNOWN;
+}
+
+// Standard output and error: inherited handles (pipes, files, a console), else the console of
+// the parent process when there is one.
+class ConsoleOut {
+ public:
+  void Init(bool may_attach) {
+    out_ = GetStdHandle(STD_OUTPUT_HANDLE);
+    err_ = GetStdHandle(STD_ERROR_HANDLE);
+    if (!Usable(out_) && !Usable(err_) && may_attach && AttachConsole(ATTACH_PARENT_PROCESS)) {
+      out_ = err_ = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+      attached_ = true;
+    }
+    if (!Usable(out_)) out_ = nullptr;
+    if (!Usable(err_)) err_ = out_;
+  }
+  void Out(std::string_view s) { Write(out_, s); }
+  void Err(std::string_view s) { Write(err_ ? err_ : out_, s); }
+  bool attached() const { return attached_; }
+
+ private:
+  static void Write(HANDLE h, std::string_view s) {
+    if (!h || s.empty()) return;
+    DWORD mode, n;
+    if (GetConsoleMode(h, &mode)) {
+      std::wstring w = Wide(s);
+      WriteConsoleW(h, w.data(), DWORD(w.size()), &n, nullptr);
+    } else {
+      WriteFile(h, s.data(), DWORD(s.size()), &n, nullptr);
+    }
+  }
+  HANDLE out_ = nullptr, err_ = nullptr;
+  bool attached_ = false;
+};
+
+// The command line without the program name, and as separate arguments.
+std::vector<std::string> Arguments() {
+  const wchar_t* cl = GetCommandLineW();
+  const wchar_t* p = cl;
+  if (*p == L'"') {
+    ++p;
+    while (*p && *p != L'"') ++p;
+    if (*p) ++p;
+  } else {
+    while (*p && *p != L' ' && *p != L'\t') ++p;
+  }
+  while (*p == L' ' || *p == L'\t') ++p;
+  std::string rest = Utf8(p);
+  while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.pop_back();
+  if (rest.empty()) return {};
+  // A '|' list is one item text, whatever blanks or quotes it holds.
+  if (rest == "+" || rest.find('|') != std::string::npos) return {rest};
+  int argc = 0;
+  LPWSTR* argv = CommandLineToArgvW(cl, &argc);
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.push_back(Utf8(argv[i]));
+  LocalFree(argv);
+  return args;
+}
+
+zip::Descriptions LoadDescriptions() {
+  zip::Descriptions d;
+  std::string file = ProfilePath("desc.ini");
+  std::vector<char> buf(1 << 16);
+  for (;;) {
+    DWORD n = GetPrivateProfileSectionA("File Descriptions", buf.data(), DWORD(buf.size()), file.c_str());
+    if (n + 2 < buf.size() || buf.size() >= (size_t(64) << 20)) {
+      d.LoadSectionLines(std::string_view(buf.data(), n));
+      return d;
+    }
+    buf.resize(buf.size() * 4);
+  }
+}
+
+void WriteError(const std::string& text) {
+  std::string line = text;
+  for (char& c : line)
+    if (c == '\r' || c == '\n') c = ' ';
+  WritePrivateProfileStringA("Paths", "Error", line.c_str(), ProfilePath("vpwin.ini").c_str());
+}
+
+zip::OverwriteAnswer AskBox(HWND owner, const std::string& path, Tool tool) {
+  std::wstring text =
+      L"Replace the existing file?\n\n" + Wide(path) + L"\n\nYes: replace it.  No: keep it.  Cancel: stop extracting.";
+  int r = MessageBoxW(owner, text.c_str(), Wide(ToolName(tool)).c_str(),
+                      MB_YESNOCANCEL | MB_ICONQUESTION | MB_SETFOREGROUND | (owner ? 0 : MB_TASKMODAL));
+  return r == IDYES  ? zip::OverwriteAnswer::kYes
+         : r == IDNO ? zip::OverwriteAnswer::kNo
+                     : zip::OverwriteAnswer::kCancel;
+}
+
+zip::OverwriteAnswer AskConsole(ConsoleOut& con, const std::string& path) {
+  con.Err("replace " + path + "? [y]es, [n]o, [A]ll, [N]one: ");
+  HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  std::string line;
+  char c;
+  DWORD n;
+  while (ReadFile(in, &c, 1, &n, nullptr) && n == 1 && c != '\n')
+    if (c != '\r') line += c;
+  if (line == "A") return zip::OverwriteAnswer::kAll;
+  if (line == "N") return zip::OverwriteAnswer::kNone;
+  if (!line.empty() && (line[0] == 'y' || line[0] == 'Y')) return zip::OverwriteAnswer::kYes;
+  return zip::OverwriteAnswer::kNo;
+}
+
+}  // namespace
+
+int ToolMain(Tool tool, int, char**) {
+  std::vector<std::string> args = Arguments();
+  Items items = GetItems(args, [] { return ReadArgFile(ArgFilePath(TempFolder())); });
+  ConsoleOut con;
+  con.Init(!items.plus_mode);
+  if (!items.error.empty()) {
+    con.Err(std::string(ToolName(tool)) + ": " + items.error + "\n");
+    if (items.plus_mode) WriteError(std::string(ToolName(tool)) + ": " + items.error);
+    return 10;
+  }
+  std::atomic<bool> cancel{false};
+  std::atomic<HWND> owner{nullptr};
+  ProgressState state;
+  ToolIo io;
+  io.out = [&](std::string_view s) { con.Out(s); };
+  io.err = [&](std::string_view s) { con.Err(s); };
+  io.descriptions = LoadDescriptions;
+  io.cancel = &cancel;
+  int code;
+  ToolOutcome r;
+  if (items.plus_mode) {
+    io.progress = [&](uint64_t done, uint64_t total, const std::string& item) {
+      std::lock_guard lk(state.mu);
+      state.done = done;
+      state.total = total;
+      if (!item.empty()) state.item = item;
+    };
+    io.ask = [&](const std::string& path) { return AskBox(owner.load(), path, tool); };
+    std::wstring title = tool == Tool::kZip ? L"Velopak zip" : L"Velopak unzip";
+    code = RunWithProgressWindow(title, state, cancel, owner, [&] {
+      r = RunTool(tool, items.items, io);
+      return r.code;
+    });
+    WriteError(r.result_text);
+  } else {
+    HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode;
+    if (Usable(in) && GetConsoleMode(in, &mode))
+      io.ask = [&](const std::string& path) { return AskConsole(con, path); };
+    r = RunTool(tool, items.items, io);
+    code = r.code;
+  }
+  return code;
+}
+
+}  // namespace vp::tools
