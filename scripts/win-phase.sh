@@ -7,6 +7,13 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 . cmake/wine-env.sh
 mode="${1:-test}"
+# One Wine session per prefix at a time: a second run waits here instead of sharing (and later
+# ending) the first one's wineserver.
+mkdir -p "$(dirname "$WINEPREFIX")"
+if [ -z "${VELOPAK_SESSION_LOCKED:-}" ]; then
+  export VELOPAK_SESSION_LOCKED=1
+  exec flock "$WINEPREFIX.session.lock" "$0" "$@"
+fi
 trap 'cmake/wine-session.sh stop' EXIT
 cmake/wine-session.sh start || exit 1
 jobs="${JOBS:-$(nproc)}"
