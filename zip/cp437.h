@@ -6,6 +6,7 @@
 namespace vp::zip {
 
 bool IsAscii(std::string_view s);
+bool IsValidUtf8(std::string_view s);
 std::string Cp437ToUtf8(std::string_view s);
 
 }  // namespace vp::zip

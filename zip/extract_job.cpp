@@ -87,6 +87,8 @@ JobResult ExtractArchive(const ExtractOptions& o, const JobEvents& ev) {
   for (size_t idx : sel) {
     if (stop) break;
     const Entry& e = a.entries[idx];
+    // Some writers record the top folder itself ("./"): nothing to create.
+    if (e.IsFolder() && e.name.find_first_not_of("./\\") == std::string::npos) continue;
     SafePath sp = CheckEntryPath(e.name);
     if (!sp.ok) {
       ev.Warn("skipped unsafe entry (" + sp.reason + "): " + e.name);

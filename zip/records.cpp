@@ -104,7 +104,15 @@ size_t ParseCentralHeader(const uint8_t* p, size_t avail, Entry& e) {
     std::optional<std::string> u;
     if (extra_len > 0)
       if (auto up = FindExtra(e.extra, kExtraUnicodePath)) u = UnicodePath(*up, e.raw_name);
-    e.name = u ? std::move(*u) : Cp437ToUtf8(e.raw_name);
+    // Unix writers store the bytes of the local file name without saying so; those are UTF-8 on
+    // any current system.  Names from DOS and Windows hosts are code page 437.
+    const unsigned host = e.version_made >> 8;
+    if (u)
+      e.name = std::move(*u);
+    else if ((host == 3 || host == 19) && IsValidUtf8(e.raw_name))
+      e.name = e.raw_name;
+    else
+      e.name = Cp437ToUtf8(e.raw_name);
   }
   return total;
 }

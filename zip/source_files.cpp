@@ -83,7 +83,12 @@ std::string EntryNameFor(std::string_view given, bool junk_paths, std::string_vi
 }
 
 std::string DiskPath(std::string_view base_dir, std::string_view name) {
-  fs::path p = U8Path(std::string(name));
+#ifdef _WIN32
+  fs::path p = U8Path(name);
+#else
+  // Names come from a Windows program: '\' separates folders here too.
+  fs::path p = U8Path(Slashes(name));
+#endif
   if (p.is_absolute() || base_dir.empty()) return U8String(p);
 #ifdef _WIN32
   if (p.has_root_name() || p.has_root_directory()) return U8String(p);
