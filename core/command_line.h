@@ -15,15 +15,17 @@ StartKind ClassifyCommandLine(std::string_view command_line);
 
 // A command line of 2,048 characters or more is refused.
 inline constexpr size_t kMaxCommandLine = 2047;
-inline bool CommandLineTooLong(std::string_view command_line) { return command_line.size() > kMaxCommandLine; }
+inline bool CommandLineTooLong(std::string_view command_line) {
+  return command_line.size() > kMaxCommandLine;
+}
 
 struct StartInputs {
-  std::string workdir;      // [Paths] workdir
-  std::string zipdir;       // [Paths] zipdir
-  std::string drive_root;   // root of the program's drive, "C:\"
-  std::string parms;        // [User] parms hand-over
-  bool fm_handle = false;   // a live file-manager window handed over through FMhandle
-  std::string fm_workdir;   // workdir as re-read for a file-manager start
+  std::string workdir;     // [Paths] workdir
+  std::string zipdir;      // [Paths] zipdir
+  std::string drive_root;  // root of the program's drive, "C:\"
+  std::string parms;       // [User] parms hand-over
+  bool fm_handle = false;  // a live file-manager window handed over through FMhandle
+  std::string fm_workdir;  // workdir as re-read for a file-manager start
   std::string command_line;
   std::string alt_cmdline;  // [Paths] alt_cmdline
 };
@@ -34,7 +36,7 @@ struct StartPlan {
   std::string selection;    // '|' list of names to select in the file list
   std::string zip_to_open;  // file name in zipdir
   bool mime_mode = false;
-  bool split_set = false;   // a ".001" part on a hard drive: the floppy check is skipped
+  bool split_set = false;  // a ".001" part on a hard drive: the floppy check is skipped
   bool workdir_defaulted = false;
   bool zipdir_defaulted = false;
 };

@@ -22,8 +22,12 @@ int ShowMessage(std::string_view text, std::string_view caption, unsigned flags)
   return (flags & 0xF) == kMsgYesNo || (flags & 0xF) == kMsgYesNoCancel ? kAnswerYes : kAnswerOk;
 }
 
-const RecordedMessage& LastMessage() { return g_last; }
+const RecordedMessage& LastMessage() {
+  return g_last;
+}
 
-void ClearRecordedMessages() { g_last = RecordedMessage{}; }
+void ClearRecordedMessages() {
+  g_last = RecordedMessage{};
+}
 
 }  // namespace vp

@@ -62,7 +62,9 @@ std::string JoinList(const std::vector<std::string>& items, char sep) {
   return out;
 }
 
-static char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+static char Lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -117,8 +119,12 @@ SplitResult SplitPath(std::string_view path) {
   return r;
 }
 
-std::string FolderOf(std::string_view path) { return SplitPath(path).folder; }
-std::string NameOf(std::string_view path) { return SplitPath(path).name; }
+std::string FolderOf(std::string_view path) {
+  return SplitPath(path).folder;
+}
+std::string NameOf(std::string_view path) {
+  return SplitPath(path).name;
+}
 
 DosDateTime UnpackDos(uint16_t d, uint16_t t) {
   DosDateTime r;
@@ -142,8 +148,8 @@ std::string FormatDetailRow(std::string_view name, uint16_t dos_date, uint16_t d
                             std::optional<uint64_t> compressed) {
   DosDateTime t = UnpackDos(dos_date, dos_time);
   char buf[96];
-  std::snprintf(buf, sizeof buf, " - %02d:%02d:%02d - %02d/%02d/%04d - %llu bytes", t.hour, t.minute, t.second,
-                t.month, t.day, t.year, (unsigned long long)size);
+  std::snprintf(buf, sizeof buf, " - %02d:%02d:%02d - %02d/%02d/%04d - %llu bytes", t.hour, t.minute, t.second, t.month,
+                t.day, t.year, (unsigned long long)size);
   std::string out(name);
   out += buf;
   if (compressed) {

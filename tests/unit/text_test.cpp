@@ -33,11 +33,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TokenCase{"\"with blank.txt\"|next", {"with blank.txt", "next"}, "next", '|'},
                       TokenCase{" ,\tlead.txt|x", {"lead.txt", "x"}, "x", '|'},
                       // After the delimiter, commas and tabs and one more delimiter are consumed.
-                      TokenCase{"a|,\t|b", {"a", "b"}, "b", '|'},
-                      TokenCase{"a||b", {"a", "b"}, "b", '|'},
+                      TokenCase{"a|,\t|b", {"a", "b"}, "b", '|'}, TokenCase{"a||b", {"a", "b"}, "b", '|'},
                       TokenCase{"name with blank|b", {"name with blank", "b"}, "b", '|'},
-                      TokenCase{"\"q\",|rest", {"q", "rest"}, "rest", '|'},
-                      TokenCase{"", {}, "", 0}));
+                      TokenCase{"\"q\",|rest", {"q", "rest"}, "rest", '|'}, TokenCase{"", {}, "", 0}));
 
 TEST(TokenReaderTest, UnmatchedQuoteShowsTextAndTakesRest) {
   ClearRecordedMessages();
@@ -63,8 +61,8 @@ TEST(ZipName, Table) {
   struct {
     const char* name;
     bool zip;
-  } cases[] = {{"a.zip", true},      {"A.ZIP", true},   {"x.Nasa", true},     {".zip", true},  {"zip", false},
-               {"a.zi", false},      {"a.zip.txt", false}, {"\"c:\\a.zip\"", false}, {"", false}, {"b.nasa", true}};
+  } cases[] = {{"a.zip", true}, {"A.ZIP", true},      {"x.Nasa", true},         {".zip", true}, {"zip", false},
+               {"a.zi", false}, {"a.zip.txt", false}, {"\"c:\\a.zip\"", false}, {"", false},    {"b.nasa", true}};
   for (auto& c : cases) EXPECT_EQ(IsZipName(c.name), c.zip) << c.name;
 }
 

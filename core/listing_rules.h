@@ -1,0 +1,52 @@
+#pragma once
+// Decisions of the side lists that need no window: the block moves after a listing, the path
+// combo's chain and previous folder, drive annotations, folder sizes and the info line.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vp {
+
+// Moves the folder entries (from the first "<" entry up to "<-a->") to the top, then the run from
+// "<-a->" to the end ahead of them.  Without "<-a->" the first move takes everything from the
+// first "<" entry on.
+void ReorderRows(std::vector<std::string>& rows);
+
+// The entries a path combo holds for `path`: the drive root and the path cut at each backslash
+// beyond the third character, ending with the path itself.
+std::vector<std::string> PathChain(std::string_view path);
+
+struct ComboUpdate {
+  bool rebuild_chain = true;  // false: the new path is an ancestor of the old one, only select it
+  std::string previous;       // the previous-folder entry after the change
+};
+// Going up keeps the chain; going deeper keeps the previous folder; any other move makes the old
+// path the previous folder.
+ComboUpdate UpdatePathCombo(std::string_view old_path, std::string_view new_path, std::string_view previous);
+
+// "   %d Kb free " for A: and B: (bytes / 1,000), "   %d Mb free " for other drives (bytes / 1,000,000).
+std::string DriveFreeText(char drive_letter, uint64_t free_bytes);
+
+// Folder sizes in thousands of bytes, rounded per file with the rounding error carried.
+class KbCounter {
+ public:
+  void Add(uint64_t bytes) {
+    int64_t kb = int64_t((bytes + 500) / 1000);
+    count_ += kb;
+    remainder_ += int64_t(bytes) - kb * 1000;
+  }
+  int64_t Total() const { return count_ + (remainder_ + 500) / 1000; }
+
+ private:
+  int64_t count_ = 0;
+  int64_t remainder_ = 0;
+};
+inline int64_t SizeKb(uint64_t bytes) {
+  return int64_t((bytes + 500) / 1000);
+}
+
+// Info line 108 for a file: "name - HH:MM:SS - MM/DD/YYYY - 1,234,567 bytes".
+std::string FormatInfoLine(std::string_view name, uint16_t dos_date, uint16_t dos_time, uint64_t size);
+
+}  // namespace vp

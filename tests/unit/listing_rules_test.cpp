@@ -1,0 +1,87 @@
+#include "core/listing_rules.h"
+
+#include <gtest/gtest.h>
+
+#include "core/text.h"
+
+namespace vp {
+namespace {
+
+using Rows = std::vector<std::string>;
+
+TEST(Reorder, FoldersThenDrivesMoveToTheTop) {
+  // As a sorted list box would hold them, with drives among the folders.
+  Rows rows = {"<..>", "<docs>", "<-a->", "<-c->", "readme.txt", "z.zip"};
+  ReorderRows(rows);
+  EXPECT_EQ(rows, (Rows{"<-a->", "<-c->", "readme.txt", "z.zip", "<..>", "<docs>"}));
+}
+
+TEST(Reorder, Table) {
+  struct {
+    Rows in, out;
+  } cases[] = {
+      // No folder entries: nothing moves.
+      {{"a.txt", "b.txt"}, {"a.txt", "b.txt"}},
+      // Without "<-a->" everything from the first "<" entry moves to the top.
+      {{"a.txt", "<..>", "<sub>"}, {"<..>", "<sub>", "a.txt"}},
+      {{"0.txt", "<-c->", "<sub>", "x.txt"}, {"<-c->", "<sub>", "x.txt", "0.txt"}},
+      // Folders before "<-a->" first, then "<-a->" and the rest ahead of them.
+      {{"1.txt", "<..>", "<-a->", "<-c->"}, {"<-a->", "<-c->", "<..>", "1.txt"}},
+  };
+  for (auto& c : cases) {
+    Rows r = c.in;
+    ReorderRows(r);
+    EXPECT_EQ(r, c.out);
+  }
+}
+
+TEST(PathCombo, ChainHoldsEveryAncestor) {
+  EXPECT_EQ(PathChain("C:\\"), (Rows{"C:\\"}));
+  EXPECT_EQ(PathChain("C:\\A"), (Rows{"C:\\", "C:\\A"}));
+  EXPECT_EQ(PathChain("C:\\A\\B\\C"), (Rows{"C:\\", "C:\\A", "C:\\A\\B", "C:\\A\\B\\C"}));
+}
+
+TEST(PathCombo, PreviousFolderRules) {
+  // Deeper: the previous folder stays.
+  ComboUpdate u = UpdatePathCombo("C:\\A", "C:\\A\\B", "D:\\old");
+  EXPECT_TRUE(u.rebuild_chain);
+  EXPECT_EQ(u.previous, "D:\\old");
+  // Back up: only selected, the chain stays.
+  u = UpdatePathCombo("C:\\A\\B", "C:\\A", "D:\\old");
+  EXPECT_FALSE(u.rebuild_chain);
+  EXPECT_EQ(u.previous, "D:\\old");
+  // Sideways: the old path becomes the previous folder.
+  u = UpdatePathCombo("C:\\A", "D:\\X", "");
+  EXPECT_TRUE(u.rebuild_chain);
+  EXPECT_EQ(u.previous, "C:\\A");
+}
+
+TEST(DriveAnnotation, KbForFloppiesMbOtherwise) {
+  EXPECT_EQ(DriveFreeText('c', 5000000000ull), "   5000 Mb free ");
+  EXPECT_EQ(DriveFreeText('A', 1457664), "   1457 Kb free ");
+  EXPECT_EQ(DriveFreeText('b', 999), "   0 Kb free ");
+}
+
+TEST(FolderSize, RoundingErrorIsCarried) {
+  KbCounter k;
+  for (int i = 0; i < 10; ++i) k.Add(400);  // each rounds to 0 KB, together 4 KB
+  EXPECT_EQ(k.Total(), 4);
+  KbCounter one;
+  one.Add(1234567);
+  EXPECT_EQ(one.Total(), 1235);
+  EXPECT_EQ(SizeKb(1499), 1);
+  EXPECT_EQ(SizeKb(1500), 2);
+  KbCounter big;
+  big.Add(5000000000ull);
+  EXPECT_EQ(big.Total(), 5000000);
+}
+
+TEST(InfoLine, GroupsTheSize) {
+  uint16_t d, t;
+  PackDos({2023, 12, 31, 23, 59, 58}, d, t);
+  EXPECT_EQ(FormatInfoLine("big.bin", d, t, 1234567), "big.bin - 23:59:58 - 12/31/2023 - 1,234,567 bytes");
+  EXPECT_EQ(FormatInfoLine("empty", d, t, 0), "empty - 23:59:58 - 12/31/2023 - 0 bytes");
+}
+
+}  // namespace
+}  // namespace vp
