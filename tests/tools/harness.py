@@ -58,7 +58,9 @@ class ToolCase(unittest.TestCase):
 
     def env(self):
         e = dict(os.environ)
-        e["TMPDIR"] = self.tmp
+        if not under_wine():
+            # Under Wine TMPDIR would move the wineserver's socket and start a second server.
+            e["TMPDIR"] = self.tmp
         e["VELOPAK_PROFILE_DIR"] = host_path(self.profile)
         return e
 
