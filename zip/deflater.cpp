@@ -16,20 +16,36 @@ struct BufferCompressor::Impl {
   }
 };
 
+namespace {
+
+// The zip levels 1-9 mapped onto libdeflate's 1-12: each level at least matches the size that
+// zlib reaches at the same level (libdeflate's own level 6 falls a little short of zlib's on
+// text).
+int LibdeflateLevel(int zip_level) {
+  static const int kMap[10] = {0, 1, 2, 3, 5, 6, 7, 8, 10, 12};
+  return kMap[zip_level < 0 ? 0 : zip_level > 9 ? 9 : zip_level];
+}
+
+}  // namespace
+
 BufferCompressor::BufferCompressor(int level) : impl_(std::make_unique<Impl>()), level_(level) {
-  if (level_ > 0) impl_->main = libdeflate_alloc_compressor(level_ > 12 ? 12 : level_);
+  if (level_ > 0) impl_->main = libdeflate_alloc_compressor(LibdeflateLevel(level_));
   impl_->probe = libdeflate_alloc_compressor(1);
 }
 
 BufferCompressor::~BufferCompressor() = default;
 
 bool BufferCompressor::LooksIncompressible(const uint8_t* in, size_t n) {
-  constexpr size_t kSample = 8192;
-  if (n < 2 * kSample) return false;
-  // Samples from the start and the middle: both must resist compression.
+  // A sample must shrink by at least 1/32 at the fastest level, else the data is stored.  Large
+  // inputs are sampled at the start and in the middle; both must resist compression.
+  constexpr size_t kSample = 4096;
+  if (n < 1024) return false;
   thread_local std::vector<uint8_t> out(kSample);
-  for (size_t at : {size_t(0), n / 2}) {
-    size_t got = libdeflate_deflate_compress(impl_->probe, in + at, kSample, out.data(), kSample - kSample / 32);
+  size_t len = n < kSample ? n : kSample;
+  size_t starts[2] = {0, n >= 4 * kSample ? n / 2 : SIZE_MAX};
+  for (size_t at : starts) {
+    if (at == SIZE_MAX) break;
+    size_t got = libdeflate_deflate_compress(impl_->probe, in + at, len, out.data(), len - len / 32);
     if (got != 0) return false;
   }
   return true;

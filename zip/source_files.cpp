@@ -38,10 +38,14 @@ void AddTree(const fs::path& root, const std::string& root_entry, const SourceOp
   std::error_code ec;
   fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
   std::vector<SourceFile> found;
+  const size_t root_len = U8String(root).size();
   for (; !ec && it != end; it.increment(ec)) {
     const fs::directory_entry& de = *it;
-    std::string rel = Slashes(U8String(fs::relative(de.path(), root, ec)));
-    if (ec) break;
+    // The iterator's paths start with the root as given; what follows is the relative path.
+    std::string full = U8String(de.path());
+    size_t skip = root_len;
+    while (skip < full.size() && (full[skip] == '/' || full[skip] == '\\')) ++skip;
+    std::string rel = Slashes(std::string_view(full).substr(skip));
     std::error_code ec2;
     bool dir = de.is_directory(ec2);
     if (dir) {

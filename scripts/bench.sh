@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Benchmarks of the companion programs against Info-ZIP zip 3.0 / unzip 6.0 and 7z, native builds,
+# all in one run.  Corpora are generated once under build/bench (or $VP_BENCH_DIR).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+bin="$root/build/native/bin"
+data="${VP_BENCH_DIR:-$root/build/bench}"
+runs="${VP_BENCH_RUNS:-3}"
+mkdir -p "$data"
+echo "bench: generating corpora in $data (first time only)"
+python3 bench/make_corpus.py "$data"
+work="$data/work"
+rm -rf "$work"
+mkdir -p "$work"
+hf() { hyperfine --style none --warmup 1 --runs "$runs" "$@" >/dev/null; }
+size() { stat -c %s "$1"; }
+
+# Reference archives for the extraction figures, made once by Info-ZIP zip -6.
+[ -f "$data/tree-infozip.zip" ] || (cd "$data/tree" && zip -qr -6 "$data/tree-infozip.zip" .)
+[ -f "$data/big-infozip.zip" ] || (cd "$data/big" && zip -q -6 "$data/big-infozip.zip" text.txt random.bin)
+
+echo
+echo "Companion programs, $(nproc) cores, medians of $runs runs (ratio = peer / ours)"
+cd "$data/tree"
+hf --export-json "$work/zip-tree.json" \
+  --prepare "rm -f $work/ours.zip" "$bin/zip -qr $work/ours.zip ." \
+  --prepare "rm -f $work/infozip.zip" "zip -qr -6 $work/infozip.zip ." \
+  --prepare "rm -f $work/7z.zip" "7z a -tzip -mx1 -mmt2 -bd $work/7z.zip ."
+python3 "$root/bench/report.py" "zip, default level, 20,000-file tree" "$work/zip-tree.json" \
+  "size ours $(size $work/ours.zip) B, zip -6 $(size $work/infozip.zip) B, 7z -mx1 $(size $work/7z.zip) B"
+unzip -tqq "$work/ours.zip" && echo "   unzip -t of our archive: OK"
+
+cd "$data/big"
+hf --export-json "$work/zip-random.json" \
+  --prepare "rm -f $work/r-ours.zip" "$bin/zip -q $work/r-ours.zip random.bin" \
+  --prepare "rm -f $work/r-infozip.zip" "zip -q -6 $work/r-infozip.zip random.bin"
+python3 "$root/bench/report.py" "zip, 300 MB incompressible file" "$work/zip-random.json" \
+  "size ours $(size $work/r-ours.zip) B, zip -6 $(size $work/r-infozip.zip) B (input 300000000 B)"
+
+cd "$work"
+hf --export-json "$work/unzip-tree.json" \
+  --prepare "rm -rf $work/x" "$bin/unzip -q -d $work/x $data/tree-infozip.zip" \
+  --prepare "rm -rf $work/x" "7z x -bd -y -o$work/x $data/tree-infozip.zip" \
+  --prepare "rm -rf $work/x" "unzip -q -d $work/x $data/tree-infozip.zip"
+python3 "$root/bench/report.py" "unzip, 20,000-file tree (archive by zip -6)" "$work/unzip-tree.json"
+diff -rq "$data/tree" "$work/x" >/dev/null && echo "   extracted tree identical to the source"
+
+hf --export-json "$work/unzip-big.json" \
+  --prepare "rm -rf $work/x" "$bin/unzip -q -d $work/x $data/big-infozip.zip" \
+  --prepare "rm -rf $work/x" "7z x -bd -y -o$work/x $data/big-infozip.zip" \
+  --prepare "rm -rf $work/x" "unzip -q -d $work/x $data/big-infozip.zip"
+python3 "$root/bench/report.py" "unzip, 2 x 300 MB (archive by zip -6)" "$work/unzip-big.json"
+rm -rf "$work/x"
+
+hf --export-json "$work/list.json" --warmup 3 \
+  "$bin/unzip -l $data/many.zip" "unzip -Z1 $data/many.zip" "unzip -l $data/many.zip"
+python3 "$root/bench/report.py" "list a 100,001-entry zip" "$work/list.json"
+
+# Bounded memory and Zip64 writing: a 5 GB entry (sparse zeros) zipped, checked by the
+# reference tools, and extracted with the peak memory measured.
+truncate -s 5000000000 "$work/huge.bin"
+(cd "$work" && "$bin/zip" -q -1 huge.zip huge.bin)
+rm -f "$work/huge.bin"
+python3 -c "import zipfile,sys; i=zipfile.ZipFile(sys.argv[1]).infolist()[0]; assert i.file_size==5000000000, i.file_size" \
+  "$work/huge.zip" && echo "== Zip64 write: 5 GB entry listed correctly by Python zipfile"
+mem=$( { /usr/bin/time -f "%M" "$bin/unzip" -q -d "$work/hx" "$work/huge.zip"; } 2>&1 | tail -1)
+echo "== extract a 5 GB entry: peak memory ${mem} KiB (limit 262144 KiB); size $(size "$work/hx/huge.bin") B"
+rm -rf "$work/hx" "$work/huge.zip"
