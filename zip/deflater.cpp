@@ -10,6 +10,7 @@ namespace vp::zip {
 struct BufferCompressor::Impl {
   libdeflate_compressor* main = nullptr;
   libdeflate_compressor* probe = nullptr;
+  std::vector<uint8_t> sample_out;
   ~Impl() {
     if (main) libdeflate_free_compressor(main);
     if (probe) libdeflate_free_compressor(probe);
@@ -40,7 +41,8 @@ bool BufferCompressor::LooksIncompressible(const uint8_t* in, size_t n) {
   // inputs are sampled at the start and in the middle; both must resist compression.
   constexpr size_t kSample = 4096;
   if (n < 1024) return false;
-  thread_local std::vector<uint8_t> out(kSample);
+  std::vector<uint8_t>& out = impl_->sample_out;
+  out.resize(kSample);
   size_t len = n < kSample ? n : kSample;
   size_t starts[2] = {0, n >= 4 * kSample ? n / 2 : SIZE_MAX};
   for (size_t at : starts) {

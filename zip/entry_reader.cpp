@@ -25,16 +25,6 @@ EntryResult Fail(EntryStatus s, const Entry& e, std::string_view what) {
   return r;
 }
 
-#if VP_HAVE_LIBDEFLATE
-struct DecompressorFree {
-  void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
-};
-libdeflate_decompressor* ThreadDecompressor() {
-  thread_local std::unique_ptr<libdeflate_decompressor, DecompressorFree> d(libdeflate_alloc_decompressor());
-  return d.get();
-}
-#endif
-
 // Pulls the compressed bytes of one entry in chunks, decrypting when needed.
 class CompressedStream {
  public:
@@ -121,6 +111,18 @@ EntryResult CopyStored(CompressedStream& in, const Entry& e, const ReadOptions& 
 
 }  // namespace
 
+ReadScratch::ReadScratch() {
+#if VP_HAVE_LIBDEFLATE
+  decompressor = libdeflate_alloc_decompressor();
+#endif
+}
+
+ReadScratch::~ReadScratch() {
+#if VP_HAVE_LIBDEFLATE
+  if (decompressor) libdeflate_free_decompressor(static_cast<libdeflate_decompressor*>(decompressor));
+#endif
+}
+
 std::string MethodName(uint16_t m) {
   switch (m) {
     case 0:
@@ -189,7 +191,13 @@ EntryResult ReadEntry(ByteSource& src, const Entry& e, const ReadOptions& opt, c
   const bool use_whole = whole;
 #endif
   // One read brings the local header and, for entries inflated in one piece, their data.
-  thread_local std::vector<uint8_t> buf;
+  std::unique_ptr<ReadScratch> own;
+  ReadScratch* scratch = opt.scratch;
+  if (!scratch) {
+    own = std::make_unique<ReadScratch>();
+    scratch = own.get();
+  }
+  std::vector<uint8_t>& buf = scratch->in;
   size_t guess = kLocalHeaderSize + e.raw_name.size() + e.extra.size() + 64;
   size_t want = guess + (use_whole ? size_t(e.compressed_size) : 0);
   if (buf.size() < want) buf.resize(want);
@@ -213,11 +221,11 @@ EntryResult ReadEntry(ByteSource& src, const Entry& e, const ReadOptions& opt, c
         return Fail(EntryStatus::kTruncated, e, "unexpected end of archive");
       in = buf.data() + lh.HeaderSize();
     }
-    thread_local std::vector<uint8_t> obuf;
+    std::vector<uint8_t>& obuf = scratch->out;
     if (obuf.size() < e.size) obuf.resize(size_t(e.size));
     size_t actual = 0;
-    auto rc = libdeflate_deflate_decompress(ThreadDecompressor(), in, size_t(e.compressed_size), obuf.data(),
-                                            size_t(e.size), &actual);
+    auto rc = libdeflate_deflate_decompress(static_cast<libdeflate_decompressor*>(scratch->decompressor), in,
+                                            size_t(e.compressed_size), obuf.data(), size_t(e.size), &actual);
     if (rc == LIBDEFLATE_INSUFFICIENT_SPACE)
       return Fail(EntryStatus::kSizeMismatch, e, "size mismatch (damaged archive)");
     if (rc != LIBDEFLATE_SUCCESS) return Fail(EntryStatus::kDataError, e, "invalid compressed data (damaged archive)");

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "zip/file_io.h"
 #include "zip/records.h"
@@ -33,11 +34,23 @@ struct EntryResult {
 // Receives the entry's data in order; false stops with kWriteFailed.
 using DataFn = std::function<bool(const uint8_t* data, size_t n)>;
 
+// Buffers and inflater state reused across the entries one thread reads (thread-local objects
+// with destructors are not safe with the Windows toolchain's threads, so each thread owns one).
+struct ReadScratch {
+  ReadScratch();
+  ~ReadScratch();
+  ReadScratch(const ReadScratch&) = delete;
+  ReadScratch& operator=(const ReadScratch&) = delete;
+  std::vector<uint8_t> in, out;
+  void* decompressor = nullptr;
+};
+
 struct ReadOptions {
   const std::string* password = nullptr;
   const std::atomic<bool>* cancel = nullptr;
   // Entries up to this size are inflated in one piece; larger ones are streamed in bounded memory.
   uint64_t whole_limit = uint64_t(48) << 20;
+  ReadScratch* scratch = nullptr;  // optional; without it the buffers live for one call
 };
 
 // Name of a compression method for messages ("bzip2", "LZMA", "method 7").

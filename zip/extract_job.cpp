@@ -170,7 +170,9 @@ JobResult ExtractArchive(const ExtractOptions& o, const JobEvents& ev) {
   auto work = [&] {
     auto src = FileSource::Open(o.zip_path);
     if (!src) return;
+    ReadScratch scratch;
     ReadOptions ro;
+    ro.scratch = &scratch;
     ro.password = o.password ? &*o.password : nullptr;
     ro.cancel = ev.cancel;
     for (;;) {

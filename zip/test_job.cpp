@@ -29,7 +29,9 @@ JobResult TestArchive(const std::string& zip_path, const JobEvents& ev, const st
   auto work = [&] {
     auto src = FileSource::Open(zip_path);
     if (!src) return;
+    ReadScratch scratch;
     ReadOptions ro;
+    ro.scratch = &scratch;
     ro.password = password;
     ro.cancel = ev.cancel;
     for (;;) {

@@ -94,7 +94,7 @@ class Updater {
  private:
   bool Plan(JobResult& res);
   void Worker();
-  void ProcessFile(size_t plan_index, Slot& slot);
+  void ProcessFile(size_t plan_index, Slot& slot, BufferCompressor& comp);
   bool WriteAdded(const PlanItem& p, Slot& slot, ArchiveWriter& w, JobResult& res);
   bool WriteStreamed(const SourceFile& s, ArchiveWriter& w, JobResult& res);
   bool WriteFolder(const SourceFile& s, ArchiveWriter& w);
@@ -212,7 +212,7 @@ bool Updater::Plan(JobResult& res) {
   return true;
 }
 
-void Updater::ProcessFile(size_t plan_index, Slot& slot) {
+void Updater::ProcessFile(size_t plan_index, Slot& slot, BufferCompressor& comp) {
   const SourceFile& s = sources_[plan_[plan_index].source];
   File f = File::Open(s.path, "rb");
   if (!f || !f.Stat(slot.size, slot.mtime, slot.mode)) {
@@ -234,16 +234,11 @@ void Updater::ProcessFile(size_t plan_index, Slot& slot) {
     slot.error = "cannot read " + s.path;
     return;
   }
-  thread_local std::unique_ptr<BufferCompressor> comp;
-  thread_local int comp_level = -1;
-  if (!comp || comp_level != o_.level) {
-    comp = std::make_unique<BufferCompressor>(o_.level);
-    comp_level = o_.level;
-  }
-  comp->Compress(slot.input.data(), slot.input.size(), slot.comp);
+  comp.Compress(slot.input.data(), slot.input.size(), slot.comp);
 }
 
 void Updater::Worker() {
+  BufferCompressor comp(o_.level);
   for (;;) {
     size_t i;
     {
@@ -259,7 +254,7 @@ void Updater::Worker() {
       i = next_claim_++;
     }
     Slot local;
-    if (!ev_.Cancelled()) ProcessFile(i, local);
+    if (!ev_.Cancelled()) ProcessFile(i, local, comp);
     {
       std::lock_guard lk(mu_);
       slots_[i] = std::move(local);
