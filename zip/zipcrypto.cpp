@@ -34,7 +34,7 @@ void ZipCryptoDecoder::Update(uint8_t c) {
 
 void ZipCryptoDecoder::Decrypt(uint8_t* data, size_t n) {
   for (size_t i = 0; i < n; ++i) {
-    uint16_t t = uint16_t(k2_ | 2);
+    uint32_t t = (k2_ | 2) & 0xFFFF;
     uint8_t c = uint8_t(data[i] ^ uint8_t((t * (t ^ 1)) >> 8));
     Update(c);
     data[i] = c;
