@@ -1,12 +1,20 @@
 // The main window: a modal dialog of class "VPWinDlgClass" whose messages go to small handlers.
 #include "app/main_window.h"
 
+#include <shellapi.h>
 #include <windows.h>
 #include <windowsx.h>
 
+#include <algorithm>
+
 #include "app/app.h"
+#include "app/flat_buttons.h"
+#include "app/gen_dialog.h"
+#include "app/hover_help.h"
 #include "app/listing/simple_listing.h"
+#include "app/model/shell_model.h"
 #include "core/text.h"
+#include "platform/win32/files.h"
 #include "platform/win32/message_box.h"
 #include "resources/resource_ids.h"
 #include "store/settings.h"
@@ -18,15 +26,13 @@ MainWindow& Main() {
   return window;
 }
 
+void CheckMenuId(HWND hwnd, int id, bool checked) {
+  CheckMenuItem(GetMenu(hwnd), UINT(id), MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+}
+
 namespace {
 
-constexpr const char* kModeNames[] = {"ZIP/UNZIP", "cmprs/expnd", "copy/browse", "split/merge", "mime/uue"};
 constexpr const char* kFixedFilters[] = {"ALL", "exe", "txt,doc", "bmp,tif,avi,fli"};
-
-int ItemHeight(int font_size) {
-  int h = font_size + 2 + (font_size - 17) / 2;
-  return h < 15 ? 15 : h;
-}
 
 void AddComboHistory(HWND combo, const std::string& path) {
   if (path.empty()) return;
@@ -40,27 +46,58 @@ void ShowPath(int combo_id, const std::string& path) {
   SetWindowTextA(combo, path.c_str());
 }
 
-void OnInitDialog(HWND hwnd) {
-  MainWindow& w = Main();
-  AppState& app = App();
-  w.hwnd = hwnd;
-  SetMessageOwner(hwnd);
-  SetWindowTextA(hwnd, "Velopak");
-  w.font_size = SettingInt("FontSize");
-  std::string face = SettingText("FaceName");
-  w.main_font.reset(CreateFontA(-w.font_size, 0, 0, 0, SettingInt("FontStyle"), 0, 0, 0, DEFAULT_CHARSET,
-                                OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS | VARIABLE_PITCH,
-                                face.empty() ? nullptr : face.c_str()));
-  for (int id : {IDC_FILELIST, IDC_ZIPLIST, IDC_CONTENTLIST}) {
-    HWND list = GetDlgItem(hwnd, id);
-    SendMessageA(list, WM_SETFONT, WPARAM(w.main_font.get()), FALSE);
-    SendMessageA(list, LB_SETITEMHEIGHT, 0, ItemHeight(w.font_size));
+RECT ClientRectOf(HWND hwnd, int id) {
+  RECT r{};
+  if (HWND item = GetDlgItem(hwnd, id)) {
+    GetWindowRect(item, &r);
+    MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&r), 2);
   }
-  SendDlgItemMessageA(hwnd, IDC_FILELIST, LB_SETCOLUMNWIDTH, w.font_size == 15 ? 120 : 155, 0);
+  return r;
+}
 
+void CreateFlatButtons(HWND hwnd) {
+  HINSTANCE instance = App().instance;
+  struct Button {
+    int id;
+    const char* bitmap;
+  };
+  static constexpr Button kBoth[] = {
+      {IDC_CLEAR, "b_clear"}, {IDC_NEW, "b_newdir"},     {IDC_REMOVE, "b_remov"},
+      {IDC_EXIT, "b_exit"},   {IDC_REFRESH, "b_reload"},
+  };
+  static constexpr Button kContainer[] = {{IDC_FULLVIEW, "b_ctls"}, {IDC_ZIPFOLDERICON, "g_ofolder"}};
+  static constexpr Button kFull[] = {
+      {IDC_DATES, "b_dates"},
+      {IDC_DESCRIBE, "b_desc"},
+      {IDC_INVERT, "b_invert"},
+      {IDC_SIZES, "b_sizes"},
+      {IDC_SYNCUPD, "b_syncu"},
+      {IDC_ZIP, "b_zip"},
+      {IDC_UNZIP, "b_unzip"},
+      {IDC_DELETE, "b_delete"},
+      {IDC_TOZIPSIDE, "b_left"},
+      {IDC_TOWORKSIDE, "b_right"},
+      {IDC_PRINT, "b_print"},
+      {IDC_MULTI, "b_find"},
+      {IDC_KEY, "b_wizard"},
+      {IDC_SEND, nullptr},
+      {IDC_ZIPFOLDERICON, "g_ofolder"},
+      {IDC_WORKFOLDERICON, "g_ofolder"},
+  };
+  for (const Button& b : kBoth) InitBtn(instance, hwnd, b.id, b.bitmap);
+  if (App().full_view) {
+    for (const Button& b : kFull) InitBtn(instance, hwnd, b.id, b.bitmap);
+    AltBtnID(IDC_MULTI, 116);
+    AltBtnID(IDC_KEY, 260);
+    Main().context_command = 116;
+  } else {
+    for (const Button& b : kContainer) InitBtn(instance, hwnd, b.id, b.bitmap);
+  }
+}
+
+void FillSelectors(HWND hwnd) {
   HWND mode = GetDlgItem(hwnd, IDC_MODE);
-  for (const char* name : kModeNames) SendMessageA(mode, CB_ADDSTRING, 0, LPARAM(name));
-  SendMessageA(mode, CB_SETCURSEL, 0, 0);
+  for (int i = 0; i < kModeCount; ++i) SendMessageA(mode, CB_ADDSTRING, 0, LPARAM(ModeAt(i).selector_text));
   HWND filter = GetDlgItem(hwnd, IDC_FILTER);
   for (const char* f : kFixedFilters) SendMessageA(filter, CB_ADDSTRING, 0, LPARAM(f));
   for (char c = 'a'; c <= 'e'; ++c) {
@@ -68,10 +105,68 @@ void OnInitDialog(HWND hwnd) {
     if (!value.empty()) SendMessageA(filter, CB_ADDSTRING, 0, LPARAM(value.c_str()));
   }
   SendMessageA(filter, CB_SETCURSEL, 0, 0);
+  if (filter) {
+    // Drop-down height of 24 list lines.
+    RECT r = ClientRectOf(hwnd, IDC_FILTER);
+    int line = int(SendMessageA(filter, CB_GETITEMHEIGHT, 0, 0));
+    SetWindowPos(filter, nullptr, 0, 0, r.right - r.left, (r.bottom - r.top) + 24 * line, SWP_NOMOVE | SWP_NOZORDER);
+  }
+}
 
+void SetMenuChecks(HWND hwnd) {
+  bool ihelp = SettingInt("ihelp") == 1;
+  CheckMenuId(hwnd, IDM_IHELP_ON, ihelp);
+  CheckMenuId(hwnd, IDM_IHELP_OFF, !ihelp);
+  CheckMenuId(hwnd, IDM_TIPS, SettingInt("Tips") == 1);
+  CheckMenuId(hwnd, IDM_BALLOONS, SettingInt("Balloons") == 1);
+  int view = SettingInt("View");
+  for (int i = 0; i < 3; ++i) CheckMenuId(hwnd, IDM_VIEW_FULL + i, i == view);
+  int style = SettingInt("SelectStyle");
+  CheckMenuId(hwnd, IDM_SELECT_ONECLICK, style == 0);
+  CheckMenuId(hwnd, IDM_SELECT_EXTENDED, style == 1);
+  CheckMenuId(hwnd, IDM_COPYPROMPT, SettingInt("CopyPrompt") == 1);
+  CheckMenuId(hwnd, IDM_OVERPROMPT, SettingInt("OverPrompt") == 1);
+  CheckMenuId(hwnd, IDM_SYNCPROMPT, SettingInt("SyncPrompt") == 1);
+  SettingInt("AutoOverwrite");
+  Main().mail_available = SystemSettingInt("Mail", "MAPI") == 1;
+  bool desc = FileExists(JoinPath(App().program_folder, "desc.exe"));
+  EnableMenuItem(GetMenu(hwnd), IDM_DESCRIPTION, MF_BYCOMMAND | (desc ? MF_ENABLED : MF_GRAYED));
+}
+
+void OnInitDialog(HWND hwnd) {
+  MainWindow& w = Main();
+  AppState& app = App();
+  w.hwnd = hwnd;
+  w.initialised = false;
+  w.used = false;
+  w.content_hidden = false;
+  w.context_command = 0;
+  w.command_count = 0;
+  w.client = {};
+  SetMessageOwner(hwnd);
+  SetWindowTextA(hwnd, "Velopak");
+  DragAcceptFiles(hwnd, TRUE);
+  // 1. Fonts.
+  BuildFonts(hwnd);
+  // 2-4. Scaled layout, splitter origin, saved position.
+  ApplyScaledLayout(hwnd);
+  RecordListRects(hwnd);
+  RestoreWindowPosition(hwnd);
+  // 5. Flat buttons and help balloons.
+  CreateFlatButtons(hwnd);
+  RegisterBalloonClass(app.instance);
+  Hover().balloons = SettingInt("Balloons") == 1;
+  Hover().info_line_id = IDC_INFO2;
+  // 6-7. Mode selector and filter combo.
+  FillSelectors(hwnd);
+  int mode = StartMode(SettingInt("lastmode"), SettingInt("mode"), app.full_view, app.had_command_line);
+  ApplyMode(hwnd, mode, false);
+  // 8. Check marks and what the machine offers.
+  SetMenuChecks(hwnd);
+  // 9. Path histories, then the folders and the command line.
   AddComboHistory(GetDlgItem(hwnd, IDC_WORKPATH), SettingText("PrevWorkdir"));
   AddComboHistory(GetDlgItem(hwnd, IDC_ZIPPATH), SettingText("PrevZipdir"));
-
+  w.initialised = true;
   if (w.workdir.empty()) {
     InterpretStartCommandLine();
   } else {
@@ -98,78 +193,116 @@ void OnDrawItem(const DRAWITEMSTRUCT* di) {
   if (di->itemState & ODS_FOCUS) DrawFocusRect(dc, &di->rcItem);
 }
 
-void OpenFolderRow(int list_id, int index) {
-  HWND list = GetDlgItem(Main().hwnd, list_id);
-  char text[kPathBuffer] = "";
-  if (SendMessageA(list, LB_GETTEXTLEN, index, 0) >= LRESULT(sizeof text)) return;
-  SendMessageA(list, LB_GETTEXT, index, LPARAM(text));
-  std::string row = text;
-  if (row.size() < 3 || row.front() != '<' || row.back() != '>') return;
-  std::string name = row.substr(1, row.size() - 2);
-  bool work = list_id == IDC_FILELIST;
-  std::string current = work ? Main().workdir : Main().zipdir;
-  std::string next = name == ".." ? FolderOf(current.size() > 3 && current.back() == '\\'
-                                                  ? current.substr(0, current.size() - 1)
-                                                  : current)
-                                  : JoinPath(current, name);
-  if (work)
-    SetWorkingFolder(next);
-  else
-    SetZipFolder(next);
-}
-
-void OnCommand(HWND hwnd, int id, int code) {
-  switch (id) {
-    case IDC_EXIT:
-      EndDialog(hwnd, 0);
-      return;
-    case IDC_FULLVIEW:
-      EndDialog(hwnd, 1);
-      return;
-    case IDC_REFRESH:
-      ListZipSide();
-      ListWorkingSide();
-      return;
-    case IDC_FILELIST:
-    case IDC_ZIPLIST:
-      if (code == LBN_DBLCLK) {
-        int caret = int(SendDlgItemMessageA(hwnd, id, LB_GETCARETINDEX, 0, 0));
-        if (caret >= 0) OpenFolderRow(id, caret);
-      }
-      return;
-    case IDC_WORKPATH:
-    case IDC_ZIPPATH:
-      if (code == CBN_SELCHANGE) {
-        HWND combo = GetDlgItem(hwnd, id);
-        int sel = int(SendMessageA(combo, CB_GETCURSEL, 0, 0));
-        char text[kPathBuffer] = "";
-        if (sel >= 0 && SendMessageA(combo, CB_GETLBTEXTLEN, sel, 0) < LRESULT(sizeof text)) {
-          SendMessageA(combo, CB_GETLBTEXT, sel, LPARAM(text));
-          if (id == IDC_WORKPATH)
-            SetWorkingFolder(text);
-          else
-            SetZipFolder(text);
-        }
-      }
-      return;
-    default:
-      return;
-  }
-}
-
 void OnTimer(HWND hwnd, UINT_PTR id) {
   switch (id) {
     case IDT_STARTMAILSLOT:
       KillTimer(hwnd, id);
+      Hover().tip_due = true;
       SetTimer(hwnd, IDT_POLLMAILSLOT, 500, nullptr);
       return;
     case IDT_POLLMAILSLOT:
       KillTimer(hwnd, id);
       PollStartupMailslot(hwnd);
       return;
+    case IDT_HOVER:
+      UpdateContextButtons(hwnd);
+      HoverTick(App().instance, hwnd, 101, 300);
+      return;
+    case IDT_CLIPREFRESH:
+    case IDT_DROPREFRESH:
+      KillTimer(hwnd, id);
+      ListZipSide();
+      ListWorkingSide();
+      return;
+    case IDT_OPENPENDINGZIP:  // opening the pending zip: the zip directory reader's
+    case IDT_LAUNCHED:        // update-after-view check: the entry viewer's
+    case IDT_EXTERNAL1:       // refresh after a companion program: the zip jobs'
+    case IDT_EXTERNAL2:
+    case IDT_INSTALLHELPER:  // install-helper offer: the entry viewer's
+    case IDT_PUMP:
     default:
+      KillTimer(hwnd, id);
       return;
   }
+}
+
+void OnActivate(HWND hwnd, WPARAM wp) {
+  if (LOWORD(wp) == WA_INACTIVE) {
+    KillTimer(hwnd, IDT_HOVER);
+    HoverTick(App().instance, hwnd, 0, 0);
+  } else {
+    SetTimer(hwnd, IDT_HOVER, 300, nullptr);
+  }
+}
+
+LRESULT OnQuery(HWND hwnd, UINT msg, WPARAM wp) {
+  MainWindow& w = Main();
+  switch (msg) {
+    case VPM_QUERY_BUTTON: {
+      std::string name;
+      if (!FlatButtonInfo(hwnd, int(wp), &name, nullptr)) return -1;
+      return BitmapNumber(name);
+    }
+    case VPM_QUERY_BUTTONCMD: {
+      int command = 0;
+      return FlatButtonInfo(hwnd, int(wp), nullptr, &command) ? command : -1;
+    }
+    case VPM_QUERY_STATE:
+      switch (wp) {
+        case VPQ_MODE:
+          return w.mode;
+        case VPQ_CONTENT_HIDDEN:
+          return w.content_hidden;
+        case VPQ_BUSY:
+          return Busy().busy;
+        case VPQ_CANCEL_FLAG:
+          return Busy().cancel;
+        case VPQ_COMMAND_COUNT:
+          return w.command_count;
+        case VPQ_LAST_COMMAND:
+          return w.last_command;
+        case VPQ_SPLIT_FLAG:
+          return w.split;
+        case VPQ_USED:
+          return w.used;
+        case VPQ_FONT_SIZE:
+          return w.font_size;
+        case VPQ_BASE_UNIT:
+          return w.base_unit;
+        case VPQ_TIP_SHOWN:
+          return Hover().tip_shown;
+        default:
+          return -1;
+      }
+    case VPM_TEST_GENDLG: {
+      GenDlgParams& p = GenParams();
+      p = {};
+      p.title =
+          "Zip file appears to contain installable software.  Do you want me to unzip all files and run "
+          "setup.exe ?";
+      p.suppress_file = "vpwin.ini";
+      p.suppress_section = "Paths";
+      p.suppress_key = "ihelp";
+      return RunGenDialog(App().instance, "AutoInstall", hwnd);
+    }
+    case VPM_QUERY_MENU: {
+      UINT state = GetMenuState(GetMenu(hwnd), UINT(wp), MF_BYCOMMAND);
+      return state == UINT(-1) ? -1 : (state & MF_CHECKED) ? 1 : 0;
+    }
+    case VPM_TEST_BUSY:
+      if (wp)
+        EnterBusy();
+      else
+        LeaveBusy();
+      return Busy().busy;
+    default:
+      return 0;
+  }
+}
+
+INT_PTR Answer(HWND hwnd, LRESULT value) {
+  SetWindowLongPtrA(hwnd, DWLP_MSGRESULT, value);
+  return TRUE;
 }
 
 }  // namespace
@@ -207,16 +340,32 @@ void HideContentList() {
   MainWindow& w = Main();
   HWND content = GetDlgItem(w.hwnd, IDC_CONTENTLIST);
   HWND zips = GetDlgItem(w.hwnd, IDC_ZIPLIST);
-  HWND frame = GetDlgItem(w.hwnd, IDC_INFOFRAME);
-  if (!App().full_view || !content || !zips || !frame) return;
+  if (!content || !zips) return;
   ShowWindow(content, SW_HIDE);
-  RECT zr, fr;
-  GetWindowRect(zips, &zr);
-  GetWindowRect(frame, &fr);
-  MapWindowPoints(nullptr, w.hwnd, reinterpret_cast<POINT*>(&zr), 2);
-  MapWindowPoints(nullptr, w.hwnd, reinterpret_cast<POINT*>(&fr), 2);
-  SetWindowPos(zips, nullptr, 0, 0, zr.right - zr.left, fr.top - 5 - zr.top, SWP_NOMOVE | SWP_NOZORDER);
+  RECT zr = ClientRectOf(w.hwnd, IDC_ZIPLIST), fr = ClientRectOf(w.hwnd, IDC_INFOFRAME);
+  SetWindowPos(zips, nullptr, 0, 0, zr.right - zr.left, fr.top + 5 - zr.top, SWP_NOMOVE | SWP_NOZORDER);
   w.content_hidden = true;
+  InvalidateRect(w.hwnd, nullptr, TRUE);
+}
+
+void ShowContentList() {
+  MainWindow& w = Main();
+  HWND content = GetDlgItem(w.hwnd, IDC_CONTENTLIST);
+  HWND zips = GetDlgItem(w.hwnd, IDC_ZIPLIST);
+  if (!content || !zips) return;
+  RECT zr = ClientRectOf(w.hwnd, IDC_ZIPLIST), cr = ClientRectOf(w.hwnd, IDC_CONTENTLIST);
+  int line = w.font_size + 5;
+  if (App().full_view) {
+    int height = std::max<int>(cr.top - zr.top, line);
+    SetWindowPos(zips, nullptr, 0, 0, zr.right - zr.left, height, SWP_NOMOVE | SWP_NOZORDER);
+  } else {
+    SetWindowPos(zips, nullptr, 0, 0, zr.right - zr.left, line, SWP_NOMOVE | SWP_NOZORDER);
+    int top = zr.top + line + 2;
+    SetWindowPos(content, nullptr, cr.left, top, cr.right - cr.left, cr.bottom - top, SWP_NOZORDER);
+  }
+  ShowWindow(content, SW_SHOW);
+  w.content_hidden = false;
+  InvalidateRect(w.hwnd, nullptr, TRUE);
 }
 
 INT_PTR CALLBACK MainWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -232,20 +381,63 @@ INT_PTR CALLBACK MainWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DRAWITEM:
       OnDrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
       return TRUE;
-    case WM_COMMAND:
-      OnCommand(hwnd, LOWORD(wp), HIWORD(wp));
+    case WM_COMMAND: {
+      int id = LOWORD(wp);
+      // Keyboard clicks of a flat button send the button's command.
+      if (HIWORD(wp) == BN_CLICKED && lp)
+        if (int command = FlatButtonCommand(reinterpret_cast<HWND>(lp))) id = command;
+      OnCommand(hwnd, id, HIWORD(wp), reinterpret_cast<HWND>(lp));
       return TRUE;
+    }
     case WM_TIMER:
       OnTimer(hwnd, wp);
       return TRUE;
+    case WM_ACTIVATE:
+      OnActivate(hwnd, wp);
+      return FALSE;
+    case WM_SIZE:
+      OnSizeMessage(hwnd, wp, LOWORD(lp), HIWORD(lp));
+      return FALSE;
+    case WM_MOVE:
+      OnMoveMessage(hwnd);
+      return FALSE;
+    case WM_PAINT:
+      PaintMainWindow(hwnd);
+      return TRUE;
+    case WM_LBUTTONDOWN:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+      return OnSplitterMouse(hwnd, msg, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+    case WM_SETCURSOR:
+      if (reinterpret_cast<HWND>(wp) == hwnd && OnSplitterCursor(hwnd)) return Answer(hwnd, TRUE);
+      return FALSE;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+      return OnColourMessage(hwnd, msg, reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp));
     case WM_CLOSE:
       EndDialog(hwnd, 0);
       return TRUE;
+    case VPM_QUERY_BUTTON:
+    case VPM_QUERY_BUTTONCMD:
+    case VPM_QUERY_STATE:
+    case VPM_TEST_GENDLG:
+    case VPM_TEST_BUSY:
+    case VPM_QUERY_MENU:
+      return Answer(hwnd, OnQuery(hwnd, msg, wp));
     case WM_DESTROY: {
       MainWindow& w = Main();
-      for (UINT_PTR t : {IDT_STARTMAILSLOT, IDT_POLLMAILSLOT}) KillTimer(hwnd, t);
+      for (UINT_PTR t : {UINT_PTR(IDT_STARTMAILSLOT), UINT_PTR(IDT_POLLMAILSLOT), UINT_PTR(IDT_HOVER)})
+        KillTimer(hwnd, t);
+      HideBalloon();
       w.hwnd = nullptr;
+      w.caption_font.reset();
       w.main_font.reset();
+      w.small_font.reset();
+      w.info_font.reset();
+      w.initialised = false;
       SetMessageOwner(nullptr);
       return FALSE;
     }

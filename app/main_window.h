@@ -14,18 +14,82 @@ struct MainWindow {
   std::string zipdir;
   std::string zipfile;  // zip open in the content list
   std::string file_filter = "*.*";
+  int mode = 0;  // index in "zcysm"
+  bool split = false;
   bool content_hidden = false;
+  bool used = false;       // a command other than refresh and exit since the window was built
+  bool in_layout = false;  // size messages are ignored while the scaled layout runs
+  bool initialised = false;
   int font_size = 17;
-  GdiObject main_font;
+  int font_weight = 400;
+  bool system_font = false;
+  int base_unit = 8;
+  SIZE client{};  // client size at the last size message
+  int content_right_at_start = 0;
+  bool splitting = false;
+  int context_command = 0;  // command of button 181 when the context buttons were last set
+  bool mail_available = false;
+  int command_count = 0;  // commands dispatched (read by the tests)
+  int last_command = 0;
+  GdiObject caption_font, main_font, small_font, info_font;
 };
 
 MainWindow& Main();
+
+// Busy state and cancel flag of long operations.
+struct BusyState {
+  bool busy = false;
+  bool cancel = false;
+};
+BusyState& Busy();
+void EnterBusy();
+void LeaveBusy();
+// Dispatches every waiting message; with `ms` > 0 first waits for timer 1001 to fire.
+void PumpMessages(int ms = 0);
+
+// The main font (nullptr with the system font), for dialogs that match the main window.
+HFONT MainFont();
+// Answer of the static, button and dialog colour messages.
+HBRUSH OnDialogColour(HDC dc, UINT msg);
 
 void ListWorkingSide();
 void ListZipSide();
 void SetWorkingFolder(const std::string& folder);
 void SetZipFolder(const std::string& folder);
 void HideContentList();
+void ShowContentList();
 void InterpretStartCommandLine();
+
+// main_window_layout.cpp
+void ApplyScaledLayout(HWND hwnd);
+void RecordListRects(HWND hwnd);
+void RestoreWindowPosition(HWND hwnd);
+void OnSizeMessage(HWND hwnd, WPARAM kind, int width, int height);
+void OnMoveMessage(HWND hwnd);
+void MoveSplitter(HWND hwnd, int delta);
+bool OnSplitterMouse(HWND hwnd, UINT msg, int x, int y);
+bool OnSplitterCursor(HWND hwnd);
+void WriteWindowRect(HWND hwnd);
+
+// main_window_fonts.cpp
+void BuildFonts(HWND hwnd);
+void OnFontCommand(HWND hwnd, int id);
+
+// main_window_modes.cpp
+void ApplyMode(HWND hwnd, int mode, bool from_selector);
+void MimeSwitch(HWND hwnd);
+void OnModeDefault(HWND hwnd);
+void UpdateContextButtons(HWND hwnd);
+void CheckModeMenu(HWND hwnd, int mode);
+
+// main_window_paint.cpp
+void PaintMainWindow(HWND hwnd);
+INT_PTR OnColourMessage(HWND hwnd, UINT msg, HDC dc, HWND control);
+
+// main_window_commands.cpp
+void OnCommand(HWND hwnd, int id, int code, HWND control);
+
+// Checks or unchecks a menu item of the main menu.
+void CheckMenuId(HWND hwnd, int id, bool checked);
 
 }  // namespace vp

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Writes dialogs.rc: the main window templates VPDLG, VPDLGWS, ZFDLG and ZFDLGWS from one table.
+"""Writes dialogs.rc: the main window templates VPDLG, VPDLGWS, ZFDLG and ZFDLGWS from one table,
+and the small dialogs of the shell (tips, input boxes, install-helper offer).
 Run: python3 resources/gen_dialogs.py"""
 import os
 
-LIST_BASE = 'LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_SORT | LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP'
+LIST_BASE = 'LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_SORT | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_BORDER | WS_VSCROLL | WS_TABSTOP'
 FLAT = 'BS_OWNERDRAW | WS_TABSTOP'
 COMBO_EDIT = 'CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP'
 COMBO_LIST = 'CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP'
@@ -82,6 +83,57 @@ def dialog(name, rect, controls, select):
     return '\n'.join(lines)
 
 
+# Small dialogs of the shell: the tip dialog, the two input boxes and the install-helper offer.
+EXTRA = r'''
+TIPDLG DIALOGEX 40, 40, 244, 112
+STYLE DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
+CAPTION "Tips"
+FONT 8, "MS Sans Serif"
+BEGIN
+    ICON            "bulb", -1, 8, 8, 21, 20, SS_ICON
+    LTEXT           "Did You Know...", 104, 36, 10, 120, 10, SS_NOPREFIX
+    EDITTEXT        103, 36, 24, 200, 58, ES_MULTILINE | ES_READONLY | WS_VSCROLL | NOT WS_TABSTOP
+    AUTOCHECKBOX    "Don't display tips next time.", 146, 8, 93, 116, 10, WS_TABSTOP
+    PUSHBUTTON      "next tip..", 117, 130, 91, 50, 14, WS_TABSTOP
+    DEFPUSHBUTTON   "OK", 1, 186, 91, 50, 14, WS_TABSTOP
+END
+
+INPUT DIALOGEX 60, 50, 224, 72
+STYLE DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
+CAPTION "Input Required"
+FONT 8, "MS Sans Serif"
+BEGIN
+    LTEXT           "", 102, 8, 6, 208, 22, SS_NOPREFIX
+    EDITTEXT        101, 8, 32, 208, 12, ES_AUTOHSCROLL | WS_TABSTOP
+    DEFPUSHBUTTON   "OK", 1, 110, 52, 50, 14, WS_TABSTOP
+    PUSHBUTTON      "Cancel", 2, 166, 52, 50, 14, WS_TABSTOP
+END
+
+PASSDLG DIALOGEX 60, 50, 224, 72
+STYLE DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
+CAPTION "Confirm Password:"
+FONT 8, "MS Sans Serif"
+BEGIN
+    LTEXT           "", 102, 8, 6, 208, 22, SS_NOPREFIX
+    EDITTEXT        101, 8, 32, 208, 12, ES_AUTOHSCROLL | ES_PASSWORD | WS_TABSTOP
+    DEFPUSHBUTTON   "OK", 1, 110, 52, 50, 14, WS_TABSTOP
+    PUSHBUTTON      "Cancel", 2, 166, 52, 50, 14, WS_TABSTOP
+END
+
+AUTOINSTALL DIALOGEX 50, 40, 236, 96
+STYLE DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
+CAPTION "Install Helper"
+FONT 8, "MS Sans Serif"
+BEGIN
+    LTEXT           "g_bigwiz", 99, 6, 6, 40, 40, SS_NOPREFIX | NOT WS_VISIBLE
+    LTEXT           "", 76, 54, 8, 174, 44, SS_NOPREFIX
+    AUTOCHECKBOX    "display this message in the future", 83, 54, 58, 174, 10, WS_TABSTOP
+    DEFPUSHBUTTON   "Yes", 6, 120, 76, 50, 14, WS_TABSTOP
+    PUSHBUTTON      "No", 7, 178, 76, 50, 14, WS_TABSTOP
+END
+'''
+
+
 def main():
     one_click = 'LBS_MULTIPLESEL'
     extended = 'LBS_EXTENDEDSEL'
@@ -90,6 +142,7 @@ def main():
     parts.append(dialog('VPDLGWS', (23, 14, 288, 225), FULL, extended))
     parts.append(dialog('ZFDLG', (24, 13, 191, 187), CONTAINER, one_click))
     parts.append(dialog('ZFDLGWS', (24, 13, 191, 187), CONTAINER, extended))
+    parts.append(EXTRA.strip())
     here = os.path.dirname(os.path.abspath(__file__))
     with open(os.path.join(here, 'dialogs.rc'), 'w', newline='\n') as f:
         f.write('\n\n'.join(parts) + '\n')

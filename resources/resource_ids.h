@@ -44,3 +44,81 @@
 #define IDT_STARTMAILSLOT 102
 #define IDT_POLLMAILSLOT 103
 #define IDT_PUMP 1001
+#define IDT_LAUNCHED 978
+#define IDT_EXTERNAL1 979
+#define IDT_EXTERNAL2 980
+#define IDT_INSTALLHELPER 987
+#define IDT_CLIPREFRESH 99
+#define IDT_DROPREFRESH 100
+#define IDT_HOVER 9875
+
+// Commands of the menus and buttons handled by the shell.
+#define IDM_ENTER 1
+#define IDM_ESCAPE 2
+#define IDM_CANCEL 127
+#define IDM_TIPS 146
+#define IDM_BALLOONS 147
+#define IDM_BOLD 152
+#define IDM_LARGER 153
+#define IDM_SELECT_ONECLICK 155
+#define IDM_SELECT_EXTENDED 156
+#define IDM_IHELP_OFF 164
+#define IDM_IHELP_ON 165
+#define IDM_VIEW_FULL 171
+#define IDM_VIEW_CONTAINER 172
+#define IDM_VIEW_ZIPFILES 173
+#define IDM_RESETSIZE 174
+#define IDM_COPYPROMPT 176
+#define IDM_OVERPROMPT 177
+#define IDM_SYNCPROMPT 178
+#define IDM_SMALLER 184
+#define IDM_DEFAULTFONT 185
+#define IDM_SYSFONT 186
+#define IDM_MODE_ZIP 135
+#define IDM_MODE_COMPRESS 136
+#define IDM_MODE_COPY 137
+#define IDM_MODE_SPLIT 138
+#define IDM_MODE_MIME 139
+#define IDM_DESCRIPTION 134
+#define IDM_MODEDEFAULT 214
+
+// Tip dialog and the generic dialogs.
+#define IDC_TIPTEXT 103
+#define IDC_NEXTTIP 117
+#define IDC_NOTIPS 146
+#define IDC_INPUT_EDIT 101
+#define IDC_INPUT_PROMPT 102
+#define IDC_GEN_BROWSE1 72
+#define IDC_GEN_BROWSE2 73
+#define IDC_GEN_BROWSE3 74
+#define IDC_GEN_ENTRY 75
+#define IDC_GEN_TITLE 76
+#define IDC_GEN_LIST 77
+#define IDC_GEN_CHECK8 78
+#define IDC_GEN_CHECK4 79
+#define IDC_GEN_CHECK2 80
+#define IDC_GEN_CHECK1 81
+#define IDC_GEN_SUPPRESSED 82
+#define IDC_GEN_FUTURE 83
+#define IDC_GEN_PICTURE2 98
+#define IDC_GEN_PICTURE1 99
+
+// Private messages the GUI tests send to the main window (read-only queries and test hooks).
+#define VPM_QUERY_BUTTON 0x8101   // wParam control id -> bitmap number + 1, 0 blank, -1 not a flat button
+#define VPM_QUERY_BUTTONCMD 0x8102  // wParam control id -> the command id a click sends
+#define VPM_QUERY_STATE 0x8103    // wParam VPQ_* -> value
+#define VPM_TEST_GENDLG 0x8104    // runs the install-helper offer with the ihelp suppress key -> result
+#define VPM_TEST_BUSY 0x8105      // wParam 1 enters, 0 leaves the busy state
+#define VPM_QUERY_MENU 0x8106     // wParam menu id -> 1 checked, 0 not, -1 no such item
+
+#define VPQ_MODE 1
+#define VPQ_CONTENT_HIDDEN 2
+#define VPQ_BUSY 3
+#define VPQ_CANCEL_FLAG 4
+#define VPQ_COMMAND_COUNT 5
+#define VPQ_LAST_COMMAND 6
+#define VPQ_SPLIT_FLAG 7
+#define VPQ_USED 8
+#define VPQ_FONT_SIZE 9
+#define VPQ_BASE_UNIT 10
+#define VPQ_TIP_SHOWN 11

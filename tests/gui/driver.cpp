@@ -2,6 +2,9 @@
 
 #include <thread>
 
+#include "app/model/shell_model.h"
+#include "resources/resource_ids.h"
+
 namespace vpt {
 namespace {
 
@@ -64,8 +67,12 @@ std::vector<HWND> TopWindows(DWORD pid, const char* cls) {
 
 }  // namespace
 
-std::string ProgramFolder() { return UnixToWindows(VP_PROGRAM_FOLDER); }
-std::string VelopakExe() { return ProgramFolder() + "\\velopak.exe"; }
+std::string ProgramFolder() {
+  return UnixToWindows(VP_PROGRAM_FOLDER);
+}
+std::string VelopakExe() {
+  return ProgramFolder() + "\\velopak.exe";
+}
 
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
   auto end = std::chrono::steady_clock::now() + timeout;
@@ -86,7 +93,9 @@ std::string WindowText(HWND hwnd) {
   return Utf8(w);
 }
 
-std::vector<HWND> DialogsOf(DWORD pid) { return TopWindows(pid, "#32770"); }
+std::vector<HWND> DialogsOf(DWORD pid) {
+  return TopWindows(pid, "#32770");
+}
 
 MessageBoxInfo ReadMessageBox(HWND box) {
   MessageBoxInfo info;
@@ -113,11 +122,16 @@ Sandbox::Sandbox(const std::string& name) {
   work_ = root_ + "\\work";
   CreateDirectoryA(profile_.c_str(), nullptr);
   CreateDirectoryA(work_.c_str(), nullptr);
+  WriteSetting("Paths", "Tips", "0");
 }
 
-Sandbox::~Sandbox() { DeleteTreeW(root_); }
+Sandbox::~Sandbox() {
+  DeleteTreeW(root_);
+}
 
-std::string Sandbox::Path(const std::string& relative) const { return root_ + "\\" + relative; }
+std::string Sandbox::Path(const std::string& relative) const {
+  return root_ + "\\" + relative;
+}
 
 void Sandbox::WriteFile(const std::string& relative, const std::string& content) const {
   HANDLE h = CreateFileA(Path(relative).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -127,9 +141,13 @@ void Sandbox::WriteFile(const std::string& relative, const std::string& content)
   CloseHandle(h);
 }
 
-void Sandbox::MakeFolder(const std::string& relative) const { CreateDirectoryA(Path(relative).c_str(), nullptr); }
+void Sandbox::MakeFolder(const std::string& relative) const {
+  CreateDirectoryA(Path(relative).c_str(), nullptr);
+}
 
-std::string Sandbox::Ini() const { return profile_ + "\\vpwin.ini"; }
+std::string Sandbox::Ini() const {
+  return profile_ + "\\vpwin.ini";
+}
 
 std::string Sandbox::ReadSetting(const std::string& section, const std::string& key, const std::string& def) const {
   char buf[8192];
@@ -209,7 +227,9 @@ bool Velopak::PressButton(HWND box, int button_id) const {
   return WaitFor([&] { return !IsWindow(box); }, 5s);
 }
 
-void Velopak::Command(int id) const { PostMessageA(main_, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
+void Velopak::Command(int id) const {
+  PostMessageA(main_, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+}
 
 LRESULT Velopak::SendCommand(int id) const {
   DWORD_PTR r = 0;
@@ -253,9 +273,47 @@ std::vector<std::string> Velopak::ComboItems(int id) const {
   return out;
 }
 
-std::string Velopak::Text(int id) const { return WindowText(Control(id)); }
+std::string Velopak::Text(int id) const {
+  return WindowText(Control(id));
+}
 
-bool Velopak::Running() const { return pi_.hProcess && WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT; }
+LRESULT Velopak::Query(UINT msg, WPARAM wp) const {
+  DWORD_PTR r = 0;
+  if (!SendMessageTimeoutA(main_, msg, wp, 0, SMTO_NORMAL, 10000, &r)) return -2;
+  return LRESULT(r);
+}
+
+LRESULT Velopak::State(WPARAM which) const {
+  return Query(VPM_QUERY_STATE, which);
+}
+
+std::string Velopak::ButtonBitmap(int id) const {
+  LRESULT n = Query(VPM_QUERY_BUTTON, WPARAM(id));
+  if (n < 0) return "<none>";
+  const char* name = vp::BitmapName(int(n));
+  return name ? name : "";
+}
+
+bool Velopak::MenuChecked(int id) const {
+  return Query(VPM_QUERY_MENU, WPARAM(id)) == 1;
+}
+
+RECT Velopak::ControlRect(int id) const {
+  RECT r{};
+  GetWindowRect(Control(id), &r);
+  MapWindowPoints(nullptr, main_, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+SIZE Velopak::ClientSize() const {
+  RECT r{};
+  GetClientRect(main_, &r);
+  return {r.right, r.bottom};
+}
+
+bool Velopak::Running() const {
+  return pi_.hProcess && WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT;
+}
 
 std::optional<DWORD> Velopak::WaitExit(std::chrono::milliseconds timeout) const {
   if (WaitForSingleObject(pi_.hProcess, DWORD(timeout.count())) != WAIT_OBJECT_0) return std::nullopt;

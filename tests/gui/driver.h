@@ -37,6 +37,7 @@ MessageBoxInfo ReadMessageBox(HWND box);
 class Sandbox {
  public:
   // Creates a fresh folder tree under the temporary folder: root\profile and root\work.
+  // Tips are off unless a test turns them on, so no tip dialog gets in the way.
   explicit Sandbox(const std::string& name);
   ~Sandbox();
   Sandbox(const Sandbox&) = delete;
@@ -81,13 +82,21 @@ class Velopak {
   std::optional<MessageBoxInfo> WaitMessageBox(std::chrono::milliseconds timeout = 10s) const;
   bool PressButton(HWND box, int button_id) const;
 
-  void Command(int id) const;      // posts WM_COMMAND (the window may open a modal box)
+  void Command(int id) const;         // posts WM_COMMAND (the window may open a modal box)
   LRESULT SendCommand(int id) const;  // sends and waits for the handler
 
   std::vector<std::string> ListItems(int id) const;
   std::vector<std::string> SelectedItems(int id) const;
   std::vector<std::string> ComboItems(int id) const;
   std::string Text(int id) const;  // static text, combo edit text
+
+  // The main window's private queries (resources/resource_ids.h, VPM_*).
+  LRESULT Query(UINT msg, WPARAM wp = 0) const;
+  LRESULT State(WPARAM which) const;       // VPM_QUERY_STATE
+  std::string ButtonBitmap(int id) const;  // "" when blank, "<none>" when not a flat button
+  bool MenuChecked(int id) const;
+  RECT ControlRect(int id) const;  // client coordinates of the main window
+  SIZE ClientSize() const;
 
   bool Running() const;
   // Closes the window (WM_CLOSE) and waits for the process; exit code or nullopt on time-out.

@@ -1,0 +1,75 @@
+// Busy state, cancel flag and the message pump of long operations.
+#include <windows.h>
+
+#include "app/app.h"
+#include "app/flat_buttons.h"
+#include "app/main_window.h"
+#include "resources/resource_ids.h"
+
+namespace vp {
+
+BusyState& Busy() {
+  static BusyState state;
+  return state;
+}
+
+namespace {
+
+void SetCursors(HWND hwnd, LPCSTR cursor) {
+  HCURSOR c = LoadCursor(nullptr, cursor);
+  SetClassLongPtrA(hwnd, GCLP_HCURSOR, LONG_PTR(c));
+  for (int id : {IDC_FILELIST, IDC_ZIPLIST, IDC_CONTENTLIST})
+    if (HWND list = GetDlgItem(hwnd, id)) SetClassLongPtrA(list, GCLP_HCURSOR, LONG_PTR(c));
+  SetCursor(c);
+}
+
+}  // namespace
+
+void EnterBusy() {
+  BusyState& b = Busy();
+  b.busy = true;
+  b.cancel = false;
+  HWND hwnd = Main().hwnd;
+  if (!hwnd) return;
+  ChangeBtn(App().instance, hwnd, IDC_EXIT, "b_cancel");
+  SetCursors(hwnd, IDC_WAIT);
+}
+
+void LeaveBusy() {
+  BusyState& b = Busy();
+  b.busy = false;
+  b.cancel = true;
+  HWND hwnd = Main().hwnd;
+  if (!hwnd) return;
+  ChangeBtn(App().instance, hwnd, IDC_EXIT, "b_exit");
+  SetCursors(hwnd, IDC_ARROW);
+}
+
+void PumpMessages(int ms) {
+  HWND hwnd = Main().hwnd;
+  bool waiting = ms > 0 && hwnd;
+  bool fired = false;
+  if (waiting) SetTimer(hwnd, IDT_PUMP, UINT(ms), nullptr);
+  MSG msg;
+  for (;;) {
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_TIMER && msg.hwnd == hwnd && msg.wParam == IDT_PUMP) {
+        KillTimer(hwnd, IDT_PUMP);
+        fired = true;
+        continue;
+      }
+      if (msg.message == WM_QUIT) {
+        PostQuitMessage(int(msg.wParam));
+        return;
+      }
+      if (!hwnd || !IsDialogMessageA(hwnd, &msg)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+      }
+    }
+    if (!waiting || fired) return;
+    WaitMessage();
+  }
+}
+
+}  // namespace vp

@@ -1,0 +1,115 @@
+// The five modes: centre-button bitmaps, zip-name filter, content list, menu checks; the mime
+// switch and the context buttons 181-183.
+#include <windows.h>
+
+#include "app/app.h"
+#include "app/flat_buttons.h"
+#include "app/main_window.h"
+#include "app/model/shell_model.h"
+#include "core/messages.h"
+#include "resources/resource_ids.h"
+#include "store/settings.h"
+
+namespace vp {
+namespace {
+
+void ClearZipSelection(HWND hwnd) {
+  SendDlgItemMessageA(hwnd, IDC_ZIPLIST, LB_SETSEL, FALSE, -1);
+}
+
+void ReselectOpenZip(HWND hwnd) {
+  const std::string& zip = Main().zipfile;
+  if (zip.empty() || Main().content_hidden) return;
+  HWND list = GetDlgItem(hwnd, IDC_ZIPLIST);
+  LRESULT i = SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(zip.c_str()));
+  if (i != LB_ERR) SendMessageA(list, LB_SETSEL, TRUE, i);
+}
+
+std::string ListText(HWND list, int index) {
+  LRESULT n = SendMessageA(list, LB_GETTEXTLEN, index, 0);
+  if (n < 0) return {};
+  std::string s(n + 1, '\0');
+  SendMessageA(list, LB_GETTEXT, index, LPARAM(s.data()));
+  s.resize(n);
+  return s;
+}
+
+}  // namespace
+
+void CheckModeMenu(HWND hwnd, int mode) {
+  for (int i = 0; i < kModeCount; ++i) CheckMenuId(hwnd, ModeAt(i).menu_id, i == mode);
+}
+
+void ApplyMode(HWND hwnd, int mode, bool from_selector) {
+  MainWindow& w = Main();
+  AppState& app = App();
+  if (mode < 0 || mode >= kModeCount) return;
+  if (from_selector) WriteSettingInt("lastmode", mode);
+  if (mode == 0) WriteSetting("lastmode", "0");
+  const ModeInfo& m = ModeAt(mode);
+  w.mode = mode;
+  w.split = mode == 3;
+  SendDlgItemMessageA(hwnd, IDC_MODE, CB_SETCURSEL, mode, 0);
+  if (app.full_view) {
+    ChangeBtn(app.instance, hwnd, IDC_ZIP, m.bitmap_206);
+    ChangeBtn(app.instance, hwnd, IDC_UNZIP, m.bitmap_207);
+  }
+  app.zip_filter = ZipFilterFor(mode, app.full_view);
+  switch (m.content) {
+    case ContentAction::Show:
+      ClearZipSelection(hwnd);
+      ShowContentList();
+      break;
+    case ContentAction::Hide:
+      HideContentList();
+      break;
+    case ContentAction::Unchanged:
+      break;
+  }
+  CheckModeMenu(hwnd, mode);
+  if (mode == 4) MimeSwitch(hwnd);
+  if (w.initialised) {
+    ListZipSide();
+    ReselectOpenZip(hwnd);
+  }
+}
+
+void MimeSwitch(HWND hwnd) {
+  MainWindow& w = Main();
+  w.mode = 4;
+  SendDlgItemMessageA(hwnd, IDC_MODE, CB_SETCURSEL, 4, 0);
+  ClearZipSelection(hwnd);
+  w.split = false;
+  ShowContentList();
+}
+
+void OnModeDefault(HWND hwnd) {
+  WriteSettingInt("mode", Main().mode);
+  ShowMessage(DefaultModeMessage(Main().mode), "Velopak", kMsgIconInformation);
+}
+
+void UpdateContextButtons(HWND hwnd) {
+  MainWindow& w = Main();
+  if (!App().full_view) return;
+  HWND files = GetDlgItem(hwnd, IDC_FILELIST);
+  HWND zips = GetDlgItem(hwnd, IDC_ZIPLIST);
+  std::string first;
+  int file_count = int(SendMessageA(files, LB_GETSELCOUNT, 0, 0));
+  if (file_count > 0) {
+    int index = -1;
+    SendMessageA(files, LB_GETSELITEMS, 1, LPARAM(&index));
+    if (index >= 0) first = ListText(files, index);
+  }
+  bool zip_selected = SendMessageA(zips, LB_GETSELCOUNT, 0, 0) > 0;
+  ContextButtons c = DecideContextButtons(first, zip_selected, file_count > 0, w.mail_available);
+  if (c.command_181 == w.context_command) return;
+  w.context_command = c.command_181;
+  HINSTANCE instance = App().instance;
+  ChangeBtn(instance, hwnd, IDC_MULTI, c.bitmap_181);
+  AltBtnID(IDC_MULTI, c.command_181);
+  ChangeBtn(instance, hwnd, IDC_SEND, c.bitmap_182);
+  ChangeBtn(instance, hwnd, IDC_KEY, c.bitmap_183);
+  AltBtnID(IDC_KEY, c.command_183);
+}
+
+}  // namespace vp

@@ -1,0 +1,84 @@
+// Saves pictures of the main window for people: both views in every mode, as BMP files in the
+// folder given as the first argument (scripts/screenshots.sh turns them into PNG files).
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "resources/resource_ids.h"
+#include "tests/gui/driver.h"
+
+namespace {
+
+bool SaveWindowBitmap(HWND window, const std::string& path) {
+  RECT r;
+  GetWindowRect(window, &r);
+  int w = r.right - r.left, h = r.bottom - r.top;
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
+  HGDIOBJ old = SelectObject(mem, bitmap);
+  BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  SelectObject(mem, old);
+  BITMAPINFOHEADER info{sizeof info, w, h, 1, 24, BI_RGB};
+  int stride = (w * 3 + 3) & ~3;
+  std::string pixels(size_t(stride) * h, '\0');
+  GetDIBits(mem, bitmap, 0, h, pixels.data(), reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
+  DeleteObject(bitmap);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  BITMAPFILEHEADER file{0x4D42, DWORD(sizeof(BITMAPFILEHEADER) + sizeof info + pixels.size()), 0, 0,
+                        DWORD(sizeof(BITMAPFILEHEADER) + sizeof info)};
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  std::fwrite(&file, sizeof file, 1, f);
+  std::fwrite(&info, sizeof info, 1, f);
+  std::fwrite(pixels.data(), 1, pixels.size(), f);
+  std::fclose(f);
+  return true;
+}
+
+void Populate(const vpt::Sandbox& box) {
+  box.MakeFolder("zips");
+  box.MakeFolder("zips\\archive");
+  for (const char* name : {"backup-2024.zip", "photos.zip", "project.zip", "letters.zip", "mailbox.mim", "notes.txt"})
+    box.WriteFile(std::string("zips\\") + name);
+  box.MakeFolder("work\\docs");
+  box.MakeFolder("work\\images");
+  for (const char* name : {"readme.txt", "report.doc", "budget.xls", "photo.bmp", "setup.exe", "movie.avi", "video.001",
+                           "index.html", "song.wav", "tools.dll"})
+    box.WriteFile(std::string("work\\") + name);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: screenshots <output folder>\n");
+    return 2;
+  }
+  std::string out = argv[1];
+  const char* modes[] = {"zip", "compress", "copy", "split", "mime"};
+  int failures = 0;
+  for (int view = 0; view < 2; ++view) {
+    vpt::Sandbox box("shots");
+    Populate(box);
+    box.RememberFolders(box.Path("zips"), box.Work());
+    box.WriteSetting("Paths", "View", view == 0 ? "0" : "1");
+    vpt::Velopak app(box);
+    if (!app.Start() || !app.WaitMainWindow()) {
+      std::fprintf(stderr, "screenshots: velopak did not start\n");
+      return 1;
+    }
+    SetWindowPos(app.Main(), HWND_TOP, 40, 40, 0, 0, SWP_NOSIZE);
+    for (int mode = 0; mode < 5; ++mode) {
+      app.SendCommand(IDM_MODE_ZIP + mode);
+      // Let the window repaint and the context buttons settle.
+      vpt::WaitFor([] { return false; }, std::chrono::milliseconds(700));
+      std::string path = out + "\\" + (view == 0 ? "full-" : "container-") + modes[mode] + ".bmp";
+      if (!SaveWindowBitmap(app.Main(), path)) ++failures;
+    }
+    app.CloseAndWait();
+  }
+  return failures ? 1 : 0;
+}
