@@ -32,6 +32,9 @@ void CheckMenuId(HWND hwnd, int id, bool checked) {
 
 namespace {
 
+// Room left between the lists and the info panel frame for the etched frames.
+constexpr int kFrameGap = 4;
+
 constexpr const char* kFixedFilters[] = {"ALL", "exe", "txt,doc", "bmp,tif,avi,fli"};
 
 void AddComboHistory(HWND combo, const std::string& path) {
@@ -53,6 +56,17 @@ RECT ClientRectOf(HWND hwnd, int id) {
     MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&r), 2);
   }
   return r;
+}
+
+// The lists end above the info panel frame, so that frame and the lists' etched frames stay whole.
+void TrimListsAboveInfoPanel(HWND hwnd) {
+  RECT frame = ClientRectOf(hwnd, IDC_INFOFRAME);
+  for (int id : {IDC_FILELIST, IDC_ZIPLIST, IDC_CONTENTLIST}) {
+    RECT r = ClientRectOf(hwnd, id);
+    if (r.bottom > frame.top - kFrameGap && r.right > 0)
+      SetWindowPos(GetDlgItem(hwnd, id), nullptr, 0, 0, r.right - r.left, frame.top - kFrameGap - r.top,
+                   SWP_NOMOVE | SWP_NOZORDER);
+  }
 }
 
 void CreateFlatButtons(HWND hwnd) {
@@ -150,6 +164,7 @@ void OnInitDialog(HWND hwnd) {
   BuildFonts(hwnd);
   // 2-4. Scaled layout, splitter origin, saved position.
   ApplyScaledLayout(hwnd);
+  TrimListsAboveInfoPanel(hwnd);
   RecordListRects(hwnd);
   RestoreWindowPosition(hwnd);
   // 5. Flat buttons and help balloons.
@@ -343,7 +358,7 @@ void HideContentList() {
   if (!content || !zips) return;
   ShowWindow(content, SW_HIDE);
   RECT zr = ClientRectOf(w.hwnd, IDC_ZIPLIST), fr = ClientRectOf(w.hwnd, IDC_INFOFRAME);
-  SetWindowPos(zips, nullptr, 0, 0, zr.right - zr.left, fr.top + 5 - zr.top, SWP_NOMOVE | SWP_NOZORDER);
+  SetWindowPos(zips, nullptr, 0, 0, zr.right - zr.left, fr.top - kFrameGap - zr.top, SWP_NOMOVE | SWP_NOZORDER);
   w.content_hidden = true;
   InvalidateRect(w.hwnd, nullptr, TRUE);
 }
@@ -355,6 +370,8 @@ void ShowContentList() {
   if (!content || !zips) return;
   RECT zr = ClientRectOf(w.hwnd, IDC_ZIPLIST), cr = ClientRectOf(w.hwnd, IDC_CONTENTLIST);
   int line = w.font_size + 5;
+  // The container view shows contents only for an open zip; otherwise the zip list keeps the room.
+  if (!App().full_view && w.zipfile.empty()) return;
   if (App().full_view) {
     int height = std::max<int>(cr.top - zr.top, line);
     SetWindowPos(zips, nullptr, 0, 0, zr.right - zr.left, height, SWP_NOMOVE | SWP_NOZORDER);

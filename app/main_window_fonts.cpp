@@ -12,9 +12,11 @@ namespace vp {
 namespace {
 
 HFONT MakeFont(int height, int weight) {
+  // Without a face name the swiss family's classic face keeps the texts inside their controls.
   std::string face = SettingText("FaceName");
+  if (face.empty()) face = "MS Sans Serif";
   return CreateFontA(height, 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                     DEFAULT_QUALITY, FF_SWISS | VARIABLE_PITCH, face.empty() ? nullptr : face.c_str());
+                     DEFAULT_QUALITY, FF_SWISS | VARIABLE_PITCH, face.c_str());
 }
 
 void SetFont(HWND hwnd, std::initializer_list<int> ids, const GdiObject& font) {
