@@ -72,9 +72,13 @@ class Zip64(ToolCase):
         with zipfile.ZipFile(py, "w") as zf:
             for i in range(n):
                 zf.writestr("e/%05d" % i, b"%d" % i)
-        dest = self.path("dest")
-        self.assertOk(self.run_tool("unzip", ["-q", "-d", host_path(dest), host_path(py)]))
-        self.assertEqual(len(os.listdir(os.path.join(dest, "e"))), n)
+        if harness.under_wine():
+            # Creating 66,000 files through Wine takes minutes: test the data instead.
+            self.assertOk(self.run_tool("unzip", ["-tq", host_path(py)]))
+        else:
+            dest = self.path("dest")
+            self.assertOk(self.run_tool("unzip", ["-q", "-d", host_path(dest), host_path(py)]))
+            self.assertEqual(len(os.listdir(os.path.join(dest, "e"))), n)
 
     def test_entry_over_4_gib_is_read(self):
         z = self.path("big.zip")
