@@ -591,7 +591,6 @@ def sparkle(c, x, y):
 def b_newdir():
     c = big()
     c.paste(FOLDER, 1, 9)
-    zip_box(c, 12, 7) if False else None
     sparkle(c, 18, 5)
     return c
 
@@ -775,7 +774,6 @@ def b_syncu():
     c = small()
     zip_box_small(c, 0)
     two_arrows(c, 8)
-    c.paste(FOLDER_SMALL, 21 - 6, 1) if False else None
     folder_small(c, 18)
     return c
 
@@ -794,8 +792,6 @@ def folder_small(c, x):
     c.fill(x, 2, x + 2, 2, 'k')
     c.fill(x + 1, 10, x + 5, 10, 'k')
 
-
-FOLDER_SMALL = None
 
 
 def b_syncnow():
@@ -851,7 +847,6 @@ def b_wizard():
 
 def b_merge2():
     c = small()
-    c.paste(SMALL_PAGE, 0, 0) if False else None
     for x, col in ((0, 'R'), (5, 'B')):
         c.fill(x, 1, x + 3, 10, 'w')
         c.box(x, 1, x + 3, 10, 'k')
@@ -1044,7 +1039,6 @@ def g_flash():
     c.fill(9, 8, 22, 18, 'w')
     c.box(9, 8, 22, 18, 'k')
     c.fill(10, 9, 21, 11, 'R')
-    text(c, 11, 12, 'Z1P') if False else None
     for x in range(9, 24, 3):
         c.fill(x, 23, x + 1, 28, 'Y')
     return c
@@ -1060,7 +1054,6 @@ def bulb_icon_rows():
             if 72 <= d <= 100 and y < 18:
                 c.px(x, y, 'k')
     c.fill(10, 17, 21, 20, 'Y')
-    c.box(11, 18, 20, 21, 'k') if False else None
     c.line(9, 17, 11, 21, 'k')
     c.line(22, 17, 20, 21, 'k')
     for y in range(22, 28, 2):

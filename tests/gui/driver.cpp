@@ -93,6 +93,10 @@ std::string WindowText(HWND hwnd) {
   return Utf8(w);
 }
 
+std::vector<HWND> TopWindowsOf(DWORD pid, const char* cls) {
+  return TopWindows(pid, cls);
+}
+
 std::vector<HWND> DialogsOf(DWORD pid) {
   return TopWindows(pid, "#32770");
 }

@@ -30,6 +30,9 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds t
 // Reads the text of a window of another process (UTF-8).
 std::string WindowText(HWND hwnd);
 
+// Top-level windows of class `cls` that belong to process `pid`.
+std::vector<HWND> TopWindowsOf(DWORD pid, const char* cls);
+
 // Finds message boxes (#32770 dialogs) that belong to process `pid`.
 std::vector<HWND> DialogsOf(DWORD pid);
 MessageBoxInfo ReadMessageBox(HWND box);

@@ -367,6 +367,42 @@ TEST(MainWindow, ContextButtonsFollowTheSelections) {
   EXPECT_EQ(app.Query(VPM_QUERY_BUTTONCMD, IDC_MULTI), 170);
 }
 
+HWND VisibleBalloon(DWORD pid) {
+  for (HWND h : TopWindowsOf(pid, "BCLASS"))
+    if (IsWindowVisible(h)) return h;
+  return nullptr;
+}
+
+void PointAt(HWND control) {
+  RECT r;
+  GetWindowRect(control, &r);
+  SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+TEST(MainWindow, HoverHelpFillsTheInfoLineAndShowsABalloonOverButtonsOnly) {
+  Sandbox box("hover");
+  Velopak app(box);
+  ASSERT_TRUE(app.Start());
+  ASSERT_TRUE(app.WaitMainWindow());
+  SetForegroundWindow(app.Main());
+  PointAt(app.Control(IDC_REFRESH));
+  EXPECT_TRUE(WaitFor([&] { return app.Text(IDC_INFO2) == "Refresh view (or sync here)   "; }));
+  EXPECT_TRUE(WaitFor([&] { return VisibleBalloon(app.Pid()) != nullptr; }));
+  // Over a list: its help text, but no balloon.
+  PointAt(app.Control(IDC_FILELIST));
+  EXPECT_TRUE(
+      WaitFor([&] { return app.Text(IDC_INFO2) == "Working folder: click to select files or change folder  "; }));
+  EXPECT_EQ(VisibleBalloon(app.Pid()), nullptr);
+  EXPECT_FALSE(WaitFor([&] { return VisibleBalloon(app.Pid()) != nullptr; }, 1500ms));
+  // Popup help off: texts still come, balloons do not.
+  app.SendCommand(IDM_BALLOONS);
+  EXPECT_EQ(box.ReadSetting("Paths", "Balloons"), "0");
+  PointAt(app.Control(IDC_EXIT));
+  EXPECT_TRUE(WaitFor([&] { return app.Text(IDC_INFO2) == "Exit program or cancel process   "; }));
+  EXPECT_FALSE(WaitFor([&] { return VisibleBalloon(app.Pid()) != nullptr; }, 1500ms));
+  SetCursorPos(0, 0);
+}
+
 TEST(MainWindow, BusyStateTurnsExitIntoCancel) {
   Sandbox box("busy");
   Velopak app(box);
