@@ -469,6 +469,45 @@ TEST(MainWindow, SuppressedGenericDialogReturns82WithoutAWindow) {
   EXPECT_EQ(box.ReadSetting("Paths", "ihelp"), "0");
 }
 
+// Commands that rebuild the window: the new window carries the changed setting.
+TEST(MainWindow, SelectStyleViewOptionsAndSystemFontRebuildTheWindow) {
+  Sandbox box("rebuild");
+  Velopak app(box);
+  ASSERT_TRUE(app.Start());
+  ASSERT_TRUE(app.WaitMainWindow());
+  auto rebuild = [&](int command) {
+    HWND old = app.Main();
+    app.Command(command);
+    return WaitFor([&] { return !IsWindow(old); }) && app.WaitMainWindow();
+  };
+  auto list_style = [&] { return GetWindowLongA(app.Control(IDC_FILELIST), GWL_STYLE); };
+  EXPECT_TRUE(list_style() & LBS_MULTIPLESEL);
+  EXPECT_TRUE(app.MenuChecked(IDM_SELECT_ONECLICK));
+
+  ASSERT_TRUE(rebuild(IDM_SELECT_EXTENDED));
+  EXPECT_EQ(box.ReadSetting("Paths", "SelectStyle"), "1");
+  EXPECT_TRUE(list_style() & LBS_EXTENDEDSEL);
+  EXPECT_NE(app.Control(IDC_ZIP), nullptr);  // the same view
+  EXPECT_TRUE(app.MenuChecked(IDM_SELECT_EXTENDED));
+  EXPECT_FALSE(app.MenuChecked(IDM_SELECT_ONECLICK));
+
+  ASSERT_TRUE(rebuild(IDM_SYSFONT));
+  EXPECT_EQ(box.ReadSetting("Paths", "useSysFont"), "1");
+  EXPECT_TRUE(app.MenuChecked(IDM_SYSFONT));
+  EXPECT_NE(app.Control(IDC_ZIP), nullptr);
+
+  // View options: 171 and 173 only store the choice; 172 switches to the container view.
+  app.SendCommand(IDM_VIEW_ZIPFILES);
+  EXPECT_EQ(box.ReadSetting("Paths", "View"), "2");
+  EXPECT_TRUE(app.MenuChecked(IDM_VIEW_ZIPFILES));
+  EXPECT_FALSE(app.MenuChecked(IDM_VIEW_FULL));
+  ASSERT_TRUE(rebuild(IDM_VIEW_CONTAINER));
+  EXPECT_EQ(box.ReadSetting("Paths", "View"), "1");
+  EXPECT_EQ(app.Control(IDC_ZIP), nullptr);
+  EXPECT_NE(app.Control(IDC_FULLVIEW), nullptr);
+  EXPECT_TRUE(app.MenuChecked(IDM_VIEW_CONTAINER));
+}
+
 TEST(MainWindow, ResetWindowSizeForgetsPositionsAndRebuildsTheSameView) {
   Sandbox box("resetsize");
   box.WriteSetting("Paths", "WindowPosA", "50,50,800,700");
