@@ -197,8 +197,10 @@ bool OnSplitterMouse(HWND hwnd, UINT msg, int x, int y) {
     case WM_MOUSEMOVE: {
       if (!w.splitting) return false;
       if (GetCapture() != hwnd || !InZone(hwnd, ItemRect(hwnd, IDC_CONTENTLIST).right, y)) {
+        // Leaving the zone ends the drag where the boundary is now.
         w.splitting = false;
         if (GetCapture() == hwnd) ReleaseCapture();
+        WriteSettingInt("WindowLeftDelta", ItemRect(hwnd, IDC_CONTENTLIST).right - w.content_right_at_start);
         return true;
       }
       RECT zips = ItemRect(hwnd, IDC_ZIPLIST), files = ItemRect(hwnd, IDC_FILELIST);
