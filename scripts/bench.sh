@@ -13,7 +13,7 @@ python3 bench/make_corpus.py "$data"
 work="$data/work"
 rm -rf "$work"
 mkdir -p "$work"
-hf() { hyperfine --style none --warmup 1 --runs "$runs" "$@" >/dev/null; }
+hf() { hyperfine --style none --runs "$runs" "$@" >/dev/null; }
 size() { stat -c %s "$1"; }
 
 # Reference archives for the extraction figures, made once by Info-ZIP zip -6.
@@ -23,7 +23,7 @@ size() { stat -c %s "$1"; }
 echo
 echo "Companion programs, $(nproc) cores, medians of $runs runs (ratio = peer / ours)"
 cd "$data/tree"
-hf --export-json "$work/zip-tree.json" \
+hf --warmup 1 --export-json "$work/zip-tree.json" \
   --prepare "rm -f $work/ours.zip" "$bin/zip -qr $work/ours.zip ." \
   --prepare "rm -f $work/infozip.zip" "zip -qr -6 $work/infozip.zip ." \
   --prepare "rm -f $work/7z.zip" "7z a -tzip -mx1 -mmt2 -bd $work/7z.zip ."
@@ -32,28 +32,28 @@ python3 "$root/bench/report.py" "zip, default level, 20,000-file tree" "$work/zi
 unzip -tqq "$work/ours.zip" && echo "   unzip -t of our archive: OK"
 
 cd "$data/big"
-hf --export-json "$work/zip-random.json" \
+hf --warmup 1 --export-json "$work/zip-random.json" \
   --prepare "rm -f $work/r-ours.zip" "$bin/zip -q $work/r-ours.zip random.bin" \
   --prepare "rm -f $work/r-infozip.zip" "zip -q -6 $work/r-infozip.zip random.bin"
 python3 "$root/bench/report.py" "zip, 300 MB incompressible file" "$work/zip-random.json" \
   "size ours $(size $work/r-ours.zip) B, zip -6 $(size $work/r-infozip.zip) B (input 300000000 B)"
 
 cd "$work"
-hf --export-json "$work/unzip-tree.json" \
+hf --warmup 1 --export-json "$work/unzip-tree.json" \
   --prepare "rm -rf $work/x" "$bin/unzip -q -d $work/x $data/tree-infozip.zip" \
   --prepare "rm -rf $work/x" "7z x -bd -y -o$work/x $data/tree-infozip.zip" \
   --prepare "rm -rf $work/x" "unzip -q -d $work/x $data/tree-infozip.zip"
 python3 "$root/bench/report.py" "unzip, 20,000-file tree (archive by zip -6)" "$work/unzip-tree.json"
 diff -rq "$data/tree" "$work/x" >/dev/null && echo "   extracted tree identical to the source"
 
-hf --export-json "$work/unzip-big.json" \
+hf --warmup 1 --export-json "$work/unzip-big.json" \
   --prepare "rm -rf $work/x" "$bin/unzip -q -d $work/x $data/big-infozip.zip" \
   --prepare "rm -rf $work/x" "7z x -bd -y -o$work/x $data/big-infozip.zip" \
   --prepare "rm -rf $work/x" "unzip -q -d $work/x $data/big-infozip.zip"
 python3 "$root/bench/report.py" "unzip, 2 x 300 MB (archive by zip -6)" "$work/unzip-big.json"
 rm -rf "$work/x"
 
-hf --export-json "$work/list.json" --warmup 3 \
+hf --warmup 3 --export-json "$work/list.json" \
   "$bin/unzip -l $data/many.zip" "unzip -Z1 $data/many.zip" "unzip -l $data/many.zip"
 python3 "$root/bench/report.py" "list a 100,001-entry zip" "$work/list.json"
 

@@ -9,28 +9,37 @@ namespace vp::zip {
 
 struct BufferCompressor::Impl {
   libdeflate_compressor* main = nullptr;
+  libdeflate_compressor* small = nullptr;  // for inputs below kSmallInput
   libdeflate_compressor* probe = nullptr;
   std::vector<uint8_t> sample_out;
   ~Impl() {
     if (main) libdeflate_free_compressor(main);
+    if (small) libdeflate_free_compressor(small);
     if (probe) libdeflate_free_compressor(probe);
   }
 };
 
 namespace {
 
-// The zip levels 1-9 mapped onto libdeflate's 1-12: each level at least matches the size that
-// zlib reaches at the same level (libdeflate's own level 6 falls a little short of zlib's on
-// text).
-int LibdeflateLevel(int zip_level) {
+// The zip levels 1-9 mapped onto libdeflate's 1-12 so that each level at least matches the size
+// zlib reaches at the same level: libdeflate's own level 6 falls a little short of zlib's on text
+// of 32 KiB and more, where its level 7 does better; below that the two give the same sizes and
+// level 6 is faster.
+constexpr size_t kSmallInput = 32 * 1024;
+
+int LibdeflateLevel(int zip_level, bool small) {
   static const int kMap[10] = {0, 1, 2, 3, 5, 6, 7, 8, 10, 12};
-  return kMap[zip_level < 0 ? 0 : zip_level > 9 ? 9 : zip_level];
+  int z = zip_level < 0 ? 0 : zip_level > 9 ? 9 : zip_level;
+  return (small && z == 6) ? 6 : kMap[z];
 }
 
 }  // namespace
 
 BufferCompressor::BufferCompressor(int level) : impl_(std::make_unique<Impl>()), level_(level) {
-  if (level_ > 0) impl_->main = libdeflate_alloc_compressor(LibdeflateLevel(level_));
+  if (level_ > 0) {
+    impl_->main = libdeflate_alloc_compressor(LibdeflateLevel(level_, false));
+    impl_->small = libdeflate_alloc_compressor(LibdeflateLevel(level_, true));
+  }
   impl_->probe = libdeflate_alloc_compressor(1);
 }
 
@@ -60,7 +69,8 @@ void BufferCompressor::Compress(const uint8_t* in, size_t n, CompressedData& out
   if (level_ == 0 || n == 0 || LooksIncompressible(in, n)) return;
   // Deflate must save at least a byte, else the entry is stored.
   out.deflated.resize(n);
-  size_t got = libdeflate_deflate_compress(impl_->main, in, n, out.deflated.data(), n - 1);
+  size_t got =
+      libdeflate_deflate_compress(n < kSmallInput ? impl_->small : impl_->main, in, n, out.deflated.data(), n - 1);
   if (got == 0) {
     out.deflated.clear();
     return;
