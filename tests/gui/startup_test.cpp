@@ -114,7 +114,18 @@ TEST(Startup, FiveFilesOpenedAtOnceEndUpSelectedInOneWindow) {
           }
         return running == 1;
       },
-      20s));
+      20s))
+      << [&] {
+           std::string states;
+           for (auto& a : apps) {
+             auto code = a->WaitExit(0ms);
+             states += code ? "exit " + std::to_string(*code) : std::string("running");
+             if (!code && !DialogsOf(a->Pid()).empty())
+               states += " with a box: " + ReadMessageBox(DialogsOf(a->Pid())[0]).text;
+             states += "; ";
+           }
+           return states;
+         }();
   ASSERT_TRUE(server->WaitMainWindow());
   for (auto& a : apps)
     if (a.get() != server) EXPECT_EQ(a->WaitExit(1s), 0u);
@@ -233,8 +244,7 @@ class RegisteredDocumentType {
   static void Set(const std::string& key, const char* value, const std::string& data) {
     HKEY h;
     std::string full = "Software\\Classes\\" + key;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, full.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &h, nullptr) != 0)
-      return;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, full.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &h, nullptr) != 0) return;
     RegSetValueExA(h, value, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()), DWORD(data.size() + 1));
     RegCloseKey(h);
   }
