@@ -7,21 +7,23 @@
 namespace vp::zip {
 namespace {
 
-// Right-aligned decimal in a field of `width` characters.
-void PutNumber(std::string& out, uint64_t v, int width) {
+// Right-aligned decimal in a field of `width` characters, written at p; returns the end.
+char* PutNumber(char* p, uint64_t v, int width) {
   char buf[24];
   int n = 0;
   do {
     buf[n++] = char('0' + v % 10);
     v /= 10;
   } while (v);
-  for (int i = n; i < width; ++i) out += ' ';
-  while (n) out += buf[--n];
+  for (int i = n; i < width; ++i) *p++ = ' ';
+  while (n) *p++ = buf[--n];
+  return p;
 }
 
-void Put2(std::string& out, unsigned v) {
-  out += char('0' + (v / 10) % 10);
-  out += char('0' + v % 10);
+char* Put2(char* p, unsigned v) {
+  *p++ = char('0' + (v / 10) % 10);
+  *p++ = char('0' + v % 10);
+  return p;
 }
 
 }  // namespace
@@ -41,25 +43,31 @@ JobResult ListArchive(const std::string& zip_path, const std::vector<std::string
   uint64_t total = 0;
   for (size_t i : sel) {
     const Entry& e = a.entries[i];
-    PutNumber(out, e.size, 9);
-    out += "  ";
+    char row[64];
+    char* p = PutNumber(row, e.size, 9);
+    *p++ = ' ';
+    *p++ = ' ';
     unsigned d = e.dos_date, t = e.dos_time;
-    PutNumber(out, 1980 + (d >> 9), 4);
-    out += '-';
-    Put2(out, (d >> 5) & 15);
-    out += '-';
-    Put2(out, d & 31);
-    out += ' ';
-    Put2(out, t >> 11);
-    out += ':';
-    Put2(out, (t >> 5) & 63);
-    out += "   ";
+    p = PutNumber(p, 1980 + (d >> 9), 4);
+    *p++ = '-';
+    p = Put2(p, (d >> 5) & 15);
+    *p++ = '-';
+    p = Put2(p, d & 31);
+    *p++ = ' ';
+    p = Put2(p, t >> 11);
+    *p++ = ':';
+    p = Put2(p, (t >> 5) & 63);
+    *p++ = ' ';
+    *p++ = ' ';
+    *p++ = ' ';
+    out.append(row, size_t(p - row));
     out += e.name;
     out += '\n';
     total += e.size;
   }
   out += "---------                     -------\n";
-  PutNumber(out, total, 9);
+  char tot[32];
+  out.append(tot, size_t(PutNumber(tot, total, 9) - tot));
   out += "                     ";
   out += std::to_string(sel.size());
   out += sel.size() == 1 ? " file\n" : " files\n";
