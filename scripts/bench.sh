@@ -67,3 +67,18 @@ python3 -c "import zipfile,sys; i=zipfile.ZipFile(sys.argv[1]).infolist()[0]; as
 mem=$( { /usr/bin/time -f "%M" "$bin/unzip" -q -d "$work/hx" "$work/huge.zip"; } 2>&1 | tail -1)
 echo "== extract a 5 GB entry: peak memory ${mem} KiB (limit 262144 KiB); size $(size "$work/hx/huge.bin") B"
 rm -rf "$work/hx" "$work/huge.zip"
+
+# Zip64 offsets: an archive over 4 GiB (a stored 4.3 GB entry, then a small one behind it).
+truncate -s 4300000000 "$work/stored.bin"
+echo "behind the 4 GiB mark" > "$work/after.txt"
+(cd "$work" && "$bin/zip" -q -0 big4.zip stored.bin after.txt)
+rm -f "$work/stored.bin"
+python3 -c "
+import zipfile, sys
+z = zipfile.ZipFile(sys.argv[1])
+i = z.getinfo('after.txt')
+assert i.header_offset > 2**32 and z.read('after.txt') == b'behind the 4 GiB mark\n'
+print('== Zip64 write: archive of %d B, last entry at offset %d, read back by Python zipfile' % (
+    z.fp.seek(0, 2), i.header_offset))" "$work/big4.zip"
+"$bin/unzip" -tq "$work/big4.zip" >/dev/null && echo "   our unzip -t of that archive: OK"
+rm -f "$work/big4.zip" "$work/after.txt"
