@@ -103,7 +103,7 @@ int RunVelopak(HINSTANCE instance, const char* raw_command_line) {
   // 1. The command-line table.
   switch (ClassifyCommandLine(command_line)) {
     case StartKind::Url:
-      ShellExecuteA(nullptr, "open", command_line.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+      ShellExecuteA(nullptr, "open", ExtractUrl(command_line).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
       return 0;
     case StartKind::Uninstall:
       WinExec("UNINSTAL.EXE", SW_SHOWNORMAL);

@@ -1,5 +1,7 @@
 #include "core/command_line.h"
 
+#include <algorithm>
+
 #include "core/text.h"
 
 namespace vp {
@@ -10,6 +12,13 @@ StartKind ClassifyCommandLine(std::string_view cmd) {
   if (cmd == "-uninstall") return StartKind::Uninstall;
   if (cmd.empty()) return StartKind::Empty;
   return IsZipName(cmd) ? StartKind::Zip : StartKind::PlainFile;
+}
+
+std::string ExtractUrl(std::string_view cmd) {
+  size_t start = std::min(cmd.find("http://"), cmd.find("ftp://"));
+  if (start == std::string_view::npos) return {};
+  size_t end = cmd.find_first_of(" \t\"<>|", start);
+  return std::string(cmd.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
 }
 
 std::string ParentFolder(std::string_view folder) {

@@ -13,6 +13,10 @@ enum class StartKind { Url, Uninstall, PlainFile, Zip, Empty };
 // so a quoted zip path counts as a plain file.
 StartKind ClassifyCommandLine(std::string_view command_line);
 
+// The web address in a command line: from "http://" or "ftp://" to the next blank, quote or the
+// end.  Only the address is handed to the browser, never the rest of the line.
+std::string ExtractUrl(std::string_view command_line);
+
 // A command line of 2,048 characters or more is refused.
 inline constexpr size_t kMaxCommandLine = 2047;
 inline bool CommandLineTooLong(std::string_view command_line) {

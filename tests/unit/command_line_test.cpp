@@ -26,6 +26,14 @@ TEST(CommandLineTable, ClassifiesInOrder) {
   for (auto& c : cases) EXPECT_EQ(ClassifyCommandLine(c.line), c.kind) << c.line;
 }
 
+TEST(CommandLineTable, OnlyTheWebAddressGoesToTheBrowser) {
+  EXPECT_EQ(ExtractUrl("http://example.com/page"), "http://example.com/page");
+  EXPECT_EQ(ExtractUrl("\"http://example.com/a b\""), "http://example.com/a");
+  EXPECT_EQ(ExtractUrl("C:\\tools\\run.exe http://x.org"), "http://x.org");
+  EXPECT_EQ(ExtractUrl("open ftp://host/file.zip now"), "ftp://host/file.zip");
+  EXPECT_EQ(ExtractUrl("no address"), "");
+}
+
 TEST(CommandLineTable, LengthLimit) {
   EXPECT_FALSE(CommandLineTooLong(std::string(2047, 'x')));
   EXPECT_TRUE(CommandLineTooLong(std::string(2048, 'x')));
