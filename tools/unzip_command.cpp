@@ -101,7 +101,9 @@ ToolOutcome RunUnzip(const std::vector<std::string>& items, ToolIo& io) {
       io.out(UsageText(Tool::kUnzip));
       return {};
     }
-    return {zip::kExitUsage, "unzip: " + err + " (unzip -h lists the options)"};
+    std::string msg = "unzip: " + err + " (unzip -h lists the options)";
+    io.err(msg + "\n");
+    return {zip::kExitUsage, msg};
   }
   ToolOutcome out;
   if (c.list) {

@@ -104,7 +104,9 @@ ToolOutcome RunZip(const std::vector<std::string>& items, ToolIo& io) {
       io.out(UsageText(Tool::kZip));
       return {};
     }
-    return {zip::kExitUsage, "zip: " + err + " (zip -h lists the options)"};
+    std::string msg = "zip: " + err + " (zip -h lists the options)";
+    io.err(msg + "\n");
+    return {zip::kExitUsage, msg};
   }
   zip::JobEvents ev;
   if (!c.quiet) ev.info = [&](const std::string& s) { io.out(s + "\n"); };

@@ -114,6 +114,9 @@ class ZipForms(ToolCase):
                 r = self.run_plus(tool, [opt, host_path(self.path("x.zip"))])
                 self.assertEqual(r.returncode, 10)
                 self.assertIn("unknown option", self.ini_error())
+                r = self.run_tool(tool, [opt, host_path(self.path("x.zip"))])
+                self.assertEqual(r.returncode, 10)
+                self.assertIn(b"unknown option " + opt.encode(), r.stderr)
 
     def test_description_becomes_entry_comment(self):
         self.make_files()
