@@ -1,0 +1,124 @@
+#include "fileops/copy_fs_win.h"
+
+#include <windows.h>
+
+#include <utility>
+
+namespace vp {
+namespace {
+
+std::wstring Wide(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
+  std::wstring w(size_t(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), w.data(), n);
+  return w;
+}
+
+int64_t Ticks(const FILETIME& ft) {
+  return int64_t((uint64_t(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
+}
+FILETIME FromTicks(int64_t t) {
+  FILETIME ft;
+  ft.dwLowDateTime = DWORD(uint64_t(t) & 0xFFFFFFFFu);
+  ft.dwHighDateTime = DWORD(uint64_t(t) >> 32);
+  return ft;
+}
+
+// A handle that can read or set the times of a file or a folder.
+class TimeHandle {
+ public:
+  TimeHandle(const std::string& path, DWORD access)
+      : h_(CreateFileW(Wide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)) {}
+  ~TimeHandle() {
+    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+  }
+  TimeHandle(const TimeHandle&) = delete;
+  TimeHandle& operator=(const TimeHandle&) = delete;
+  explicit operator bool() const { return h_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return h_; }
+
+ private:
+  HANDLE h_;
+};
+
+class TimedReader : public FileReader {
+ public:
+  TimedReader(std::unique_ptr<FileReader> in, FileTimes t) : in_(std::move(in)), times_(t) {}
+  long long Read(void* buf, size_t n) override { return in_->Read(buf, n); }
+  uint64_t Size() const override { return in_->Size(); }
+  FileTimes Times() const override { return times_; }
+
+ private:
+  std::unique_ptr<FileReader> in_;
+  FileTimes times_;
+};
+
+}  // namespace
+
+std::unique_ptr<FileReader> WinDiskFileSystem::OpenRead(const std::string& path) {
+  auto in = DiskFileSystem::OpenRead(path);
+  FileTimes t;
+  if (!in || !GetTimes(path, t)) return in;
+  return std::make_unique<TimedReader>(std::move(in), t);
+}
+
+void WinDiskFileSystem::NoteLastError() {
+  DWORD err = GetLastError();
+  wchar_t* text = nullptr;
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                           nullptr, err, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  if (!n || !text) {
+    NoteError("unable to translate err msg");
+    return;
+  }
+  int len = WideCharToMultiByte(CP_UTF8, 0, text, int(n), nullptr, 0, nullptr, nullptr);
+  std::string utf8(size_t(len), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, int(n), utf8.data(), len, nullptr, nullptr);
+  LocalFree(text);
+  NoteError(std::move(utf8));
+}
+
+bool WinDiskFileSystem::Rename(const std::string& from, const std::string& to) {
+  if (MoveFileW(Wide(from).c_str(), Wide(to).c_str())) return true;
+  NoteLastError();
+  return false;
+}
+
+bool WinDiskFileSystem::RemoveFile(const std::string& path) {
+  std::wstring w = Wide(path);
+  SetFileAttributesW(w.c_str(), FILE_ATTRIBUTE_NORMAL);
+  if (DeleteFileW(w.c_str())) return true;
+  NoteLastError();
+  return false;
+}
+
+bool WinDiskFileSystem::GetTimes(const std::string& path, FileTimes& times) {
+  TimeHandle h(path, FILE_READ_ATTRIBUTES);
+  FILETIME c, a, w;
+  if (!h || !GetFileTime(h.get(), &c, &a, &w)) {
+    NoteLastError();
+    return false;
+  }
+  times = {Ticks(c), Ticks(a), Ticks(w)};
+  return true;
+}
+
+bool WinDiskFileSystem::SetTimes(const std::string& path, const FileTimes& times) {
+  TimeHandle h(path, FILE_WRITE_ATTRIBUTES);
+  FILETIME c = FromTicks(times.created), a = FromTicks(times.accessed), w = FromTicks(times.written);
+  if (!h || !SetFileTime(h.get(), times.created ? &c : nullptr, times.accessed ? &a : nullptr,
+                         times.written ? &w : nullptr)) {
+    NoteLastError();
+    return false;
+  }
+  return true;
+}
+
+FileSystem& WinDisk() {
+  static WinDiskFileSystem disk;
+  return disk;
+}
+
+}  // namespace vp
