@@ -29,7 +29,8 @@ struct AppState {
   bool first_build = true;
   bool files_dropped = false;
   bool companions_found = false;
-  HWND owner = nullptr;  // owner of the main dialog for a start from ~tmpunzp
+  HWND owner = nullptr;    // owner of the main dialog for a start from ~tmpunzp
+  HMENU popups = nullptr;  // the popup menu resource "pops", loaded once
 };
 
 AppState& App();
@@ -49,6 +50,8 @@ bool HandOffToRunningInstance(const std::string& command_line);  // true: this p
 void PollStartupMailslot(HWND hwnd);
 void CloseStartupMailslot();
 void BuildNewDocumentMenus();
+// The submenu of `popups` whose item text is `title` (top level, then one level down), or null.
+HMENU FindSubmenu(HMENU menu, const char* title);
 bool FindCompanionPrograms();
 void LoadRecordFiles();
 void EmptyTempUnzipFolder();

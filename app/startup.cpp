@@ -1,7 +1,7 @@
 // The program's entry: command-line table, process-wide resources and the view loop.
-#include <windows.h>
 #include <objbase.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <cstdio>
 
@@ -144,6 +144,8 @@ int RunVelopak(HINSTANCE instance, const char* raw_command_line) {
   app.command_line = command_line;
   // 7. OLE (drag and drop, clipboard).
   OleInitialize(nullptr);
+  // The popup menus of the lists, shared by every build of the window.
+  app.popups = LoadMenuA(instance, "pops");
   // 8. "New" document types.
   BuildNewDocumentMenus();
   // 9. Companion programs.
@@ -170,6 +172,7 @@ int RunVelopak(HINSTANCE instance, const char* raw_command_line) {
   // 15. Exit.
   CloseStartupMailslot();
   OleUninitialize();
+  if (app.popups) DestroyMenu(app.popups);
   WriteSetting("myWnd", "");
   return 0;
 }

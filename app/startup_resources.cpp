@@ -68,6 +68,17 @@ bool ShellNewTemplate(const std::string& key, const std::string& ext, std::strin
 
 }  // namespace
 
+HMENU FindSubmenu(HMENU menu, const char* title) {
+  if (!menu) return nullptr;
+  int count = GetMenuItemCount(menu);
+  for (int i = 0; i < count; ++i) {
+    char text[128] = "";
+    GetMenuStringA(menu, UINT(i), text, sizeof text, MF_BYPOSITION);
+    if (lstrcmpiA(text, title) == 0) return GetSubMenu(menu, i);
+  }
+  return nullptr;
+}
+
 // Collects the document types with a "ShellNew" template and stores them from id 350 on.
 void BuildNewDocumentMenus() {
   std::string collected;  // "display|template|..." pairs
@@ -85,7 +96,8 @@ void BuildNewDocumentMenus() {
     std::string display = RegString(HKEY_CLASSES_ROOT, cls, nullptr);
     if (display.empty() || seen_names.find("|" + display + "|") != std::string::npos) continue;
     std::string tmpl;
-    if (!ShellNewTemplate(ext + "\\ShellNew", ext, tmpl) && !ShellNewTemplate(ext + "\\" + cls + "\\ShellNew", ext, tmpl))
+    if (!ShellNewTemplate(ext + "\\ShellNew", ext, tmpl) &&
+        !ShellNewTemplate(ext + "\\" + cls + "\\ShellNew", ext, tmpl))
       continue;
     seen_names += display + "|";
     collected += display + "|" + tmpl + "|";
@@ -96,11 +108,17 @@ void BuildNewDocumentMenus() {
   size_t start = 0;
   for (size_t bar; (bar = collected.find('|', start)) != std::string::npos; start = bar + 1)
     items.push_back(collected.substr(start, bar - start));
+  // The "New" submenus of the file and zip popups get one item per type.
+  HMENU popups = App().popups;
+  HMENU new_menus[] = {FindSubmenu(FindSubmenu(popups, "files"), "New"),
+                       FindSubmenu(FindSubmenu(popups, "zipfile"), "New")};
   int id = 350;
   for (size_t i = 0; i + 1 < items.size(); i += 2, ++id) {
     std::string key = std::to_string(id);
     WriteProfile("vpwin.ini", "ShellNew-Files", key, items[i + 1]);
     WriteProfile("vpwin.ini", "ShellNew-Types", key, items[i]);
+    for (HMENU m : new_menus)
+      if (m) AppendMenuA(m, MF_STRING, UINT_PTR(id), items[i].c_str());
   }
 }
 
