@@ -9,6 +9,7 @@
 #include "core/command_line.h"
 #include "core/messages.h"
 #include "core/text.h"
+#include "fileops/shortcut_resolver.h"
 #include "platform/win32/message_box.h"
 #include "store/profile_folder.h"
 #include "store/settings.h"
@@ -158,6 +159,8 @@ int RunVelopak(HINSTANCE instance, const char* raw_command_line) {
     WriteSetting("workdir", "C:\\");
     WriteSetting("zipdir", "C:\\");
     app.crash_guard_reset = true;
+    // Shortcuts may point at network folders that hung the last start: leave them alone this run.
+    SetShortcutResolverEnabled(false);
   }
   WriteSetting("startflag", "yes");
   // 12. A temp unzip folder is left alone while a file from it is being viewed.
