@@ -82,3 +82,7 @@ print('== Zip64 write: archive of %d B, last entry at offset %d, read back by Py
     z.fp.seek(0, 2), i.header_offset))" "$work/big4.zip"
 "$bin/unzip" -tq "$work/big4.zip" >/dev/null && echo "   our unzip -t of that archive: OK"
 rm -f "$work/big4.zip" "$work/after.txt"
+
+# The copy engine against cp -r (native engine, same run).
+cd "$root"
+bash bench/copy_bench.sh
