@@ -1,0 +1,422 @@
+// The zip directory reader's walk over archives made by Info-ZIP zip, 7-Zip and Python, and over
+// archives built here for the edges (long comments, Zip64, many entries, long names).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/messages.h"
+#include "zip/description_store.h"
+#include "zip/entry_details.h"
+#include "zip/records.h"
+#include "zip/u8path.h"
+#include "zip/zip_listing.h"
+
+namespace vp::zip {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kFixtures = std::string(VP_SOURCE_DIR) + "/tests/fixtures/listing/";
+
+std::vector<std::string> Texts(const DirectoryListing& l) {
+  std::vector<std::string> t;
+  if (!l.top_row.empty()) t.push_back(l.top_row);
+  for (const ContentRow& r : l.rows) t.push_back(r.text);
+  return t;
+}
+
+struct EntrySpec {
+  EntrySpec(std::string n, uint64_t s = 3, uint64_t c = 3) : name(std::move(n)), size(s), csize(c) {}
+  std::string name;
+  uint64_t size, csize;
+};
+
+// A directory-only archive: the reader never looks at local headers or data.
+std::string BuildZip(const std::vector<EntrySpec>& entries, std::string_view zip_comment = "") {
+  std::string cd;
+  for (const EntrySpec& b : entries) {
+    WriteInfo w;
+    w.name = b.name;
+    w.size = b.size;
+    w.compressed_size = b.csize;
+    w.dos_date = uint16_t((18 << 9) | (3 << 5) | 7);  // 1998-03-07
+    w.dos_time = uint16_t((9 << 11) | (5 << 5) | 1);  // 09:05:02
+    cd += CentralHeaderBytes(w);
+  }
+  return cd + EndRecordBytes(entries.size(), 0, cd.size(), zip_comment);
+}
+
+class ZipListing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("vp_zip_listing_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    profile_ = std::make_unique<IniFolderProfile>(Folder());
+    store_ = std::make_unique<DescriptionStore>(*profile_);
+    ClearRecordedMessages();
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Folder() const { return U8String(dir_) + "/"; }
+  std::string Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_ / U8Path(name), std::ios::binary) << bytes;
+    return name;
+  }
+  DirectoryListing List(const std::string& folder, const std::string& name, char style = 0, std::string cur = "",
+                        bool want_output = false) {
+    DirectoryRequest r;
+    r.zip_folder = folder;
+    r.zip_name = name;
+    r.fill_list = true;
+    r.style = style;
+    r.dir_in_zip = std::move(cur);
+    r.want_output = want_output;
+    return ReadZipDirectory(r, flags_, store_.get());
+  }
+  DirectoryListing Fixture(const std::string& name, char style = 0, std::string cur = "", bool want_output = false) {
+    return List(kFixtures, name, style, std::move(cur), want_output);
+  }
+  DirectoryListing ListBuilt(const std::string& name, char style = 0, std::string cur = "") {
+    return List(Folder(), name, style, std::move(cur));
+  }
+  std::string Profile(std::string_view file, std::string_view section, std::string_view key) {
+    return profile_->Read(file, section, key);
+  }
+
+  fs::path dir_;
+  ListingFlags flags_;
+  std::unique_ptr<IniFolderProfile> profile_;
+  std::unique_ptr<DescriptionStore> store_;
+};
+
+// The same tree made by three writers, and with a self-extractor stub in front (offsets left as
+// they were, and adjusted), and with Zip64 end records.
+TEST_F(ZipListing, FolderViewNavigatesTheTreeOfEveryWriter) {
+  using Rows = std::vector<std::string>;
+  for (std::string file : {"infozip_tree.zip", "7z_tree.zip", "sfx_prefix.exe", "sfx_adjusted.exe"}) {
+    SCOPED_TRACE(file);
+    EXPECT_EQ(Texts(Fixture(file)), (Rows{"<a>", "<x>", "Inner.ZIP", "readme.txt", "SETUP.EXE"}));
+    EXPECT_EQ(Texts(Fixture(file, kStyleFolder, "a")), (Rows{"<a>", "<b>", "d.txt"}));
+    EXPECT_EQ(Texts(Fixture(file, kStyleFolder, "a/b")), (Rows{"<a/b>", "c.txt"}));
+    EXPECT_EQ(Texts(Fixture(file, kStyleFolder, "x")), (Rows{"<x>", "install.exe"}));
+    EXPECT_EQ(LastMessage().count, 0) << LastMessage().text;
+  }
+  EXPECT_EQ(Texts(Fixture("infozip_zip64.zip", kStyleFolder, "a")), (Rows{"<a>", "<b>", "d.txt"}));
+}
+
+TEST_F(ZipListing, SelectingFolderRowsWalksDownAndTheTopRowWalksUp) {
+  std::string cur;
+  auto top = Fixture("infozip_tree.zip");
+  ASSERT_TRUE(NavigateContentRow(cur, top.rows[0].text, 0, false));  // "<a>" at index 0, no current folder
+  EXPECT_EQ(cur, "a");
+  auto in_a = Fixture("infozip_tree.zip", 0, cur);
+  ASSERT_EQ(Texts(in_a)[1], "<b>");
+  ASSERT_TRUE(NavigateContentRow(cur, "<b>", 1, false));
+  EXPECT_EQ(cur, "a/b");
+  ASSERT_TRUE(NavigateContentRow(cur, "<a/b>", 0, false));
+  EXPECT_EQ(cur, "a");
+  ASSERT_TRUE(NavigateContentRow(cur, "<a>", 0, false));
+  EXPECT_EQ(cur, "");
+  // Ordinary rows and Ctrl leave the folder alone.
+  EXPECT_FALSE(NavigateContentRow(cur, "readme.txt", 3, false));
+  EXPECT_FALSE(NavigateContentRow(cur, "<a>", 0, true));
+  EXPECT_EQ(cur, "");
+}
+
+TEST_F(ZipListing, DetailRowsOfTheListedEntries) {
+  Fixture("infozip_tree.zip", 0, "a");
+  EXPECT_EQ(EntryDetailCount(), 1u);  // only d.txt got a row of its own
+  EXPECT_EQ(GetEntryDetail("D.TXT").substr(0, 45), "d.txt - 09:05:02 - 03/07/1998 - 3 bytes > 3");
+  EXPECT_EQ(GetEntryDetail("readme.txt"), "") << "the table holds the last listing only";
+
+  Fixture("infozip_tree.zip", kStyleFlat);
+  EXPECT_EQ(GetEntryDetail("a\\b\\c.txt"), "a/b/c.txt - 09:05:02 - 03/07/1998 - 2 bytes > 2");
+  EXPECT_EQ(GetEntryDetail(DetailKeyOfRow("a/b/")), "a/b/ - 09:05:02 - 03/07/1998 - 0 bytes > 0");
+
+  // Folder view keys and rows use the lower-cased base name; the list shows the stored name.
+  auto top = Fixture("infozip_tree.zip");
+  EXPECT_EQ(Texts(top)[4], "SETUP.EXE");
+  EXPECT_EQ(GetEntryDetail("SETUP.EXE").substr(0, 10), "setup.exe ");
+}
+
+TEST_F(ZipListing, FlatViewListsEveryFullNameAndCollectStyleGathersBelowTheFolder) {
+  auto flat = Fixture("7z_tree.zip", kStyleFlat, "a");
+  EXPECT_EQ(Texts(flat), (std::vector<std::string>{"<a>", "a/", "a/b/", "a/b/c.txt", "a/d.txt", "Inner.ZIP",
+                                                   "readme.txt", "SETUP.EXE", "x/", "x/install.exe"}));
+  EXPECT_FALSE(flags_.contains_zips) << "only the folder views test names for zips";
+
+  DirectoryRequest r;
+  r.zip_folder = kFixtures;
+  r.zip_name = "infozip_tree.zip";
+  r.style = kStyleCollect;
+  r.dir_in_zip = "a/";
+  auto x = ReadZipDirectory(r, flags_, store_.get());
+  EXPECT_EQ(x.output, "a/|a/b/|a/b/c.txt|a/d.txt");
+  EXPECT_TRUE(x.rows.empty());
+  r.dir_in_zip = "";
+  EXPECT_EQ(ReadZipDirectory(r, flags_, store_.get()).output,
+            "a/|a/b/|a/b/c.txt|a/d.txt|readme.txt|SETUP.EXE|x/|x/install.exe|Inner.ZIP");
+}
+
+TEST_F(ZipListing, InstallCheckReportsInstallersAtTheTopLevelOnly) {
+  struct Case {
+    std::vector<std::string> names;
+    bool want_output;
+    std::string expect;
+  } cases[] = {
+      {{"x/install.exe", "readme.txt"}, true, ""},
+      {{"SETUP.EXE"}, true, "setup.exe"},
+      {{"Install.Exe", "a/setup.exe"}, true, "install.exe"},
+      {{"install.exe", "setup.exe"}, true, "setup.exe"},  // a later hit replaces an earlier one
+      {{"setup.exe"}, false, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<EntrySpec> entries;
+    for (const auto& n : c.names) entries.push_back({n});
+    Write("i.zip", BuildZip(entries));
+    EXPECT_EQ(List(Folder(), "i.zip", 0, "", c.want_output).output, c.expect) << c.names[0];
+  }
+}
+
+TEST_F(ZipListing, ContainsZipsFlagFollowsTheListedBaseNames) {
+  struct Case {
+    const char* name;
+    const char* cur;
+    bool zips;
+  } cases[] = {
+      {"Inner.ZIP", "", true},    {"old.zip.txt", "", true}, {"moon.NASA", "", true},
+      {"plain.txt", "", false},   {"sub/x.zip", "", false},  // a folder row is not a listed base name
+      {"sub/x.zip", "sub", true},
+  };
+  for (const Case& c : cases) {
+    Write("f.zip", BuildZip({{c.name}}));
+    flags_.contains_zips = !c.zips;
+    ListBuilt("f.zip", 0, c.cur);
+    EXPECT_EQ(flags_.contains_zips, c.zips) << c.name;
+  }
+}
+
+TEST_F(ZipListing, LookupModeMatchesNamesQuietly) {
+  struct Case {
+    const char* file;
+    const char* pattern;
+    int result;
+  } cases[] = {
+      {"infozip_tree.zip", "*.txt", 1}, {"infozip_tree.zip", "d.txt", 1}, {"infozip_tree.zip", "INSTALL.EXE", 1},
+      {"infozip_tree.zip", "*.doc", 0}, {"infozip_tree.zip", "nada", 0},  {"7z_tree.zip", "c.t?t", 1},
+      {"make_fixtures.py", "*.*", 0},  // not a zip: no message in lookup mode
+  };
+  for (const Case& c : cases) {
+    DirectoryRequest r;
+    r.zip_folder = kFixtures;
+    r.zip_name = c.file;
+    r.pattern = c.pattern;
+    EXPECT_EQ(ReadZipDirectory(r, flags_, store_.get()).result, c.result) << c.file << " " << c.pattern;
+  }
+  EXPECT_EQ(LastMessage().count, 0) << LastMessage().text;
+  EXPECT_FALSE(flags_.reading);
+
+  DirectoryRequest missing;
+  missing.zip_folder = Folder();
+  missing.zip_name = "absent.zip";
+  missing.pattern = "*";
+  EXPECT_EQ(ReadZipDirectory(missing, flags_, store_.get()).result, 0);
+  EXPECT_EQ(LastMessage().text, "Unable to Open File") << "the open failure is shown in lookup mode too";
+}
+
+TEST_F(ZipListing, FailuresShowTheirMessages) {
+  Write("empty.zip", "");
+  Write("short.zip", "not a zip at all");
+  Write("nodir.zip", std::string(10000, 'x'));
+  for (const char* name : {"empty.zip", "short.zip", "nodir.zip"}) {
+    ClearRecordedMessages();
+    auto l = ListBuilt(name, 0, "a/b");
+    EXPECT_EQ(LastMessage().text,
+              "If this is a single downloaded file, you may need to obtain a fresh copy.  If it is multi-disk use "
+              "Archive|Merge to create a single file on your hard drive");
+    EXPECT_EQ(LastMessage().caption, "Zipfile directory not found");
+    EXPECT_EQ(LastMessage().flags, unsigned(kMsgIconExclamation));
+    EXPECT_EQ(Texts(l), std::vector<std::string>{"<a/b>"}) << "the closing steps still add the top row";
+  }
+
+  ClearRecordedMessages();
+  EXPECT_TRUE(ListBuilt("absent.zip").rows.empty());
+  EXPECT_EQ(LastMessage().text, "Unable to Open File");
+  EXPECT_EQ(LastMessage().caption, Folder() + "absent.zip");
+  EXPECT_EQ(LastMessage().flags, unsigned(kMsgIconExclamation));
+}
+
+TEST_F(ZipListing, NameOf2048BytesStopsTheWalkAndKeepsTheRowsBefore) {
+  Write("long.zip",
+        BuildZip({{"first.txt"}, {std::string(2047, 'n')}, {std::string(2048, 'm')}, {"after.txt"}}, "never shown"));
+  auto l = ListBuilt("long.zip");
+  EXPECT_EQ(LastMessage().text, "Zip file contains a file name over 2048 characters, aborting.");
+  EXPECT_EQ(LastMessage().caption, "long.zip");
+  EXPECT_EQ(LastMessage().flags, unsigned(kMsgIconStop));
+  ASSERT_EQ(l.rows.size(), 2u);
+  EXPECT_EQ(l.rows[0].text, "first.txt");
+  EXPECT_EQ(l.rows[1].text.size(), 2047u);
+  EXPECT_NE(l.comment_field, std::optional<std::string>("never shown"));
+}
+
+TEST_F(ZipListing, CommentsUpToTheLongestTheFormatAllows) {
+  auto infozip = Fixture("infozip_long_comment.zip");
+  EXPECT_EQ(Texts(infozip), std::vector<std::string>{"readme.txt"});
+  ASSERT_TRUE(infozip.comment_field);
+  EXPECT_EQ(infozip.comment_field->size(), kCommentKept);
+  EXPECT_EQ(infozip.comment_field->substr(0, 4), "CCCC");
+  EXPECT_TRUE(flags_.has_comments);
+
+  for (size_t len : {size_t(4075), size_t(65535)}) {
+    Write("c.zip", BuildZip({{"one.txt"}, {"two.txt"}}, std::string(len, 'k')));
+    auto l = ListBuilt("c.zip");
+    EXPECT_EQ(Texts(l), (std::vector<std::string>{"one.txt", "two.txt"})) << len;
+    ASSERT_TRUE(l.comment_field);
+    EXPECT_EQ(l.comment_field->size(), std::min(len, kCommentKept));
+  }
+  EXPECT_EQ(LastMessage().count, 0) << LastMessage().text;
+}
+
+TEST_F(ZipListing, Zip64SizesAndCountsShowTheirTrueValues) {
+  Write("big.zip", BuildZip({{"huge.bin", 5000000000ull, 4900000000ull}, {"small.txt", 10, 9}}));
+  auto l = ListBuilt("big.zip");
+  EXPECT_EQ(Texts(l), (std::vector<std::string>{"huge.bin", "small.txt"}));
+  std::string row = GetEntryDetail("huge.bin");
+  EXPECT_EQ(row, "huge.bin - 09:05:02 - 03/07/1998 - 5000000000 bytes > 4900000000");
+  EXPECT_EQ(DetailForInfoLine(row), "huge.bin - 09:05:02 - 03/07/1998 - 5,000,000,000 bytes > 4,900,000,000");
+
+  // More entries than the classic end record can count: only the Zip64 end record knows.
+  std::vector<EntrySpec> many;
+  for (int i = 0; i < 70000; ++i) many.push_back({"f" + std::to_string(i) + ".txt"});
+  Write("many.zip", BuildZip(many));
+  auto m = ListBuilt("many.zip");
+  EXPECT_EQ(m.rows.size(), 70000u);
+  EXPECT_EQ(EntryDetailCount(), 70000u);
+  EXPECT_EQ(GetEntryDetail("f69999.txt").substr(0, 10), "f69999.txt");
+}
+
+TEST_F(ZipListing, NamesShowInUtf8WhateverTheirStoredForm) {
+  using Rows = std::vector<std::string>;
+  EXPECT_EQ(Texts(Fixture("python_utf8.zip")), (Rows{"<Grüße>", "café.txt"}));  // flag bit 11
+  EXPECT_EQ(Texts(Fixture("python_utf8.zip", 0, "Grüße")), (Rows{"<Grüße>", "日本.txt"}));
+  EXPECT_EQ(Texts(Fixture("unicode_path_field.zip")), (Rows{"Grüße.txt"}));  // field 0x7075
+  EXPECT_EQ(Texts(Fixture("dos_cp437.zip")), (Rows{"<ÄÖ>", "café.txt"}));    // code page 437
+  EXPECT_EQ(GetEntryDetail("CAFÉ.TXT"), "") << "case is folded for ASCII letters only";
+  EXPECT_NE(GetEntryDetail("café.txt"), "");
+}
+
+TEST_F(ZipListing, EntryCommentsGoToTheRowsAndTheZipCommentToTheField) {
+  auto l = Fixture("python_comments.zip");
+  EXPECT_EQ(Texts(l), (std::vector<std::string>{"<docs>", "big.txt", "plain.txt", "zz_last.txt"}));
+  EXPECT_TRUE(flags_.has_comments);
+  EXPECT_EQ(l.comment_field, "the zip's own comment");
+  EXPECT_EQ(store_->RowComment(1), std::string(kCommentKept, 'B'));  // 5,000 bytes cut, later entries listed
+  EXPECT_EQ(store_->RowComment(2), "");
+  EXPECT_EQ(store_->RowComment(3), "last entry");
+  EXPECT_EQ(store_->RowComment(0), "");
+  EXPECT_FALSE(fs::exists(dir_ / "desc.ini")) << "only style 'u' records descriptions";
+
+  // Inside docs the top row takes index 0; the two-line comment is stored with ';'.
+  Fixture("python_comments.zip", 0, "docs");
+  EXPECT_EQ(store_->RowComment(1), "first line;;second line");
+  EXPECT_EQ(store_->RowComment(3), "") << "rows of the previous listing are gone";
+
+  // A zip without comments clears the flag.
+  Fixture("infozip_tree.zip");
+  EXPECT_FALSE(flags_.has_comments);
+}
+
+TEST_F(ZipListing, AfterAnUnzipEntryCommentsBecomeDescriptions) {
+  Fixture("python_comments.zip", kStyleAfterUnzip);
+  EXPECT_EQ(store_->ShownDescription("C:\\work\\readme.txt"), "first line\r\nsecond line");
+  EXPECT_EQ(store_->Description("zz_last.txt"), "last entry");
+  EXPECT_EQ(store_->Description("big.txt"), std::string(kCommentKept, 'B'));
+  EXPECT_EQ(store_->Description("plain.txt"), "");
+  EXPECT_EQ(store_->Description("python_comments.zip"), "the zip's own comment");
+  EXPECT_EQ(Profile("desc.ini", "File Descriptions", "README.TXT"), "first line;;second line");
+}
+
+TEST_F(ZipListing, CancelKeepsTheRowsSoFarWithoutTheTopRow) {
+  std::vector<EntrySpec> many;
+  for (int i = 0; i < 3000; ++i) many.push_back({"d/f" + std::to_string(i) + ".txt"});
+  Write("c.zip", BuildZip(many, "zip comment"));
+  int polls = 0;
+  DirectoryRequest r;
+  r.zip_folder = Folder();
+  r.zip_name = "c.zip";
+  r.fill_list = true;
+  r.dir_in_zip = "d";
+  auto l = ReadZipDirectory(r, flags_, store_.get(), {}, [&] { return ++polls == 3; });
+  EXPECT_TRUE(l.cancelled);
+  EXPECT_EQ(l.result, 0);
+  EXPECT_GT(l.rows.size(), 0u);
+  EXPECT_LT(l.rows.size(), 3000u);
+  EXPECT_EQ(l.top_row, "");
+  EXPECT_NE(l.comment_field, std::optional<std::string>("zip comment"));
+  EXPECT_FALSE(flags_.reading);
+}
+
+TEST_F(ZipListing, RowOrderFollowsTheGivenKey) {
+  Write("o.zip", BuildZip({{"b.txt"}, {"A.txt"}, {"c/x.txt"}, {"a.txt"}}));
+  EXPECT_EQ(Texts(ListBuilt("o.zip")), (std::vector<std::string>{"<c>", "A.txt", "a.txt", "b.txt"}));
+  DirectoryRequest r;
+  r.zip_folder = Folder();
+  r.zip_name = "o.zip";
+  r.fill_list = true;
+  auto reversed = ReadZipDirectory(r, flags_, nullptr, [](std::string_view s) {
+    std::string k;
+    for (char c : s) k += char(255 - uint8_t(c));
+    return k;
+  });
+  EXPECT_EQ(Texts(reversed), (std::vector<std::string>{"b.txt", "a.txt", "A.txt", "<c>"}));
+}
+
+TEST(EntryDetails, HashedTableGivesTheAnswersOfTheSlotTable) {
+  ClearEntryDetails();
+  for (int i = 0; i < 2500; ++i) PutEntryDetail("file" + std::to_string(i) + ".txt", "row " + std::to_string(i));
+  EXPECT_EQ(EntryDetailCount(), 2500u);
+  EXPECT_EQ(GetEntryDetail("FILE2499.TXT"), "row 2499") << "no capacity limit";
+  PutEntryDetail("File7.txt", "replaced");
+  EXPECT_EQ(GetEntryDetail("file7.TXT"), "replaced");
+  EXPECT_EQ(EntryDetailCount(), 2500u);
+  EXPECT_EQ(GetEntryDetail("missing"), "");
+
+  // Keys over 512 characters are kept as ".." and their last 510; 511 characters are compared.
+  std::string long_key = std::string(100, 'p') + std::string(510, 'q');
+  PutEntryDetail(long_key, std::string(600, 'r'));
+  std::string stored_key = ".." + std::string(510, 'q');
+  EXPECT_EQ(GetEntryDetail(stored_key), ".." + std::string(510, 'r'));
+  EXPECT_EQ(GetEntryDetail(stored_key + "tail"), ".." + std::string(510, 'r')) << "first 511 characters decide";
+  EXPECT_EQ(GetEntryDetail(long_key), "");
+  PutEntryDetail(std::string(511, 'k'), "511");
+  EXPECT_EQ(GetEntryDetail(std::string(511, 'K') + "more"), "511");
+  EXPECT_EQ(GetEntryDetail(std::string(510, 'k')), "");
+
+  ClearEntryDetails();
+  EXPECT_EQ(GetEntryDetail("file1.txt"), "");
+  EXPECT_EQ(EntryDetailCount(), 0u);
+}
+
+TEST(InfoLine, ThousandsSeparatorsInBothSizes) {
+  struct Case {
+    const char* row;
+    const char* shown;
+  } cases[] = {
+      {"report.txt - 09:05:02 - 03/07/1998 - 12345 bytes > 4567",
+       "report.txt - 09:05:02 - 03/07/1998 - 12,345 bytes > 4,567"},
+      {"a - 00:00:00 - 01/01/1980 - 1234567 bytes", "a - 00:00:00 - 01/01/1980 - 1,234,567 bytes"},
+      {"1000 bytes > 2000 - 00:00:00 - 01/01/1980 - 999 bytes > 1000",
+       "1000 bytes > 2000 - 00:00:00 - 01/01/1980 - 999 bytes > 1,000"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DetailForInfoLine(c.row), c.shown);
+}
+
+}  // namespace
+}  // namespace vp::zip

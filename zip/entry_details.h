@@ -1,0 +1,25 @@
+#pragma once
+// The entry detail table: one detail row per listed zip entry, kept for the program's life and read
+// by the info line and the sync comparison.  Keys compare without regard to ASCII case.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace vp::zip {
+
+// Keys and rows longer than this are kept as ".." and their last 510 characters.
+inline constexpr size_t kDetailFieldMax = 512;
+// Only this many characters of a key take part in a comparison.
+inline constexpr size_t kDetailKeyCompared = 511;
+
+// Stores the row under the key, replacing the row of an equal key.
+void PutEntryDetail(std::string_view key, std::string_view row);
+// The row stored under the key, or "".
+std::string GetEntryDetail(std::string_view key);
+void ClearEntryDetails();
+size_t EntryDetailCount();
+
+// ".." and the last 510 characters of a text longer than 512 characters; the text itself otherwise.
+std::string ShortenDetailField(std::string_view s);
+
+}  // namespace vp::zip

@@ -1,0 +1,251 @@
+#include "zip/zip_listing.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "core/messages.h"
+#include "core/name_match.h"
+#include "core/text.h"
+#include "zip/description_store.h"
+#include "zip/directory.h"
+#include "zip/entry_details.h"
+
+namespace vp::zip {
+namespace {
+
+constexpr std::string_view kNoDirectoryText =
+    "If this is a single downloaded file, you may need to obtain a fresh copy.  If it is multi-disk use "
+    "Archive|Merge to create a single file on your hard drive";
+constexpr std::string_view kNoDirectoryCaption = "Zipfile directory not found";
+constexpr std::string_view kLongNameText = "Zip file contains a file name over 2048 characters, aborting.";
+constexpr std::string_view kOpenFailedText = "Unable to Open File";
+
+// Entries between two polls of the cancel callback: the walk itself is in memory and fast, the
+// poll pumps the window's messages.
+constexpr size_t kPollEvery = 256;
+
+// The reading flag is up for the whole read and down on every way out.
+class ReadingScope {
+ public:
+  explicit ReadingScope(ListingFlags& f) : f_(f) { f_.reading = true; }
+  ~ReadingScope() { f_.reading = false; }
+  ReadingScope(const ReadingScope&) = delete;
+  ReadingScope& operator=(const ReadingScope&) = delete;
+
+ private:
+  ListingFlags& f_;
+};
+
+// The file is the folder joined with the name; a folder that already ends in '/' (a path of the
+// portable build) gets no '\'.
+std::string ZipFilePath(std::string_view folder, std::string_view name) {
+  if (!folder.empty() && folder.back() == '/') return std::string(folder) + std::string(name);
+  return JoinPath(folder, name);
+}
+
+bool LooksLikeZip(std::string_view lower_name) {
+  return lower_name.find(".zip") != std::string_view::npos || IsZipName(lower_name);
+}
+
+void SortRows(std::vector<ContentRow>& rows, const RowKeyFn& row_key) {
+  std::vector<std::pair<std::string, size_t>> keys;
+  keys.reserve(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i)
+    keys.emplace_back(row_key ? row_key(rows[i].text) : DefaultRowKey(rows[i].text), i);
+  std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<ContentRow> sorted;
+  sorted.reserve(rows.size());
+  for (const auto& k : keys) sorted.push_back(std::move(rows[k.second]));
+  rows = std::move(sorted);
+}
+
+// Rows of one entry in the folder views.  Returns the row's name (the lower-cased base name)
+// when the entry gets a row of its own.
+std::optional<std::string> FolderViewRows(std::string_view name, std::string_view cur, DirectoryListing& out,
+                                          std::unordered_set<std::string>& folder_rows, ListingFlags& flags) {
+  if (name.empty() || name.back() == '/') return std::nullopt;
+  size_t slash = name.rfind('/');
+  std::string_view folder = slash == std::string_view::npos ? std::string_view() : name.substr(0, slash);
+  std::string_view base = slash == std::string_view::npos ? name : name.substr(slash + 1);
+  bool below =
+      folder.substr(0, cur.size()) == cur && (cur.empty() || folder.size() == cur.size() || folder[cur.size()] == '/');
+  if (below && !EqualsNoCase(folder, cur)) {
+    std::string_view rest = folder.substr(cur.empty() ? 0 : std::min(folder.size(), cur.size() + 1));
+    std::string row(1, '<');
+    row.append(rest.substr(0, rest.find('/'))).push_back('>');
+    if (folder_rows.insert(ToLowerAscii(row)).second) out.rows.push_back(ContentRow{row, {}, false});
+  }
+  if (!EqualsNoCase(folder, cur)) return std::nullopt;
+  out.rows.push_back(ContentRow{std::string(base), {}, true});
+  std::string lower = ToLowerAscii(base);
+  if (LooksLikeZip(lower)) flags.contains_zips = true;
+  return lower;
+}
+
+}  // namespace
+
+ListingFlags& ZipListingFlags() {
+  static ListingFlags flags;
+  return flags;
+}
+
+std::string DefaultRowKey(std::string_view row) {
+  return ToLowerAscii(row);
+}
+
+DirectoryListing WalkZipDirectory(const DirectoryRequest& req, ListingFlags& flags, DescriptionStore* descriptions,
+                                  const RowKeyFn& row_key, const CancelFn& cancel) {
+  DirectoryListing out;
+  ReadingScope reading(flags);
+  const bool lookup = req.LookupMode();
+  const std::string& cur = req.dir_in_zip;
+  flags.contains_zips = false;
+  if (req.fill_list) {
+    flags.has_comments = false;
+    ClearEntryDetails();
+  }
+  const std::string path = ZipFilePath(req.zip_folder, req.zip_name);
+  ReadResult read = ReadArchive(path, [&](uint64_t, uint64_t) { return !(cancel && cancel()); });
+  if (read.status == ReadStatus::kOpenFailed) {
+    ShowMessage(kOpenFailedText, path, kMsgIconExclamation);
+    return out;
+  }
+  if (read.status == ReadStatus::kNoDirectory && !lookup)
+    ShowMessage(kNoDirectoryText, kNoDirectoryCaption, kMsgIconExclamation);
+
+  const std::vector<Entry>& entries = read.archive.entries;
+  const bool flat = req.style == kStyleFlat;
+  const bool record = req.style == kStyleAfterUnzip;
+  std::unordered_set<std::string> folder_rows;
+  bool walk_done = read.status == ReadStatus::kOk;
+  out.cancelled = read.status == ReadStatus::kCancelled;
+  if (req.fill_list) out.rows.reserve(entries.size() + 1);
+  for (size_t i = 0; i < entries.size() && !out.cancelled; ++i) {
+    if (i % kPollEvery == 0 && cancel && cancel()) {
+      out.cancelled = true;
+      break;
+    }
+    const Entry& e = entries[i];
+    ++out.entries_walked;
+    if (e.raw_name.size() >= kMaxEntryName) {
+      ShowMessage(kLongNameText, req.zip_name, kMsgIconStop);
+      walk_done = false;
+      break;
+    }
+    const std::string& name = e.name;
+    if (lookup && NameMatch(name, req.pattern)) {
+      out.result = 1;
+      return out;
+    }
+    if (req.style == kStyleCollect && name.compare(0, cur.size(), cur) == 0) {
+      if (!out.output.empty() && out.output.back() != '|') out.output += '|';
+      out.output += name;
+    }
+    std::optional<std::string> row_name;
+    if (req.fill_list) {
+      if (req.want_output && req.style != kStyleCollect) {
+        if (EqualsNoCase(name, "install.exe"))
+          out.output = "install.exe";
+        else if (EqualsNoCase(name, "setup.exe"))
+          out.output = "setup.exe";
+      }
+      if (flat) {
+        out.rows.push_back(ContentRow{name, {}, true});
+        row_name = name;
+      } else {
+        row_name = FolderViewRows(name, cur, out, folder_rows, flags);
+      }
+      if (row_name) {
+        std::string detail = FormatDetailRow(*row_name, e.dos_date, e.dos_time, e.size, e.compressed_size);
+        std::replace(row_name->begin(), row_name->end(), '/', '\\');
+        PutEntryDetail(*row_name, detail);
+      }
+    }
+    std::string_view comment = std::string_view(e.comment).substr(0, kCommentKept);
+    if (!comment.empty()) flags.has_comments = true;
+    std::string shown = descriptions ? descriptions->RecordComment(name, comment, record) : StoredLineBreaks(comment);
+    if (row_name) out.rows.back().comment = shown;
+    out.comment_field = std::move(shown);
+  }
+
+  if (walk_done && !out.cancelled && !lookup) {
+    std::string_view comment = std::string_view(read.archive.comment).substr(0, kCommentKept);
+    if (!comment.empty()) flags.has_comments = true;
+    out.comment_field =
+        descriptions ? descriptions->RecordComment(req.zip_name, comment, record) : StoredLineBreaks(comment);
+  }
+  if (req.fill_list) {
+    SortRows(out.rows, row_key);
+    if (!cur.empty() && !out.cancelled) out.top_row = "<" + cur + ">";
+  }
+  return out;
+}
+
+void RecordRowComments(DescriptionStore& descriptions, const DirectoryListing& listing, size_t shown,
+                       bool top_row_shown) {
+  std::vector<std::pair<size_t, std::string>> rows;
+  shown = std::min(shown, listing.rows.size());
+  for (size_t i = 0; i < shown; ++i)
+    if (listing.rows[i].entry_row) rows.emplace_back(i + (top_row_shown ? 1 : 0), listing.rows[i].comment);
+  descriptions.WriteRowComments(rows);
+}
+
+DirectoryListing ReadZipDirectory(const DirectoryRequest& req, ListingFlags& flags, DescriptionStore* descriptions,
+                                  const RowKeyFn& row_key, const CancelFn& cancel) {
+  DirectoryListing listing = WalkZipDirectory(req, flags, descriptions, row_key, cancel);
+  if (req.fill_list && descriptions && listing.result == 0)
+    RecordRowComments(*descriptions, listing, listing.rows.size(), !listing.top_row.empty());
+  return listing;
+}
+
+bool NavigateContentRow(std::string& dir_in_zip, std::string_view row, size_t index, bool ctrl_down) {
+  if (ctrl_down || row.size() < 2 || row.front() != '<') return false;
+  if (index == 0 && !dir_in_zip.empty()) {
+    size_t slash = dir_in_zip.rfind('/');
+    dir_in_zip.resize(slash == std::string::npos ? 0 : slash);
+    return true;
+  }
+  std::string next = dir_in_zip;
+  if (!next.empty()) next += '/';
+  next += row.substr(1, row.size() - 2);
+  dir_in_zip = BoundedCopy(next);
+  return true;
+}
+
+std::string DetailKeyOfRow(std::string_view row) {
+  std::string key(row);
+  std::replace(key.begin(), key.end(), '/', '\\');
+  return key;
+}
+
+namespace {
+
+// Replaces the run of digits that ends just before `end` by its form with thousands separators;
+// returns the position where the run began.
+size_t GroupDigitsBefore(std::string& s, size_t end) {
+  size_t begin = end;
+  while (begin > 0 && s[begin - 1] >= '0' && s[begin - 1] <= '9') --begin;
+  if (begin == end || end - begin > 20) return begin;
+  uint64_t n = std::stoull(s.substr(begin, end - begin));
+  s.replace(begin, end - begin, WithThousands(n));
+  return begin;
+}
+
+}  // namespace
+
+std::string DetailForInfoLine(std::string_view detail_row) {
+  std::string s(detail_row);
+  size_t bytes_end = s.size();
+  size_t arrow = s.rfind(" > ");
+  if (arrow != std::string::npos && arrow + 3 < s.size() &&
+      s.find_first_not_of("0123456789", arrow + 3) == std::string::npos) {
+    GroupDigitsBefore(s, s.size());
+    bytes_end = arrow;
+  }
+  constexpr std::string_view kBytes = " bytes";
+  if (bytes_end >= kBytes.size() && std::string_view(s).substr(bytes_end - kBytes.size(), kBytes.size()) == kBytes)
+    GroupDigitsBefore(s, bytes_end - kBytes.size());
+  return s;
+}
+
+}  // namespace vp::zip

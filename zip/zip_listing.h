@@ -1,0 +1,99 @@
+#pragma once
+// The zip directory reader's walk: which rows the content list gets for a listing style and the
+// zip's current folder, the detail rows, the install check, the name collection of style 'x', the
+// lookup of a name pattern, comments into the description store, and every message of a read.
+// The Win32 side (zip_listing_win.h) puts the rows into the list box.
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vp::zip {
+
+class DescriptionStore;
+
+// Listing styles; 0 is the folder view as well.
+inline constexpr char kStyleFolder = 'z';
+inline constexpr char kStyleAfterUnzip = 'u';
+inline constexpr char kStyleFlat = 'a';
+inline constexpr char kStyleCollect = 'x';
+
+inline constexpr int kContentListId = 103;
+inline constexpr int kDetailFieldId = 108;
+inline constexpr int kCommentFieldId = 140;
+
+// Names of this many bytes or more stop the walk.
+inline constexpr size_t kMaxEntryName = 2048;
+
+// Flags other features read; one set for the process (ZipListingFlags()).
+struct ListingFlags {
+  bool contains_zips = false;  // a listed name looks like a zip (the sync dialog reads it)
+  bool has_comments = false;   // an entry or the zip has a comment (self-extractors read it)
+  bool reading = false;        // a read is running: content-list selections are ignored
+};
+ListingFlags& ZipListingFlags();
+
+struct DirectoryRequest {
+  std::string zip_name;    // as in the zip list; caption of the long-name message
+  std::string zip_folder;  // joined with the name by JoinPath
+  bool fill_list = false;  // the content list is filled
+  char style = 0;
+  std::string dir_in_zip;    // the zip's current folder; for style 'x' with a trailing '/'
+  bool want_output = false;  // the caller passed an output buffer
+  std::string pattern;       // non-empty: lookup mode
+  bool LookupMode() const { return !pattern.empty(); }
+};
+
+struct ContentRow {
+  std::string text;
+  std::string comment;     // the entry's comment (at most 4095 bytes) for rows of an entry
+  bool entry_row = false;  // the row of an entry (not a folder row)
+};
+
+struct DirectoryListing {
+  int result = 0;                            // 1 when the pattern matched an entry
+  std::vector<ContentRow> rows;              // in list order, without the top folder row
+  std::string top_row;                       // "<" + current folder + ">" for index 0, or ""
+  std::string output;                        // style 'x': names '|'-joined; else "install.exe" / "setup.exe" / ""
+  std::optional<std::string> comment_field;  // the last text given to the comment field
+  bool cancelled = false;
+  size_t entries_walked = 0;
+};
+
+// Orders the rows as the list box does: rows are sorted by this key, bytewise, stably.
+using RowKeyFn = std::function<std::string(std::string_view row)>;
+// Polled during the walk; true stops it.
+using CancelFn = std::function<bool()>;
+
+// The portable order: ASCII case folded.
+std::string DefaultRowKey(std::string_view row);
+
+// The walk of ReadZipDirectory.  Messages go through ShowMessage; comments go to `descriptions`
+// when given (descriptions in style 'u').  The detail table is cleared when a list is filled and
+// gets a row for every entry row.
+DirectoryListing WalkZipDirectory(const DirectoryRequest& req, ListingFlags& flags, DescriptionStore* descriptions,
+                                  const RowKeyFn& row_key = {}, const CancelFn& cancel = {});
+
+// Records the comments of the entry rows under the index each has in the list: `shown` rows of
+// listing.rows were put into the list, after the top folder row when `top_row_shown`.
+void RecordRowComments(DescriptionStore& descriptions, const DirectoryListing& listing, size_t shown,
+                       bool top_row_shown);
+
+// ReadZipDirectory without a window: the walk, then every row counted as shown.
+DirectoryListing ReadZipDirectory(const DirectoryRequest& req, ListingFlags& flags, DescriptionStore* descriptions,
+                                  const RowKeyFn& row_key = {}, const CancelFn& cancel = {});
+
+// Folder navigation on selecting a content-list row whose text begins with '<': the top row
+// (index 0 with a current folder) goes up one level, any other folder row goes into that folder.
+// Returns true when the current folder changed and the directory is to be read again.
+bool NavigateContentRow(std::string& dir_in_zip, std::string_view row, size_t index, bool ctrl_down);
+
+// The detail-table key of a content row: flat-view rows use '\' where the entry has '/'.
+std::string DetailKeyOfRow(std::string_view row);
+// A detail row as the info line shows it: ',' thousands separators in the size and the
+// compressed size.
+std::string DetailForInfoLine(std::string_view detail_row);
+
+}  // namespace vp::zip
