@@ -11,7 +11,7 @@
 #include "app/flat_buttons.h"
 #include "app/gen_dialog.h"
 #include "app/hover_help.h"
-#include "app/listing/simple_listing.h"
+#include "app/listing/listing.h"
 #include "app/model/shell_model.h"
 #include "core/text.h"
 #include "platform/win32/files.h"
@@ -41,12 +41,6 @@ void AddComboHistory(HWND combo, const std::string& path) {
   if (path.empty()) return;
   if (SendMessageA(combo, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(path.c_str())) == CB_ERR)
     SendMessageA(combo, CB_ADDSTRING, 0, LPARAM(path.c_str()));
-}
-
-void ShowPath(int combo_id, const std::string& path) {
-  HWND combo = GetDlgItem(Main().hwnd, combo_id);
-  AddComboHistory(combo, path);
-  SetWindowTextA(combo, path.c_str());
 }
 
 RECT ClientRectOf(HWND hwnd, int id) {
@@ -192,22 +186,6 @@ void OnInitDialog(HWND hwnd) {
   app.first_build = false;
 }
 
-void OnDrawItem(const DRAWITEMSTRUCT* di) {
-  if (di->CtlType != ODT_LISTBOX || di->itemID == UINT(-1)) return;
-  char text[kPathBuffer] = "";
-  LRESULT len = SendMessageA(di->hwndItem, LB_GETTEXTLEN, di->itemID, 0);
-  if (len > 0 && len < LRESULT(sizeof text)) SendMessageA(di->hwndItem, LB_GETTEXT, di->itemID, LPARAM(text));
-  bool selected = di->itemState & ODS_SELECTED;
-  HDC dc = di->hDC;
-  FillRect(dc, &di->rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-  RECT r = di->rcItem;
-  r.left += 3;
-  DrawTextA(dc, text, -1, &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
-  if (di->itemState & ODS_FOCUS) DrawFocusRect(dc, &di->rcItem);
-}
-
 void OnTimer(HWND hwnd, UINT_PTR id) {
   switch (id) {
     case IDT_STARTMAILSLOT:
@@ -324,19 +302,18 @@ INT_PTR Answer(HWND hwnd, LRESULT value) {
 
 void ListWorkingSide() {
   MainWindow& w = Main();
-  FillFolderList(GetDlgItem(w.hwnd, IDC_FILELIST), w.workdir, w.file_filter, true);
-  ShowPath(IDC_WORKPATH, w.workdir);
+  FillList(w.hwnd, IDC_FILELIST, w.workdir, w.file_filter);
+  SetPathCombo(w.hwnd, IDC_WORKPATH, w.workdir);
 }
 
 void ListZipSide() {
   MainWindow& w = Main();
-  FillFolderList(GetDlgItem(w.hwnd, IDC_ZIPLIST), w.zipdir, App().zip_filter, true);
-  ShowPath(IDC_ZIPPATH, w.zipdir);
+  FillList(w.hwnd, IDC_ZIPLIST, w.zipdir, App().zip_filter);
+  SetPathCombo(w.hwnd, IDC_ZIPPATH, w.zipdir);
 }
 
 void SetWorkingFolder(const std::string& folder) {
   MainWindow& w = Main();
-  if (!EqualsNoCase(folder, w.workdir) && !w.workdir.empty()) WriteSetting("PrevWorkdir", w.workdir);
   w.workdir = folder;
   WriteSetting("workdir", folder);
   SetCurrentDirectoryA(folder.c_str());
@@ -345,7 +322,6 @@ void SetWorkingFolder(const std::string& folder) {
 
 void SetZipFolder(const std::string& folder) {
   MainWindow& w = Main();
-  if (!EqualsNoCase(folder, w.zipdir) && !w.zipdir.empty()) WriteSetting("PrevZipdir", w.zipdir);
   w.zipdir = folder;
   WriteSetting("zipdir", folder);
   ListZipSide();
@@ -396,7 +372,7 @@ INT_PTR CALLBACK MainWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return TRUE;
     }
     case WM_DRAWITEM:
-      OnDrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
+      DrawListEntry(reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
       return TRUE;
     case WM_COMMAND: {
       int id = LOWORD(wp);

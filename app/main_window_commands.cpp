@@ -2,9 +2,13 @@
 // belong to later features have empty hooks here.
 #include <windows.h>
 
+#include <optional>
+#include <string>
+
 #include "app/app.h"
 #include "app/flat_buttons.h"
 #include "app/hover_help.h"
+#include "app/listing/listing.h"
 #include "app/main_window.h"
 #include "app/model/shell_model.h"
 #include "core/messages.h"
@@ -16,8 +20,6 @@ namespace vp {
 namespace {
 
 using Handler = void (*)(HWND hwnd, int id, int code);
-
-void Nothing(HWND, int, int) {}
 
 void OnCancel(HWND hwnd, int, int) {
   Busy().cancel = true;
@@ -65,29 +67,41 @@ void OnPathCombo(HWND hwnd, int id, int code) {
     SetZipFolder(path);
 }
 
-void OpenFolderRow(HWND hwnd, int list_id, int index) {
-  HWND list = GetDlgItem(hwnd, list_id);
-  LRESULT n = SendMessageA(list, LB_GETTEXTLEN, index, 0);
-  if (n < 3) return;
-  std::string row(n + 1, '\0');
-  SendMessageA(list, LB_GETTEXT, index, LPARAM(row.data()));
-  row.resize(n);
-  if (row.front() != '<' || row.back() != '>') return;
-  std::string name = row.substr(1, row.size() - 2);
+void OpenFolderEntry(HWND hwnd, int list_id) {
   bool work = list_id == IDC_FILELIST;
-  std::string current = work ? Main().workdir : Main().zipdir;
-  std::string trimmed = current.size() > 3 && current.back() == '\\' ? current.substr(0, current.size() - 1) : current;
-  std::string next = name == ".." ? FolderOf(trimmed) : JoinPath(current, name);
-  if (work)
-    SetWorkingFolder(next);
-  else
-    SetZipFolder(next);
+  std::optional<std::string> target = OpenEntryTarget(hwnd, list_id, work ? Main().workdir : Main().zipdir);
+  if (!target || target->empty()) return;
+  std::string next = *target;
+  // A folder that cannot be entered gives way to its nearest ancestor that can.
+  for (int followed = 0; followed < 8; ++followed) {
+    std::string reachable = NearestEnterableFolder(next);
+    if (reachable.empty()) return;
+    if (work)
+      SetWorkingFolder(reachable);
+    else
+      SetZipFolder(reachable);
+    std::optional<std::string> link = FollowFolderShortcut(reachable);
+    if (!link) return;
+    next = *link;
+  }
 }
 
 void OnList(HWND hwnd, int id, int code) {
-  if (code != LBN_DBLCLK || id == IDC_CONTENTLIST) return;
-  int caret = int(SendDlgItemMessageA(hwnd, id, LB_GETCARETINDEX, 0, 0));
-  if (caret >= 0) OpenFolderRow(hwnd, id, caret);
+  if (id == IDC_CONTENTLIST) return;
+  if (code == LBN_DBLCLK) OpenFolderEntry(hwnd, id);
+  if (code == LBN_SELCHANGE && id == IDC_FILELIST) ShowCurrentFileInfo(hwnd);
+}
+
+void OnFilter(HWND hwnd, int, int code) {
+  if (code == CBN_SELCHANGE) ApplyFilterCombo(hwnd, true, false);
+  if (code == CBN_EDITCHANGE) ApplyFilterCombo(hwnd, false, false);
+  if (code == CBN_KILLFOCUS) ApplyFilterCombo(hwnd, false, true);
+}
+
+void OnEnter(HWND hwnd, int, int) {
+  HWND filter = GetDlgItem(hwnd, IDC_FILTER);
+  HWND focus = GetFocus();
+  if (filter && focus && (focus == filter || IsChild(filter, focus))) ApplyFilterCombo(hwnd, false, true);
 }
 
 void OnModeSelector(HWND hwnd, int, int code) {
@@ -184,11 +198,12 @@ struct CommandEntry {
 
 // Ids not listed here belong to later features and do nothing yet.
 constexpr CommandEntry kCommands[] = {
-    {IDM_ENTER, IDM_ENTER, Nothing},
+    {IDM_ENTER, IDM_ENTER, OnEnter},
     {IDM_ESCAPE, IDM_ESCAPE, OnCancel},
     {IDM_CANCEL, IDM_CANCEL, OnCancel},
     {IDC_FILELIST, IDC_CONTENTLIST, OnList},
     {IDC_WORKPATH, IDC_ZIPPATH, OnPathCombo},
+    {IDC_FILTER, IDC_FILTER, OnFilter},
     {IDC_MODE, IDC_MODE, OnModeSelector},
     {IDC_REFRESH, IDC_REFRESH, OnRefresh},
     {IDM_MODE_ZIP, IDM_MODE_MIME, OnModeMenu},

@@ -1,0 +1,226 @@
+// Drawing the entries of the three lists: icon, text without its angle brackets, and the free
+// space of drive entries.
+#include <windows.h>
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <string>
+
+#include "app/app.h"
+#include "app/flat_buttons.h"
+#include "app/listing/listing.h"
+#include "app/main_window.h"
+#include "core/listing_rules.h"
+#include "core/text.h"
+#include "fileops/shortcut_resolver.h"
+#include "resources/resource_ids.h"
+
+namespace vp {
+namespace {
+
+struct DriveState {
+  bool failed = false;  // free space could not be read: no further attempts this run
+  bool skip = false;    // no free-space text until the drive entry is opened
+  bool reported = false;
+};
+std::array<DriveState, 26>& Drives() {
+  static std::array<DriveState, 26> drives;
+  return drives;
+}
+int64_t& FloppyFreeCache() {
+  static int64_t cached = -1;
+  return cached;
+}
+
+HBITMAP ListBitmap(const std::string& name) {
+  static std::map<std::string, HBITMAP> loaded;
+  auto it = loaded.find(name);
+  if (it != loaded.end()) return it->second;
+  auto bitmap = static_cast<HBITMAP>(LoadImageA(App().instance, name.c_str(), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
+  loaded[name] = bitmap;
+  return bitmap;
+}
+
+bool ExtensionIn(std::string_view ext, std::string_view list) {
+  if (ext.empty()) return false;
+  std::string dotted = ToLowerAscii(ext);
+  std::string l(list);
+  l += '.';
+  return l.find(dotted + ".") != std::string::npos;
+}
+
+std::string FolderOfList(int list_id) {
+  return list_id == IDC_FILELIST ? Main().workdir : Main().zipdir;
+}
+
+bool IsDriveEntry(std::string_view entry) {
+  return entry.size() == 5 && entry.starts_with("<-") && entry.ends_with("->");
+}
+
+std::string DriveIcon(char letter) {
+  if (letter == 'a' || letter == 'b') return "floppy";
+  std::string root = std::string(1, letter) + ":\\";
+  switch (GetDriveTypeA(root.c_str())) {
+    case DRIVE_REMOTE:
+      return "remote";
+    case DRIVE_CDROM:
+      return "cdrom";
+    case DRIVE_FIXED:
+      return "harddrive";
+    default:
+      return "USB";
+  }
+}
+
+// Free bytes for the caller, or -1 when the drive cannot be read.
+int64_t FreeBytes(char letter) {
+  std::string root = std::string(1, char(toupper(letter))) + ":\\";
+  ULARGE_INTEGER avail{}, total{}, free{};
+  if (GetDiskFreeSpaceExA(root.c_str(), &avail, &total, &free)) return int64_t(avail.QuadPart);
+  DWORD spc = 0, bps = 0, fc = 0, tc = 0;
+  if (GetDiskFreeSpaceA(root.c_str(), &spc, &bps, &fc, &tc)) return int64_t(spc) * bps * fc;
+  return -1;
+}
+
+bool OnDrive(const std::string& folder, char letter) {
+  return folder.size() >= 2 && folder[1] == ':' && tolower(static_cast<unsigned char>(folder[0])) == letter;
+}
+
+std::string DriveAnnotation(HWND dialog, int list_id, char letter) {
+  DriveState& d = Drives()[size_t(letter - 'a')];
+  if (d.failed) return {};
+  std::string root = std::string(1, char(toupper(letter))) + ":\\";
+  UINT type = GetDriveTypeA(root.c_str());
+  bool floppy = letter == 'a' || letter == 'b';
+  bool wanted;
+  if (floppy)
+    wanted = OnDrive(Main().workdir, letter) || OnDrive(Main().zipdir, letter);
+  else
+    wanted = list_id == IDC_FILELIST && (type == DRIVE_FIXED || type == DRIVE_REMOVABLE);
+  if (!wanted) return {};
+  if (d.skip && (type == DRIVE_FIXED || type == DRIVE_REMOVABLE)) return {};
+  int64_t bytes = letter == 'a' && FloppyFreeCache() >= 0 ? FloppyFreeCache() : FreeBytes(letter);
+  if (bytes < 0) {
+    d.failed = true;
+    if (type != DRIVE_REMOVABLE && !d.reported) {
+      d.reported = true;
+      PostMessageA(dialog, WM_COMMAND, 901, LPARAM(letter));
+    }
+    return {};
+  }
+  if (letter == 'a') FloppyFreeCache() = bytes;
+  return DriveFreeText(char(toupper(letter)), uint64_t(bytes));
+}
+
+// The resolved target of a shortcut (or of a folder's "target.lnk"), "" when not resolved.
+std::string LinkTarget(const std::string& link) {
+  if (App().crash_guard_reset) return {};
+  DWORD a = GetFileAttributesA(link.c_str());
+  if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_DIRECTORY)) return {};
+  std::string target = link;
+  return ResolveShortcut(target, nullptr, true) == 1 ? target : std::string();
+}
+
+std::string LinkIcon(const std::string& target) {
+  if (target.empty() || target.back() != '\\') return "shortcut";
+  return target.starts_with("\\\\") ? "netcut" : "foldercut";
+}
+
+}  // namespace
+
+void ForgetDriveState(char letter) {
+  char l = char(tolower(static_cast<unsigned char>(letter)));
+  if (l < 'a' || l > 'z') return;
+  Drives()[size_t(l - 'a')].skip = false;
+  if (l == 'a') FloppyFreeCache() = -1;
+}
+
+std::string EntryIconName(std::string_view entry, bool zip_list) {
+  (void)zip_list;
+  if (entry == "<..>") return "upfolder";
+  if (entry == "<-my documents->" || entry == "<My Documents>") return "docfolder";
+  if (entry == "<-desktop->" || entry == "<Desktop>" || entry == "<-my desktop->" || entry == "<-all users->" ||
+      entry == "<All Users>")
+    return "desktop";
+  if (entry == "<-recent->") return "find";
+  if (entry == "<recycled>") return "trash";
+  if (IsDriveEntry(entry)) return DriveIcon(char(tolower(static_cast<unsigned char>(entry[2]))));
+  if (entry.starts_with('<')) return "folder";
+  size_t dot = entry.find_last_of('.');
+  std::string_view ext = dot == std::string_view::npos ? std::string_view() : entry.substr(dot);
+  if (EqualsNoCase(ext, ".exe")) return "program";
+  if (IsZipName(entry)) return "zfile";
+  if (EqualsNoCase(ext, ".zlk")) return "b_lock";
+  if (EqualsNoCase(ext, ".lnk")) return "shortcut";
+  if (ExtensionIn(ext, ".doc.txt.xls.wpd.h.c.cpp.pdf.hlp.ini.dat.log")) return "docutext";
+  if (ExtensionIn(ext, ".shtml.html.cgi.lib.js.eml.mim.uue")) return "docuweb";
+  if (ExtensionIn(ext, ".bmp.ico.jpg.jpeg.gif.tif.pcx.png.tga")) return "docuimage";
+  if (ExtensionIn(ext, ".avi.wmv.mov.mpg")) return "docuvideo";
+  if (ExtensionIn(ext, ".dll.db.toc.mbx.gid.cnt.bat.dos.com.bin.sys.cfg.386.htt.cur")) return "docugears";
+  if (ExtensionIn(ext, ".wav.mp3.au")) return "docusound";
+  return "document";
+}
+
+void DrawListEntry(const DRAWITEMSTRUCT* di) {
+  if (di->CtlType != ODT_LISTBOX || di->itemID == UINT(-1)) return;
+  int list_id = int(di->CtlID);
+  char buf[kPathBuffer] = "";
+  LRESULT len = SendMessageA(di->hwndItem, LB_GETTEXTLEN, di->itemID, 0);
+  if (len > 0 && len < LRESULT(sizeof buf)) SendMessageA(di->hwndItem, LB_GETTEXT, di->itemID, LPARAM(buf));
+  std::string entry = buf;
+  HDC dc = di->hDC;
+  FillRect(dc, &di->rcItem, GetSysColorBrush(COLOR_WINDOW));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+
+  std::string icon = EntryIconName(entry, list_id == IDC_ZIPLIST);
+  std::string text = entry;
+  if (entry.size() >= 2 && entry.front() == '<' && entry.back() == '>') text = entry.substr(1, entry.size() - 2);
+  if (list_id != IDC_CONTENTLIST) {
+    std::string folder = FolderOfList(list_id);
+    if (IsDriveEntry(entry)) {
+      text += DriveAnnotation(GetParent(di->hwndItem), list_id, char(tolower(static_cast<unsigned char>(entry[2]))));
+    } else if (icon == "shortcut") {
+      std::string target = LinkTarget(JoinPath(folder, entry));
+      icon = LinkIcon(target);
+      if (!target.empty()) text += "   " + target;
+    } else if (icon == "folder") {
+      std::string target = LinkTarget(JoinPath(JoinPath(folder, text), "target.lnk"));
+      if (!target.empty()) {
+        icon = LinkIcon(target);
+        text += "   " + target;
+      }
+    }
+  }
+  int x = di->rcItem.left + 2;
+  if (HBITMAP bitmap = ListBitmap(icon)) {
+    BITMAP bm{};
+    GetObjectA(bitmap, sizeof bm, &bm);
+    int h = di->rcItem.bottom - di->rcItem.top;
+    DrawTransparentBitmap(dc, bitmap, x, di->rcItem.top + (h - bm.bmHeight) / 2);
+    x += bm.bmWidth + 3;
+  }
+  RECT r = di->rcItem;
+  r.left = x;
+  DrawTextA(dc, text.c_str(), -1, &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+  if (di->itemState & ODS_SELECTED) {
+    // The selection is a grey frame around the text, leaving the icon as it is.
+    HPEN grey = CreatePen(PS_SOLID, 1, RGB(128, 128, 128));
+    HGDIOBJ old_pen = SelectObject(dc, grey);
+    HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    SIZE extent{};
+    GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &extent);
+    int right = std::min<int>(int(di->rcItem.right) - 1, x + extent.cx + 2);
+    Rectangle(dc, x - 2, di->rcItem.top, right, di->rcItem.bottom);
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    MoveToEx(dc, x - 2, di->rcItem.bottom - 1, nullptr);
+    LineTo(dc, right, di->rcItem.bottom - 1);
+    SelectObject(dc, old_brush);
+    SelectObject(dc, old_pen);
+    DeleteObject(grey);
+  }
+  if (di->itemState & ODS_FOCUS) DrawFocusRect(dc, &di->rcItem);
+}
+
+}  // namespace vp

@@ -1,0 +1,254 @@
+// Filling a side list: the files of each pattern, the sub-folders, the drives, the special folders,
+// then the block moves that bring folders and drives to the top.
+#include <windows.h>
+
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "app/app.h"
+#include "app/listing/listing.h"
+#include "app/main_window.h"
+#include "core/listing_rules.h"
+#include "core/messages.h"
+#include "core/text.h"
+#include "fileops/shortcut_resolver.h"
+#include "platform/win32/handles.h"
+#include "resources/resource_ids.h"
+
+namespace vp {
+namespace {
+
+constexpr int kProgressRepaintAt = 40;
+
+std::string ShellFolderValue(HKEY key, const char* name) {
+  char buf[MAX_PATH * 2];
+  DWORD size = sizeof buf - 1, type = 0;
+  if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buf), &size) != ERROR_SUCCESS) return {};
+  if (type != REG_SZ && type != REG_EXPAND_SZ) return {};
+  buf[size] = '\0';
+  return buf;
+}
+
+SpecialFolders ReadSpecialFolders() {
+  SpecialFolders s;
+  HKEY key;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", 0,
+                    KEY_READ, &key) != ERROR_SUCCESS)
+    return s;
+  s.desktop = ShellFolderValue(key, "Desktop");
+  s.documents = ShellFolderValue(key, "Personal");
+  s.favorites = ShellFolderValue(key, "Favorites");
+  s.app_data = ShellFolderValue(key, "App Data");
+  if (s.app_data.empty()) s.app_data = ShellFolderValue(key, "AppData");
+  RegCloseKey(key);
+  std::string up = s.documents;
+  for (int i = 0; i < 2; ++i) {
+    size_t cut = up.find_last_of('\\');
+    up = cut == std::string::npos ? std::string() : up.substr(0, cut);
+  }
+  if (up.size() > 3) s.all_users = up;
+  return s;
+}
+
+bool IsFolder(const std::string& path) {
+  DWORD a = GetFileAttributesA(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string Trimmed(std::string path) {
+  if (path.size() > 3 && path.back() == '\\') path.pop_back();
+  return path;
+}
+
+bool IsDriveRoot(const std::string& folder) {
+  return folder.size() <= 3 && folder.size() >= 2 && folder[1] == ':';
+}
+
+std::string RowText(HWND list, int index) {
+  LRESULT n = SendMessageA(list, LB_GETTEXTLEN, index, 0);
+  if (n <= 0) return {};
+  std::string s(size_t(n) + 1, '\0');
+  SendMessageA(list, LB_GETTEXT, index, LPARAM(s.data()));
+  s.resize(size_t(n));
+  return s;
+}
+
+// Adds rows one at a time, polling Escape, skipping names already added and repainting once
+// after the 40th so a long listing shows progress.
+class RowAdder {
+ public:
+  explicit RowAdder(HWND list) : list_(list) {}
+  ~RowAdder() {
+    if (!redraw_) {
+      SendMessageA(list_, WM_SETREDRAW, TRUE, 0);
+      InvalidateRect(list_, nullptr, TRUE);
+    }
+  }
+  bool aborted() const { return aborted_; }
+
+  // False when Escape is down: the listing stops.
+  bool Add(const std::string& row) {
+    if (aborted_) return false;
+    if (GetAsyncKeyState(VK_ESCAPE) & 0x8000) {
+      aborted_ = true;
+      ShowMessage("Operation aborted.", "ESC key pressed...", kMsgIconExclamation);
+      return false;
+    }
+    if (!seen_.insert(ToLowerAscii(row)).second) return true;
+    SendMessageA(list_, LB_ADDSTRING, 0, LPARAM(row.c_str()));
+    if (++count_ == kProgressRepaintAt) {
+      UpdateWindow(list_);
+      // The rest goes in without repainting each row.
+      SendMessageA(list_, WM_SETREDRAW, FALSE, 0);
+      redraw_ = false;
+    }
+    return true;
+  }
+
+ private:
+  HWND list_;
+  std::unordered_set<std::string> seen_;
+  int count_ = 0;
+  bool redraw_ = true;
+  bool aborted_ = false;
+};
+
+bool LinkIsFolder(const std::string& link) {
+  if (App().crash_guard_reset) return false;
+  std::string target = link;
+  return ResolveShortcut(target, nullptr, true) == 1 && !target.empty() && target.back() == '\\';
+}
+
+bool AddFiles(RowAdder& rows, const std::string& folder, const std::string& pattern, bool zip_list) {
+  WIN32_FIND_DATAA fd;
+  FindHandle h(FindFirstFileA(JoinPath(folder, pattern).c_str(), &fd));
+  if (!h) return true;
+  bool links_checked = zip_list && EqualsNoCase(pattern, "*.lnk");
+  do {
+    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    std::string name = fd.cFileName;
+    if (links_checked && EndsWithNoCase(name, ".lnk") && !LinkIsFolder(JoinPath(folder, name))) continue;
+    if (!rows.Add(name)) return false;
+  } while (FindNextFileA(h.get(), &fd));
+  return true;
+}
+
+bool AddFolders(RowAdder& rows, const std::string& folder) {
+  bool root = IsDriveRoot(folder);
+  WIN32_FIND_DATAA fd;
+  FindHandle h(FindFirstFileA(JoinPath(folder, "*.*").c_str(), &fd));
+  if (!h) return true;
+  do {
+    if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+    std::string name = fd.cFileName;
+    if (name == ".") continue;
+    if (root && (name == ".." || EqualsNoCase(name, "RECYCLED"))) continue;
+    if (!rows.Add("<" + name + ">")) return false;
+  } while (FindNextFileA(h.get(), &fd));
+  // Some file systems list no ".." entry; a folder below a root always gets one.
+  if (!root && !folder.empty()) return rows.Add("<..>");
+  return true;
+}
+
+// The list box's own drive listing gives "[-c-]"; the side lists show "<-c->".
+void AddDrives(HWND list) {
+  SendMessageA(list, LB_DIR, DDL_DRIVES | DDL_EXCLUSIVE, LPARAM("*"));
+  std::vector<std::string> drives;
+  for (int i = int(SendMessageA(list, LB_GETCOUNT, 0, 0)) - 1; i >= 0; --i) {
+    std::string row = RowText(list, i);
+    if (row.size() >= 5 && row.compare(0, 2, "[-") == 0 && row.compare(row.size() - 2, 2, "-]") == 0) {
+      drives.push_back("<-" + row.substr(2, row.size() - 4) + "->");
+      SendMessageA(list, LB_DELETESTRING, i, 0);
+    }
+  }
+  for (const std::string& d : drives) SendMessageA(list, LB_ADDSTRING, 0, LPARAM(ToLowerAscii(d).c_str()));
+}
+
+void AddSpecialEntries(HWND list, const std::string& folder) {
+  const SpecialFolders& s = Specials();
+  int count = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
+  int at = count;
+  for (int i = 0; i < count; ++i) {
+    if (RowText(list, i).starts_with('<')) {
+      at = i;
+      break;
+    }
+  }
+  std::string listed = Trimmed(folder);
+  const std::pair<const char*, const std::string*> entries[] = {
+      {"<-desktop->", &s.desktop}, {"<-my documents->", &s.documents}, {"<-all users->", &s.all_users}};
+  for (const auto& [row, path] : entries) {
+    if (path->empty() || !IsFolder(*path)) continue;
+    std::string p = Trimmed(*path);
+    if (EqualsNoCase(p, listed) || EqualsNoCase(Trimmed(FolderOf(p)), listed)) continue;
+    SendMessageA(list, LB_INSERTSTRING, at++, LPARAM(row));
+  }
+}
+
+// The list named by the start-up view is always reordered; the other one too, except in zip and
+// mime mode of the full-controls view, where the zip list keeps its zip names first.
+bool ReorderApplies(int list_id) {
+  bool full = App().full_view;
+  int main_list = full ? IDC_FILELIST : IDC_ZIPLIST;
+  if (list_id == main_list) return true;
+  int mode = Main().mode;
+  return !(full && (mode == 0 || mode == 4));
+}
+
+void ReorderList(HWND list) {
+  int count = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
+  std::vector<std::string> rows;
+  rows.reserve(size_t(count));
+  for (int i = 0; i < count; ++i) rows.push_back(RowText(list, i));
+  std::vector<std::string> before = rows;
+  ReorderRows(rows);
+  if (rows == before) return;
+  SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+  SendMessageA(list, LB_RESETCONTENT, 0, 0);
+  SendMessageA(list, LB_INITSTORAGE, rows.size(), 32 * rows.size());
+  // Inserting at the end keeps the order a sorted list box would otherwise change.
+  for (const std::string& r : rows) SendMessageA(list, LB_INSERTSTRING, WPARAM(-1), LPARAM(r.c_str()));
+  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(list, nullptr, TRUE);
+}
+
+std::vector<std::string> Patterns(std::string_view filter) {
+  std::vector<std::string> out;
+  for (std::string& p : SplitList(filter, ",")) {
+    size_t b = p.find_first_not_of(' '), e = p.find_last_not_of(' ');
+    if (b != std::string::npos) out.push_back(p.substr(b, e - b + 1));
+  }
+  return out;
+}
+
+}  // namespace
+
+const SpecialFolders& Specials() {
+  static const SpecialFolders folders = ReadSpecialFolders();
+  return folders;
+}
+
+bool FillList(HWND hwnd, int list_id, const std::string& folder, std::string_view filter) {
+  HWND list = GetDlgItem(hwnd, list_id);
+  if (!list) return true;
+  Specials();
+  SendMessageA(list, LB_RESETCONTENT, 0, 0);
+  if (filter.empty()) return true;
+  bool zip_list = list_id == IDC_ZIPLIST;
+  bool complete = true;
+  {
+    RowAdder rows(list);
+    for (const std::string& pattern : Patterns(filter))
+      if (!AddFiles(rows, folder, pattern, zip_list)) break;
+    if (!rows.aborted()) AddFolders(rows, folder);
+    complete = !rows.aborted();
+  }
+  if (!complete) return false;
+  AddDrives(list);
+  AddSpecialEntries(list, folder);
+  if (ReorderApplies(list_id)) ReorderList(list);
+  return true;
+}
+
+}  // namespace vp

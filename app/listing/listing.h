@@ -1,0 +1,55 @@
+#pragma once
+// The side lists: filling them from a folder, opening folder entries, the path combos, drawing the
+// entries of the three lists and the info line of the file list.
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vp {
+
+// Folders of the user read once from the Shell Folders key.
+struct SpecialFolders {
+  std::string desktop;
+  std::string documents;
+  std::string favorites;
+  std::string app_data;
+  std::string all_users;  // the documents path less its last two components; empty when too short
+};
+const SpecialFolders& Specials();
+
+// Empties list `list_id` of `hwnd` and fills it with the files of `folder` matching the
+// comma-separated `filter`, its sub-folders, the drives and the special folders.  Returns false
+// when Escape stopped the listing.
+bool FillList(HWND hwnd, int list_id, const std::string& folder, std::string_view filter);
+
+// The folder a click on the selected folder entry of `list_id` leads to, or nullopt when the
+// selection is no folder entry (or Shift or Ctrl is held).  `folder` is the side's current folder.
+std::optional<std::string> OpenEntryTarget(HWND hwnd, int list_id, const std::string& folder);
+// The nearest folder, from `path` upwards, that can be made current ("" when none).
+std::string NearestEnterableFolder(std::string path);
+// When `folder` holds "target.lnk" and the user agrees to follow it, the link's folder.
+std::optional<std::string> FollowFolderShortcut(const std::string& folder);
+
+// Fills path combo `combo_id` (110 working side, 111 zip side) for `path`.
+void SetPathCombo(HWND hwnd, int combo_id, const std::string& path);
+
+// Opening a drive entry clears its skip flag (and forgets the cached free space of A:).
+void ForgetDriveState(char letter);
+
+// Owner-draw handler of the three lists.
+void DrawListEntry(const DRAWITEMSTRUCT* di);
+// The bitmap name of an entry of a side list (`zip_list`: the entry is in the zip list).
+std::string EntryIconName(std::string_view entry, bool zip_list);
+
+// Info line 108 for `file` (a full path); "" when the file cannot be read.
+std::string InfoLineFor(const std::string& file);
+// Shows the info line for the bottom-most selected file entry of the file list.
+void ShowCurrentFileInfo(HWND hwnd);
+
+// Filter combo 109: applies its text to the file list; `store` adds a new word to the combo and
+// the remembered filter keys.
+void ApplyFilterCombo(HWND hwnd, bool from_selection, bool store);
+
+}  // namespace vp

@@ -1,0 +1,255 @@
+// The side lists as a user meets them: the file-list filter, folder and drive entries and their
+// order, the parent entry at and below a drive root, the path combo's chain and previous folder,
+// the info line of a file and which shortcuts the zip list shows.
+#include <objbase.h>
+#include <shlobj.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "resources/resource_ids.h"
+#include "tests/gui/driver.h"
+
+namespace vpt {
+namespace {
+
+bool Contains(const std::vector<std::string>& v, const std::string& s) {
+  return std::find(v.begin(), v.end(), s) != v.end();
+}
+
+// The file entries of a list (everything that is not a folder, drive or special entry).
+std::vector<std::string> Files(const std::vector<std::string>& rows) {
+  std::vector<std::string> out;
+  for (const std::string& r : rows)
+    if (r.empty() || r.front() != '<') out.push_back(r);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::wstring Wide(const std::string& s) {
+  std::wstring w(s.size() + 1, L'\0');
+  w.resize(size_t(MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, w.data(), int(w.size()))) - 1);
+  return w;
+}
+
+void Notify(const Velopak& app, int id, int code) {
+  SendMessageW(app.Main(), WM_COMMAND, MAKEWPARAM(id, code), LPARAM(app.Control(id)));
+}
+
+// Selects `entry` alone in list `id`; false when the list does not hold it.
+bool SelectOnly(const Velopak& app, int id, const std::string& entry) {
+  HWND list = app.Control(id);
+  LRESULT at = SendMessageW(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(Wide(entry).c_str()));
+  if (at == LB_ERR) return false;
+  SendMessageW(list, LB_SETSEL, FALSE, -1);
+  SendMessageW(list, LB_SETSEL, TRUE, at);
+  return true;
+}
+
+// Double-clicks a folder entry.
+bool Open(const Velopak& app, int id, const std::string& entry) {
+  if (!SelectOnly(app, id, entry)) return false;
+  Notify(app, id, LBN_DBLCLK);
+  return true;
+}
+
+void TypeFilter(const Velopak& app, const std::string& word) {
+  SetWindowTextA(app.Control(IDC_FILTER), word.c_str());
+  Notify(app, IDC_FILTER, CBN_EDITCHANGE);
+}
+
+// Saves a shortcut with the shell's own link object (ole32 is loaded here only for this).
+bool MakeShortcut(const std::string& lnk, const std::string& target) {
+  static const CLSID kShellLink = {0x00021401, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+  static const IID kShellLinkA = {0x000214EE, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+  static const IID kPersistFile = {0x0000010B, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+  HMODULE ole = LoadLibraryA("ole32.dll");
+  if (!ole) return false;
+  auto co_init =
+      reinterpret_cast<HRESULT(WINAPI*)(LPVOID)>(reinterpret_cast<void (*)()>(GetProcAddress(ole, "CoInitialize")));
+  auto co_create = reinterpret_cast<HRESULT(WINAPI*)(REFCLSID, LPUNKNOWN, DWORD, REFIID, LPVOID*)>(
+      reinterpret_cast<void (*)()>(GetProcAddress(ole, "CoCreateInstance")));
+  if (!co_init || !co_create) return false;
+  co_init(nullptr);
+  IShellLinkA* link = nullptr;
+  if (FAILED(co_create(kShellLink, nullptr, CLSCTX_INPROC_SERVER, kShellLinkA, reinterpret_cast<void**>(&link))))
+    return false;
+  link->SetPath(target.c_str());
+  IPersistFile* file = nullptr;
+  bool saved = false;
+  if (SUCCEEDED(link->QueryInterface(kPersistFile, reinterpret_cast<void**>(&file)))) {
+    saved = SUCCEEDED(file->Save(Wide(lnk).c_str(), TRUE));
+    file->Release();
+  }
+  link->Release();
+  return saved;
+}
+
+TEST(Listing, FilterWordsChooseTheFilesAndANewWordIsRemembered) {
+  Sandbox box("filter");
+  for (const char* name : {"a.txt", "z.txt", "abc.dat", "b.doc", "readme"}) box.WriteFile(std::string("work\\") + name);
+  box.MakeFolder("work\\sub");
+  box.RememberFolders(box.Work(), box.Work());
+  Velopak app(box);
+  ASSERT_TRUE(app.Start());
+  ASSERT_TRUE(app.WaitMainWindow());
+  struct Case {
+    const char* word;
+    std::vector<std::string> files;
+  };
+  const Case cases[] = {
+      {"txt", {"a.txt", "z.txt"}},
+      {".txt", {"a.txt", "z.txt"}},
+      {"a*", {"a.txt", "abc.dat"}},
+      {"txt,doc", {"a.txt", "b.doc", "z.txt"}},
+      {"ALL", {"a.txt", "abc.dat", "b.doc", "readme", "z.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    TypeFilter(app, c.word);
+    auto rows = app.ListItems(IDC_FILELIST);
+    EXPECT_EQ(Files(rows), c.files);
+    // Folders stay whatever the filter.
+    EXPECT_TRUE(Contains(rows, "<sub>"));
+  }
+  // A word typed and left is added to the combo and stored in the key fltrkey names.
+  TypeFilter(app, "a*");
+  Notify(app, IDC_FILTER, CBN_KILLFOCUS);
+  EXPECT_TRUE(Contains(app.ComboItems(IDC_FILTER), "a*"));
+  EXPECT_EQ(box.ReadSetting("Paths", "filter_a"), "a*");
+  EXPECT_EQ(box.ReadSetting("Paths", "fltrkey"), "filter_b");
+  // A fixed word is not stored again.
+  TypeFilter(app, "exe");
+  Notify(app, IDC_FILTER, CBN_KILLFOCUS);
+  EXPECT_EQ(box.ReadSetting("Paths", "fltrkey"), "filter_b");
+}
+
+TEST(Listing, FoldersDrivesAndSpecialEntriesComeFirst) {
+  Sandbox box("order");
+  box.WriteFile("work\\a.txt");
+  box.MakeFolder("work\\sub");
+  box.MakeFolder("work\\RECYCLED");
+  box.RememberFolders(box.Work(), box.Work());
+  Velopak app(box);
+  ASSERT_TRUE(app.Start());
+  ASSERT_TRUE(app.WaitMainWindow());
+  auto rows = app.ListItems(IDC_FILELIST);
+  // Below a root: the parent entry, and a "RECYCLED" folder is an ordinary folder.
+  EXPECT_TRUE(Contains(rows, "<..>"));
+  EXPECT_TRUE(Contains(rows, "<RECYCLED>"));
+  EXPECT_FALSE(Contains(rows, "<.>"));
+  auto drive = std::find(rows.begin(), rows.end(), "<-c->");
+  auto sub = std::find(rows.begin(), rows.end(), "<sub>");
+  auto file = std::find(rows.begin(), rows.end(), "a.txt");
+  ASSERT_NE(drive, rows.end());
+  ASSERT_NE(sub, rows.end());
+  ASSERT_NE(file, rows.end());
+  // Drives ahead of folders, folders ahead of files.
+  EXPECT_LT(drive - rows.begin(), sub - rows.begin());
+  EXPECT_LT(sub - rows.begin(), file - rows.begin());
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), "<sub>"), 1);
+}
+
+TEST(Listing, ParentEntryLeadsToTheRootWhichHasNone) {
+  Sandbox box("root");
+  std::string top = "C:\\vplisting-" + std::to_string(GetCurrentProcessId());
+  ASSERT_TRUE(CreateDirectoryA(top.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+  box.RememberFolders(box.Work(), top);
+  {
+    Velopak app(box);
+    ASSERT_TRUE(app.Start());
+    ASSERT_TRUE(app.WaitMainWindow());
+    ASSERT_TRUE(Contains(app.ListItems(IDC_FILELIST), "<..>"));
+    ASSERT_TRUE(Open(app, IDC_FILELIST, "<..>"));
+    EXPECT_EQ(app.Text(IDC_WORKPATH), "C:\\");
+    auto rows = app.ListItems(IDC_FILELIST);
+    EXPECT_FALSE(Contains(rows, "<..>"));
+    EXPECT_FALSE(Contains(rows, "<RECYCLED>"));
+    EXPECT_TRUE(Contains(rows, "<vplisting-" + std::to_string(GetCurrentProcessId()) + ">"));
+    // And a drive entry goes to that drive's root as well.
+    ASSERT_TRUE(Open(app, IDC_FILELIST, "<vplisting-" + std::to_string(GetCurrentProcessId()) + ">"));
+    EXPECT_EQ(app.Text(IDC_WORKPATH), top);
+    ASSERT_TRUE(Open(app, IDC_FILELIST, "<-c->"));
+    EXPECT_EQ(app.Text(IDC_WORKPATH), "C:\\");
+  }
+  RemoveDirectoryA(top.c_str());
+}
+
+TEST(Listing, PathComboKeepsTheChainAndThePreviousFolder) {
+  Sandbox box("chain");
+  box.MakeFolder("work\\A");
+  box.MakeFolder("work\\A\\B");
+  box.MakeFolder("other");
+  std::string w = box.Work(), a = w + "\\A", b = a + "\\B", other = box.Path("other");
+  box.RememberFolders(w, w);
+  box.WriteSetting("Paths", "PrevWorkdir", other);
+  Velopak app(box);
+  ASSERT_TRUE(app.Start());
+  ASSERT_TRUE(app.WaitMainWindow());
+  auto items = app.ComboItems(IDC_WORKPATH);
+  ASSERT_FALSE(items.empty());
+  EXPECT_EQ(items.front(), w.substr(0, 3));
+  EXPECT_EQ(items.back(), other);
+  // Going deeper keeps the previous folder.
+  ASSERT_TRUE(Open(app, IDC_FILELIST, "<A>"));
+  ASSERT_TRUE(Open(app, IDC_FILELIST, "<B>"));
+  items = app.ComboItems(IDC_WORKPATH);
+  EXPECT_EQ(app.Text(IDC_WORKPATH), b);
+  EXPECT_TRUE(Contains(items, a));
+  EXPECT_TRUE(Contains(items, w));
+  EXPECT_EQ(items.back(), other);
+  // Going up only selects the ancestor: the way back down stays.
+  ASSERT_TRUE(Open(app, IDC_FILELIST, "<..>"));
+  EXPECT_EQ(app.Text(IDC_WORKPATH), a);
+  EXPECT_EQ(app.ComboItems(IDC_WORKPATH), items);
+  // Going elsewhere makes the old folder the previous one.
+  HWND combo = app.Control(IDC_WORKPATH);
+  SendMessageW(combo, CB_SETCURSEL, WPARAM(items.size() - 1), 0);
+  Notify(app, IDC_WORKPATH, CBN_SELCHANGE);
+  EXPECT_EQ(app.Text(IDC_WORKPATH), other);
+  items = app.ComboItems(IDC_WORKPATH);
+  ASSERT_FALSE(items.empty());
+  EXPECT_EQ(items.back(), a);
+  EXPECT_FALSE(Contains(items, b));
+  EXPECT_EQ(box.ReadSetting("Paths", "PrevWorkdir"), a);
+}
+
+TEST(Listing, InfoLineShowsTheSizeWithThousandsSeparators) {
+  Sandbox box("info");
+  box.WriteFile("work\\big.bin", std::string(1234567, 'x'));
+  box.RememberFolders(box.Work(), box.Work());
+  Velopak app(box);
+  ASSERT_TRUE(app.Start());
+  ASSERT_TRUE(app.WaitMainWindow());
+  ASSERT_TRUE(SelectOnly(app, IDC_FILELIST, "big.bin"));
+  Notify(app, IDC_FILELIST, LBN_SELCHANGE);
+  std::string line = app.Text(IDC_INFO1);
+  EXPECT_EQ(line.rfind("big.bin - ", 0), 0u) << line;
+  ASSERT_GE(line.size(), 20u);
+  EXPECT_EQ(line.substr(line.size() - 18), " - 1,234,567 bytes") << line;
+}
+
+TEST(Listing, ZipListShowsShortcutsToFoldersOnly) {
+  Sandbox box("links");
+  box.MakeFolder("zips");
+  box.MakeFolder("target");
+  box.WriteFile("target\\file.txt");
+  box.WriteFile("zips\\one.zip");
+  ASSERT_TRUE(MakeShortcut(box.Path("zips\\tofolder.lnk"), box.Path("target")));
+  ASSERT_TRUE(MakeShortcut(box.Path("zips\\tofile.lnk"), box.Path("target\\file.txt")));
+  box.RememberFolders(box.Path("zips"), box.Work());
+  Velopak app(box);
+  ASSERT_TRUE(app.Start());
+  ASSERT_TRUE(app.WaitMainWindow());
+  auto zips = app.ListItems(IDC_ZIPLIST);
+  EXPECT_TRUE(Contains(zips, "one.zip"));
+  EXPECT_TRUE(Contains(zips, "tofolder.lnk"));
+  EXPECT_FALSE(Contains(zips, "tofile.lnk"));
+}
+
+}  // namespace
+}  // namespace vpt
