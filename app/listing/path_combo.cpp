@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "app/app.h"
+#include "app/flat_buttons.h"
 #include "app/listing/listing.h"
 #include "core/listing_rules.h"
 #include "core/text.h"
@@ -28,6 +30,27 @@ void SelectPath(HWND combo, const std::string& path) {
   LRESULT at = SendMessageA(combo, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(path.c_str()));
   if (at != CB_ERR) SendMessageA(combo, CB_SETCURSEL, WPARAM(at), 0);
   SetWindowTextA(combo, path.c_str());
+}
+
+std::string WithoutTrailingSlash(std::string path) {
+  if (path.size() > 3 && path.back() == '\\') path.pop_back();
+  return path;
+}
+
+// The folder button of a side shows whether the side is at the desktop, the documents or elsewhere;
+// the button is only touched when that kind changes.
+void UpdateFolderButton(HWND hwnd, int combo_id, const std::string& path) {
+  int button = combo_id == IDC_ZIPPATH ? IDC_ZIPFOLDERICON : IDC_WORKFOLDERICON;
+  const SpecialFolders& s = Specials();
+  std::string here = WithoutTrailingSlash(path);
+  const char* kind = "g_ofolder";
+  if (!s.desktop.empty() && EqualsNoCase(here, WithoutTrailingSlash(s.desktop)))
+    kind = "g_desk";
+  else if (!s.documents.empty() && EqualsNoCase(here, WithoutTrailingSlash(s.documents)))
+    kind = "g_mydocs";
+  std::string shown;
+  if (!FlatButtonInfo(hwnd, button, &shown, nullptr) || shown == kind) return;
+  ChangeBtn(App().instance, hwnd, button, kind);
 }
 
 }  // namespace
@@ -55,6 +78,7 @@ void SetPathCombo(HWND hwnd, int combo_id, const std::string& path) {
   side.previous = update.previous;
   side.shown = path;
   SelectPath(combo, path);
+  UpdateFolderButton(hwnd, combo_id, path);
 }
 
 }  // namespace vp

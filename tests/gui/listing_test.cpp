@@ -218,6 +218,47 @@ TEST(Listing, PathComboKeepsTheChainAndThePreviousFolder) {
   EXPECT_EQ(box.ReadSetting("Paths", "PrevWorkdir"), a);
 }
 
+std::string ShellFolder(const char* value) {
+  char buf[MAX_PATH] = "";
+  DWORD size = sizeof buf;
+  if (RegGetValueA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", value,
+                   RRF_RT_REG_SZ, nullptr, buf, &size) != ERROR_SUCCESS)
+    return {};
+  return buf;
+}
+
+TEST(Listing, SpecialEntriesOpenTheirFoldersAndSetTheFolderButton) {
+  std::string desktop = ShellFolder("Desktop"), documents = ShellFolder("Personal");
+  if (desktop.empty() || documents.empty() || GetFileAttributesA(desktop.c_str()) == INVALID_FILE_ATTRIBUTES ||
+      GetFileAttributesA(documents.c_str()) == INVALID_FILE_ATTRIBUTES)
+    GTEST_SKIP() << "no desktop or documents folder in this prefix";
+  Sandbox box("special");
+  box.RememberFolders(box.Work(), box.Work());
+  Velopak app(box);
+  ASSERT_TRUE(app.Start());
+  ASSERT_TRUE(app.WaitMainWindow());
+  EXPECT_EQ(app.ButtonBitmap(IDC_WORKFOLDERICON), "g_ofolder");
+  struct Case {
+    const char* entry;
+    std::string folder;
+    const char* button;
+  };
+  const Case cases[] = {
+      {"<-desktop->", desktop, "g_desk"},
+      {"<-my documents->", documents, "g_mydocs"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    ASSERT_TRUE(Open(app, IDC_FILELIST, c.entry));
+    EXPECT_EQ(app.Text(IDC_WORKPATH), c.folder);
+    EXPECT_EQ(app.ButtonBitmap(IDC_WORKFOLDERICON), c.button);
+    // The listed folder itself is not offered again.
+    EXPECT_FALSE(Contains(app.ListItems(IDC_FILELIST), c.entry));
+  }
+  ASSERT_TRUE(Open(app, IDC_FILELIST, "<..>"));
+  EXPECT_EQ(app.ButtonBitmap(IDC_WORKFOLDERICON), "g_ofolder");
+}
+
 TEST(Listing, InfoLineShowsTheSizeWithThousandsSeparators) {
   Sandbox box("info");
   box.WriteFile("work\\big.bin", std::string(1234567, 'x'));
