@@ -1,0 +1,137 @@
+// desc.exe: edits the description of one file in desc.ini.  "desc.exe -a <file>" comes from the
+// describe command, "desc.exe <file>" from the Run-with menu.
+#include <windows.h>
+
+#include <string>
+
+#include "core/messages.h"
+#include "platform/win32/message_box.h"
+#include "tools/desc/desc_args.h"
+#include "zip/description_store.h"
+#include "zip/profile_access_win.h"
+
+namespace {
+
+constexpr int kIdText = 100;
+constexpr wchar_t kClassName[] = L"VelopakDesc";
+
+std::wstring Wide(std::string_view s) {
+  int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), nullptr, 0);
+  std::wstring w(size_t(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), w.data(), n);
+  return w;
+}
+
+std::string Utf8(const std::wstring& w) {
+  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), nullptr, 0, nullptr, nullptr);
+  std::string s(size_t(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), s.data(), n, nullptr, nullptr);
+  return s;
+}
+
+// The command line after the program name.
+std::string CommandTail() {
+  const wchar_t* p = GetCommandLineW();
+  if (*p == L'"') {
+    ++p;
+    while (*p && *p != L'"') ++p;
+    if (*p) ++p;
+  } else {
+    while (*p && *p != L' ' && *p != L'\t') ++p;
+  }
+  return Utf8(p);
+}
+
+struct Editor {
+  std::string file;
+  std::string text;
+  bool saved = false;
+  HWND edit = nullptr;
+};
+
+void AddChild(HWND parent, const wchar_t* cls, const std::wstring& text, DWORD style, int x, int y, int w, int h,
+              int id, HFONT font) {
+  HWND c = CreateWindowExW(0, cls, text.c_str(), WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent, HMENU(INT_PTR(id)),
+                           GetModuleHandleW(nullptr), nullptr);
+  SendMessageW(c, WM_SETFONT, WPARAM(font), FALSE);
+}
+
+LRESULT CALLBACK EditorProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  auto* ed = reinterpret_cast<Editor*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  switch (msg) {
+    case WM_CREATE: {
+      ed = static_cast<Editor*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, LONG_PTR(ed));
+      HFONT font = HFONT(GetStockObject(DEFAULT_GUI_FONT));
+      AddChild(hwnd, L"STATIC", Wide(ed->file), SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS, 10, 10, 380, 18, -1, font);
+      AddChild(hwnd, L"EDIT", Wide(ed->text),
+               WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, 10, 32, 380, 96,
+               kIdText, font);
+      AddChild(hwnd, L"BUTTON", L"OK", WS_TABSTOP | BS_DEFPUSHBUTTON, 230, 138, 75, 24, IDOK, font);
+      AddChild(hwnd, L"BUTTON", L"Cancel", WS_TABSTOP, 315, 138, 75, 24, IDCANCEL, font);
+      ed->edit = GetDlgItem(hwnd, kIdText);
+      SendMessageW(ed->edit, EM_LIMITTEXT, vp::zip::kCommentKept, 0);
+      SetFocus(ed->edit);
+      return 0;
+    }
+    case WM_COMMAND:
+      if (LOWORD(wp) == IDOK) {
+        std::wstring w(size_t(GetWindowTextLengthW(ed->edit)) + 1, L'\0');
+        w.resize(size_t(GetWindowTextW(ed->edit, w.data(), int(w.size()))));
+        ed->text = Utf8(w);
+        ed->saved = true;
+        DestroyWindow(hwnd);
+      } else if (LOWORD(wp) == IDCANCEL) {
+        DestroyWindow(hwnd);
+      }
+      return 0;
+    case WM_CLOSE:
+      DestroyWindow(hwnd);
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+  }
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+bool RunEditor(HINSTANCE inst, int show, Editor& ed) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = EditorProc;
+  wc.hInstance = inst;
+  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  wc.hbrBackground = HBRUSH(COLOR_BTNFACE + 1);
+  wc.lpszClassName = kClassName;
+  RegisterClassW(&wc);
+  RECT r{0, 0, 400, 172};
+  DWORD style = WS_CAPTION | WS_SYSMENU | WS_POPUP;
+  AdjustWindowRect(&r, style, FALSE);
+  HWND hwnd = CreateWindowExW(WS_EX_DLGMODALFRAME, kClassName, L"File Description", style, CW_USEDEFAULT, CW_USEDEFAULT,
+                              r.right - r.left, r.bottom - r.top, nullptr, nullptr, inst, &ed);
+  if (!hwnd) return false;
+  ShowWindow(hwnd, show);
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (IsDialogMessageW(hwnd, &msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return ed.saved;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE inst, HINSTANCE, LPSTR, int show) {
+  vp::InstallMessageBoxSink();
+  Editor ed;
+  ed.file = vp::tools::DescFileArgument(CommandTail());
+  if (ed.file.empty()) {
+    vp::ShowMessage("No file selected.", "");
+    return 1;
+  }
+  vp::zip::WinProfileAccess profile;
+  vp::zip::DescriptionStore store(profile);
+  ed.text = store.Description(ed.file);
+  if (!RunEditor(inst, show, ed)) return 0;
+  return store.SetDescription(ed.file, ed.text) ? 0 : 1;
+}

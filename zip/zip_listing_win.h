@@ -1,0 +1,63 @@
+#pragma once
+// The zip directory reader on a window: fills the content list (103) fast, keeps the window live
+// while it works, stops on Escape or the busy state's cancel flag, and puts comments into the
+// info panel's comment field (140).
+//
+// Use from the main window:
+//   vp::zip::ZipReadHooks hooks{app.dir_in_zip, [&] { return busy.cancel; },
+//                               [&](bool on) { on ? EnterBusy() : LeaveBusy(); },
+//                               [&](bool text) { balloon.FieldHasText(140, text); }};
+//   std::string install;
+//   vp::zip::ReadZipDirectory(hwnd, zip_name, zip_folder, 103, style, &install, "", hooks);
+//   // on LBN_SELCHANGE of 103 (the reader ignores it while ZipListingFlags().reading is set):
+//   vp::zip::SelectContentRow(hwnd, caret_index, app.dir_in_zip, zip_name, zip_folder, style, hooks);
+//   // lookups (sync, find): ReadZipDirectory(hwnd, name, folder, 0, 0, nullptr, "*.txt", {})
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "zip/zip_listing.h"
+
+namespace vp::zip {
+
+struct ZipReadHooks {
+  std::string dir_in_zip;                            // the zip's current folder
+  std::function<bool()> cancel_requested;            // the busy state's cancel flag
+  std::function<void(bool busy)> set_busy;           // enter (true) and leave (false) the busy state
+  std::function<void(bool has_text)> comment_shown;  // field 140 got a text (true) or was emptied
+};
+
+// Reads the directory of zip_folder\zip_name.  list_id 103 fills that list of `window`, 0 fills
+// nothing; style is 0, 'z', 'u', 'a' or 'x'; output (may be null) receives the names of style 'x'
+// ('|'-joined, appended) or the installer found at the top level; a non-empty pattern looks for a
+// matching entry.  Returns 1 when the pattern matched.
+int ReadZipDirectory(HWND window, std::string_view zip_name, std::string_view zip_folder, int list_id, char style,
+                     std::string* output, std::string_view pattern, const ZipReadHooks& hooks = {});
+
+// Puts the rows of a listing into a list box: the first screenful at once, then the rest in
+// batches without redrawing, with `poll` (messages pumped, true to stop) between batches.  Rows
+// go in at the end, so the list box never searches for a place; they arrive already in its order.
+// Returns how many rows went in; the top folder row goes in at index 0 only when all did.
+size_t FillContentList(HWND list, const DirectoryListing& listing, const CancelFn& poll);
+
+// The list box's own order (locale, case ignored) as a byte key.
+std::string ListBoxRowKey(std::string_view row);
+
+// Dispatches every pending message of the thread.
+void PumpPendingMessages();
+
+// A selection in the content list: a folder row changes dir_in_zip and reads the zip again (true);
+// any other row shows its detail row in field 108 and its recorded comment in field 140.
+bool SelectContentRow(HWND window, int index, std::string& dir_in_zip, std::string_view zip_name,
+                      std::string_view zip_folder, char style, const ZipReadHooks& hooks = {});
+
+// Field 140 for a file of the side lists: the first 59 bytes of its description.
+void ShowDescription(HWND field, std::string_view name, const std::function<void(bool)>& comment_shown = {});
+
+// The describe command: starts "desc.exe -a <name>" from the program folder for the name part of
+// field 108.  Returns the name described, or "" after "No file selected.".
+std::string StartDescribe(HWND window, std::string_view program_folder);
+
+}  // namespace vp::zip
