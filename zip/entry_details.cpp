@@ -41,6 +41,10 @@ void ClearEntryDetails() {
   Table().clear();
 }
 
+void ReserveEntryDetails(size_t n) {
+  Table().reserve(n);
+}
+
 size_t EntryDetailCount() {
   return Table().size();
 }

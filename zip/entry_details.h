@@ -17,6 +17,8 @@ void PutEntryDetail(std::string_view key, std::string_view row);
 // The row stored under the key, or "".
 std::string GetEntryDetail(std::string_view key);
 void ClearEntryDetails();
+// Makes room for n rows ahead of a listing.
+void ReserveEntryDetails(size_t n);
 size_t EntryDetailCount();
 
 // ".." and the last 510 characters of a text longer than 512 characters; the text itself otherwise.

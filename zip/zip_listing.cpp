@@ -48,14 +48,17 @@ bool LooksLikeZip(std::string_view lower_name) {
 }
 
 void SortRows(std::vector<ContentRow>& rows, const RowKeyFn& row_key) {
-  std::vector<std::pair<std::string, size_t>> keys;
+  std::vector<std::string> keys;
   keys.reserve(rows.size());
-  for (size_t i = 0; i < rows.size(); ++i)
-    keys.emplace_back(row_key ? row_key(rows[i].text) : DefaultRowKey(rows[i].text), i);
-  std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const ContentRow& r : rows) keys.push_back(row_key ? row_key(r.text) : DefaultRowKey(r.text));
+  // Writers mostly store entries in order already.
+  if (std::is_sorted(keys.begin(), keys.end())) return;
+  std::vector<uint32_t> order(rows.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
+  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
   std::vector<ContentRow> sorted;
   sorted.reserve(rows.size());
-  for (const auto& k : keys) sorted.push_back(std::move(rows[k.second]));
+  for (uint32_t i : order) sorted.push_back(std::move(rows[i]));
   rows = std::move(sorted);
 }
 
@@ -119,7 +122,10 @@ DirectoryListing WalkZipDirectory(const DirectoryRequest& req, ListingFlags& fla
   std::unordered_set<std::string> folder_rows;
   bool walk_done = read.status == ReadStatus::kOk;
   out.cancelled = read.status == ReadStatus::kCancelled;
-  if (req.fill_list) out.rows.reserve(entries.size() + 1);
+  if (req.fill_list) {
+    out.rows.reserve(entries.size() + 1);
+    ReserveEntryDetails(entries.size());
+  }
   for (size_t i = 0; i < entries.size() && !out.cancelled; ++i) {
     if (i % kPollEvery == 0 && cancel && cancel()) {
       out.cancelled = true;

@@ -2,6 +2,9 @@
 // archives built here for the edges (long comments, Zip64, many entries, long names).
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -416,6 +419,35 @@ TEST(InfoLine, ThousandsSeparatorsInBothSizes) {
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(DetailForInfoLine(c.row), c.shown);
+}
+
+}  // namespace
+}  // namespace vp::zip
+
+namespace vp::zip {
+namespace {
+
+// Figures for bench/listing_bench.sh (run with --gtest_also_run_disabled_tests): the best of five
+// reads of the zip named by VP_LISTING_ZIP into rows, in the folder VP_LISTING_DIR.
+TEST(ListingFigures, DISABLED_ReadIntoRows) {
+  const char* zip = std::getenv("VP_LISTING_ZIP");
+  if (!zip) GTEST_SKIP() << "VP_LISTING_ZIP not set";
+  const char* dir = std::getenv("VP_LISTING_DIR");
+  fs::path p = U8Path(zip);
+  DirectoryRequest r;
+  r.zip_folder = U8String(p.parent_path()) + "/";
+  r.zip_name = U8String(p.filename());
+  r.fill_list = true;
+  r.dir_in_zip = dir ? dir : "";
+  ListingFlags flags;
+  double best = 1e9;
+  size_t rows = 0;
+  for (int run = 0; run < 5; ++run) {
+    auto t0 = std::chrono::steady_clock::now();
+    rows = ReadZipDirectory(r, flags, nullptr).rows.size();
+    best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  std::printf("listing-figure rows=%zu ms=%.1f\n", rows, best);
 }
 
 }  // namespace
