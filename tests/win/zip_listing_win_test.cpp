@@ -60,15 +60,15 @@ std::string Printed(const char* format, int a, int b = 0) {
   return buf;
 }
 
-struct Spec {
-  Spec(std::string n, std::string c = "") : name(std::move(n)), comment(std::move(c)) {}
+struct EntrySpec {
+  EntrySpec(std::string n, std::string c = "") : name(std::move(n)), comment(std::move(c)) {}
   std::string name;
   std::string comment;
 };
 
-std::string BuildZip(const std::vector<Spec>& entries, std::string_view zip_comment = "") {
+std::string BuildZip(const std::vector<EntrySpec>& entries, std::string_view zip_comment = "") {
   std::string cd;
-  for (const Spec& e : entries) {
+  for (const EntrySpec& e : entries) {
     WriteInfo w;
     w.name = e.name;
     w.size = 1234567;
@@ -148,7 +148,7 @@ class ContentList : public ::testing::Test {
 };
 
 TEST_F(ContentList, HundredThousandEntriesInOneFolder) {
-  std::vector<Spec> entries;
+  std::vector<EntrySpec> entries;
   for (int i = 0; i < 100000; ++i) entries.push_back({Printed("Files/F%d.txt", (i * 7919) % 100000)});
   entries.push_back({"Files/Äpfel.txt"});
   entries.push_back({"Files/_under.txt"});
@@ -177,7 +177,7 @@ TEST_F(ContentList, HundredThousandEntriesInOneFolder) {
 }
 
 TEST_F(ContentList, HundredThousandEntriesOverAThousandFolders) {
-  std::vector<Spec> entries;
+  std::vector<EntrySpec> entries;
   for (int i = 0; i < 100000; ++i) entries.push_back({Printed("d%d/f%d.txt", i % 1000, i)});
   Write("spread.zip", BuildZip(entries));
   double ms = Read("spread.zip");
@@ -194,7 +194,7 @@ TEST_F(ContentList, HundredThousandEntriesOverAThousandFolders) {
 }
 
 TEST_F(ContentList, CancelKeepsTheRowsSoFarWithoutTheTopRow) {
-  std::vector<Spec> entries;
+  std::vector<EntrySpec> entries;
   for (int i = 0; i < 20000; ++i) entries.push_back({Printed("d/f%d.txt", i)});
   Write("c.zip", BuildZip(entries));
   int polls = 0;
