@@ -86,3 +86,7 @@ rm -f "$work/big4.zip" "$work/after.txt"
 # The copy engine against cp -r (native engine, same run).
 cd "$root"
 bash bench/copy_bench.sh
+
+# Listing a 100,001-entry zip for the content list (native; VP_BENCH_WINE=1 adds the Wine figures).
+cd "$root"
+bash bench/listing_bench.sh
