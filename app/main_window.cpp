@@ -1,5 +1,6 @@
 // The main window: a modal dialog of class "VPWinDlgClass" whose messages go to small handlers.
 #include "app/main_window.h"
+#include "app/zip_content.h"
 
 #include <shellapi.h>
 #include <windows.h>
@@ -207,7 +208,9 @@ void OnTimer(HWND hwnd, UINT_PTR id) {
       ListZipSide();
       ListWorkingSide();
       return;
-    case IDT_OPENPENDINGZIP:  // opening the pending zip: the zip directory reader's
+    case IDT_OPENPENDINGZIP:
+      OpenPendingZip(hwnd);
+      return;
     case IDT_LAUNCHED:        // update-after-view check: the entry viewer's
     case IDT_EXTERNAL1:       // refresh after a companion program: the zip jobs'
     case IDT_EXTERNAL2:

@@ -10,6 +10,7 @@
 #include "app/hover_help.h"
 #include "app/listing/listing.h"
 #include "app/main_window.h"
+#include "app/zip_content.h"
 #include "app/model/shell_model.h"
 #include "core/messages.h"
 #include "core/text.h"
@@ -87,7 +88,11 @@ void OpenFolderEntry(HWND hwnd, int list_id) {
 }
 
 void OnList(HWND hwnd, int id, int code) {
-  if (id == IDC_CONTENTLIST) return;
+  if (id == IDC_CONTENTLIST) {
+    if (code == LBN_SELCHANGE) OnContentListSelection(hwnd);
+    return;
+  }
+  if (code == LBN_SELCHANGE && id == IDC_ZIPLIST) OnZipListSelection(hwnd);
   if (code == LBN_DBLCLK) OpenFolderEntry(hwnd, id);
   if (code == LBN_SELCHANGE && id == IDC_FILELIST) ShowCurrentFileInfo(hwnd);
 }

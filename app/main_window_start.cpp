@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "app/main_window.h"
+#include "app/zip_content.h"
 #include "core/command_line.h"
 #include "core/text.h"
 #include "resources/resource_ids.h"
@@ -111,9 +112,8 @@ void InterpretStartCommandLine() {
 
   // 9. The zip to open, or the mailslot polling for a start without one.
   if (!app.zip_to_open.empty()) {
-    w.zipfile = app.zip_to_open;
-    WriteSetting("zipfile", app.zip_to_open);
     SelectPendingZip(app.zip_to_open);
+    OpenZipInContentList(w.hwnd, app.zip_to_open);
   } else {
     HideContentList();
     if (app.first_build && !app.files_dropped) SetTimer(w.hwnd, IDT_STARTMAILSLOT, 200, nullptr);

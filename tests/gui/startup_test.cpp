@@ -194,6 +194,11 @@ TEST(Startup, CommandLineOf2047CharactersStarts) {
   ASSERT_EQ(arg.size(), 2047u);
   Velopak app(box);
   ASSERT_TRUE(app.Start(arg));
+  // No such zip exists: the start goes on after the reader says so.
+  auto msg = app.WaitMessageBox();
+  ASSERT_TRUE(msg);
+  EXPECT_EQ(msg->text, "Unable to Open File");
+  app.PressButton(msg->hwnd, IDOK);
   ASSERT_TRUE(app.WaitMainWindow());
   EXPECT_EQ(app.Text(IDC_ZIPPATH), "c:\\");
   EXPECT_EQ(box.ReadSetting("Paths", "cmdline").size(), 2047u);

@@ -1,0 +1,18 @@
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+namespace vp {
+
+// Opens `zip` of the zip folder in the content list: the zip becomes the open zip, the content
+// list is shown and the zip's top folder is listed.
+void OpenZipInContentList(HWND hwnd, const std::string& zip);
+// A click in the zip list: a zip row is opened shortly after (timer 101), so a double click or a
+// range selection does not read the zip twice.
+void OnZipListSelection(HWND hwnd);
+void OpenPendingZip(HWND hwnd);
+// A click in the content list: a folder row moves inside the zip, a file row shows its details.
+void OnContentListSelection(HWND hwnd);
+
+}  // namespace vp
