@@ -13,6 +13,7 @@
 #include "core/messages.h"
 #include "core/text.h"
 #include "fileops/shortcut_resolver.h"
+#include "platform/win32/files.h"
 #include "platform/win32/handles.h"
 #include "resources/resource_ids.h"
 
@@ -51,11 +52,6 @@ SpecialFolders ReadSpecialFolders() {
   return s;
 }
 
-bool IsFolder(const std::string& path) {
-  DWORD a = GetFileAttributesA(path.c_str());
-  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 std::string Trimmed(std::string path) {
   if (path.size() > 3 && path.back() == '\\') path.pop_back();
   return path;
@@ -63,15 +59,6 @@ std::string Trimmed(std::string path) {
 
 bool IsDriveRoot(const std::string& folder) {
   return folder.size() <= 3 && folder.size() >= 2 && folder[1] == ':';
-}
-
-std::string RowText(HWND list, int index) {
-  LRESULT n = SendMessageA(list, LB_GETTEXTLEN, index, 0);
-  if (n <= 0) return {};
-  std::string s(size_t(n) + 1, '\0');
-  SendMessageA(list, LB_GETTEXT, index, LPARAM(s.data()));
-  s.resize(size_t(n));
-  return s;
 }
 
 // Adds rows one at a time, polling Escape, skipping names already added and repainting once
@@ -156,7 +143,7 @@ void AddDrives(HWND list) {
   SendMessageA(list, LB_DIR, DDL_DRIVES | DDL_EXCLUSIVE, LPARAM("*"));
   std::vector<std::string> drives;
   for (int i = int(SendMessageA(list, LB_GETCOUNT, 0, 0)) - 1; i >= 0; --i) {
-    std::string row = RowText(list, i);
+    std::string row = ListRowText(list, i);
     if (row.size() >= 5 && row.compare(0, 2, "[-") == 0 && row.compare(row.size() - 2, 2, "-]") == 0) {
       drives.push_back("<-" + row.substr(2, row.size() - 4) + "->");
       SendMessageA(list, LB_DELETESTRING, i, 0);
@@ -170,7 +157,7 @@ void AddSpecialEntries(HWND list, const std::string& folder) {
   int count = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
   int at = count;
   for (int i = 0; i < count; ++i) {
-    if (RowText(list, i).starts_with('<')) {
+    if (ListRowText(list, i).starts_with('<')) {
       at = i;
       break;
     }
@@ -179,7 +166,7 @@ void AddSpecialEntries(HWND list, const std::string& folder) {
   const std::pair<const char*, const std::string*> entries[] = {
       {"<-desktop->", &s.desktop}, {"<-my documents->", &s.documents}, {"<-all users->", &s.all_users}};
   for (const auto& [row, path] : entries) {
-    if (path->empty() || !IsFolder(*path)) continue;
+    if (path->empty() || !FolderExists(*path)) continue;
     std::string p = Trimmed(*path);
     if (EqualsNoCase(p, listed) || EqualsNoCase(Trimmed(FolderOf(p)), listed)) continue;
     SendMessageA(list, LB_INSERTSTRING, at++, LPARAM(row));
@@ -200,7 +187,7 @@ void ReorderList(HWND list) {
   int count = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
   std::vector<std::string> rows;
   rows.reserve(size_t(count));
-  for (int i = 0; i < count; ++i) rows.push_back(RowText(list, i));
+  for (int i = 0; i < count; ++i) rows.push_back(ListRowText(list, i));
   std::vector<std::string> before = rows;
   ReorderRows(rows);
   if (rows == before) return;
@@ -223,6 +210,15 @@ std::vector<std::string> Patterns(std::string_view filter) {
 }
 
 }  // namespace
+
+std::string ListRowText(HWND list, int index) {
+  LRESULT n = SendMessageA(list, LB_GETTEXTLEN, index, 0);
+  if (n <= 0) return {};
+  std::string s(size_t(n) + 1, '\0');
+  SendMessageA(list, LB_GETTEXT, index, LPARAM(s.data()));
+  s.resize(size_t(n));
+  return s;
+}
 
 const SpecialFolders& Specials() {
   static const SpecialFolders folders = ReadSpecialFolders();

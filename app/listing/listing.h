@@ -23,6 +23,8 @@ const SpecialFolders& Specials();
 // comma-separated `filter`, its sub-folders, the drives and the special folders.  Returns false
 // when Escape stopped the listing.
 bool FillList(HWND hwnd, int list_id, const std::string& folder, std::string_view filter);
+// The text of row `index` of a list box ("" for a missing row).
+std::string ListRowText(HWND list, int index);
 
 // The folder a click on the selected folder entry of `list_id` leads to, or nullopt when the
 // selection is no folder entry (or Shift or Ctrl is held).  `folder` is the side's current folder.

@@ -15,15 +15,6 @@
 namespace vp {
 namespace {
 
-std::string EntryText(HWND list, int index) {
-  LRESULT n = SendMessageA(list, LB_GETTEXTLEN, index, 0);
-  if (n <= 0) return {};
-  std::string s(size_t(n) + 1, '\0');
-  SendMessageA(list, LB_GETTEXT, index, LPARAM(s.data()));
-  s.resize(size_t(n));
-  return s;
-}
-
 // Shift selects every entry between the first and the last one that carries a positive value.
 void SelectMarkedRange(HWND list) {
   int count = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
@@ -69,7 +60,7 @@ std::optional<std::string> OpenEntryTarget(HWND hwnd, int list_id, const std::st
   if (SendMessageA(list, LB_GETSELITEMS, 1, LPARAM(&first)) != 1)
     first = int(SendMessageA(list, LB_GETCARETINDEX, 0, 0));
   if (first < 0) return std::nullopt;
-  std::string entry = EntryText(list, first);
+  std::string entry = ListRowText(list, first);
   if (entry.size() < 3 || entry.front() != '<') return std::nullopt;
   if (list_id == IDC_ZIPLIST && App().full_view) ChangeBtn(App().instance, hwnd, IDC_SYNCUPD, "b_syncu");
   const SpecialFolders& s = Specials();
