@@ -20,8 +20,15 @@ bool HandOffToRunningInstance(const std::string& command_line) {
     app.mailslot = slot;  // first instance: serve the others
     return false;
   }
-  HANDLE file = CreateFileA(kMailslotName, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Several files opened together start several clients at once: they share the write side, and
+  // one that still meets another's open handle waits a moment instead of losing its file.
+  HANDLE file = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 40; ++attempt) {
+    file = CreateFileA(kMailslotName, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION) break;
+    Sleep(50);
+  }
   if (file == INVALID_HANDLE_VALUE) {
     ShowSystemError("no IPC handle, reselect file ", command_line);
     return false;
