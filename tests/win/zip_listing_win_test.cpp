@@ -294,9 +294,15 @@ TEST_F(ContentList, DescProgramEditsTheDescription) {
     if (!find.found) Sleep(50);
   }
   ASSERT_NE(find.found, nullptr);
-  HWND edit = GetDlgItem(find.found, 100);
-  wchar_t before[64];
-  SendMessageW(edit, WM_GETTEXT, 64, LPARAM(before));
+  // The window can be found before its edit field exists and holds the description.
+  HWND edit = nullptr;
+  wchar_t before[64] = L"";
+  for (int i = 0; i < 200; ++i) {
+    edit = GetDlgItem(find.found, 100);
+    if (edit && SendMessageW(edit, WM_GETTEXT, 64, LPARAM(before)) > 0) break;
+    Sleep(20);
+  }
+  ASSERT_NE(edit, nullptr);
   EXPECT_EQ(std::wstring(before), L"old\r\ntext");
   SendMessageW(edit, WM_SETTEXT, 0, LPARAM(Wide("Grüße\r\nzweite Zeile").c_str()));
   PostMessageW(find.found, WM_COMMAND, IDOK, 0);
