@@ -83,7 +83,8 @@ def dialog(name, rect, controls, select):
     return '\n'.join(lines)
 
 
-# Small dialogs of the shell: the tip dialog, the two input boxes and the install-helper offer.
+# Small dialogs of the shell: the tip dialog, the two input boxes, the install-helper offer and
+# the new folder / new zip dialog.
 EXTRA = r'''
 TIPDLG DIALOGEX 40, 40, 244, 112
 STYLE DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
@@ -130,6 +131,22 @@ BEGIN
     AUTOCHECKBOX    "display this message in the future", 83, 54, 58, 174, 10, WS_TABSTOP
     DEFPUSHBUTTON   "Yes", 6, 120, 76, 50, 14, WS_TABSTOP
     PUSHBUTTON      "No", 7, 178, 76, 50, 14, WS_TABSTOP
+END
+
+NEWDIR DIALOGEX 60, 40, 236, 92
+STYLE DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
+CAPTION "New Folder or ZIP File"
+FONT 8, "MS Sans Serif"
+BEGIN
+    ICON            "newico", 201, 8, 8, 21, 20, SS_ICON
+    ICON            "anicon", 202, 8, 8, 21, 20, SS_ICON
+    LTEXT           "Name:", -1, 36, 8, 40, 8, SS_NOPREFIX
+    EDITTEXT        106, 36, 18, 192, 12, ES_AUTOHSCROLL | WS_TABSTOP
+    AUTORADIOBUTTON "Normal File Folder", 102, 36, 36, 90, 10, WS_GROUP | WS_TABSTOP
+    AUTORADIOBUTTON "New ZIP File Archive", 103, 130, 36, 98, 10
+    AUTOCHECKBOX    "record multi-computer sync targets (clone_folders.ini)", 258, 36, 52, 192, 10, WS_GROUP | WS_TABSTOP
+    DEFPUSHBUTTON   "OK", 1, 120, 72, 50, 14, WS_TABSTOP
+    PUSHBUTTON      "Cancel", 2, 178, 72, 50, 14, WS_TABSTOP
 END
 '''
 

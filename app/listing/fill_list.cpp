@@ -220,6 +220,23 @@ std::string ListRowText(HWND list, int index) {
   return s;
 }
 
+std::vector<std::string> SelectedRowTexts(HWND list) {
+  std::vector<std::string> rows;
+  LRESULT count = SendMessageA(list, LB_GETSELCOUNT, 0, 0);
+  if (count == LB_ERR) {  // a single-selection list
+    LRESULT sel = SendMessageA(list, LB_GETCURSEL, 0, 0);
+    if (sel != LB_ERR) rows.push_back(ListRowText(list, int(sel)));
+    return rows;
+  }
+  if (count <= 0) return rows;
+  std::vector<int> indexes(static_cast<size_t>(count));
+  count = SendMessageA(list, LB_GETSELITEMS, WPARAM(count), LPARAM(indexes.data()));
+  if (count <= 0) return rows;
+  rows.reserve(size_t(count));
+  for (LRESULT i = 0; i < count; ++i) rows.push_back(ListRowText(list, indexes[size_t(i)]));
+  return rows;
+}
+
 const SpecialFolders& Specials() {
   static const SpecialFolders folders = ReadSpecialFolders();
   return folders;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vp {
 
@@ -25,6 +26,8 @@ const SpecialFolders& Specials();
 bool FillList(HWND hwnd, int list_id, const std::string& folder, std::string_view filter);
 // The text of row `index` of a list box ("" for a missing row).
 std::string ListRowText(HWND list, int index);
+// The texts of every selected row of a list box, in list order (however long the names are).
+std::vector<std::string> SelectedRowTexts(HWND list);
 
 // The folder a click on the selected folder entry of `list_id` leads to, or nullopt when the
 // selection is no folder entry (or Shift or Ctrl is held).  `folder` is the side's current folder.
