@@ -1,0 +1,251 @@
+// The argument text of zip and unzip jobs, the zip-name rules, and memorized transactions.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "core/messages.h"
+#include "core/text.h"
+#include "fileops/copy_fs.h"
+#include "zip/job_arguments.h"
+#include "zip/memorized.h"
+
+namespace vp::zip {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct NameCase {
+  const char* name;
+  const char* expected;  // nullptr: refused
+};
+
+class ZipNameCheck : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(ZipNameCheck, AcceptsZipAndNasaOnly) {
+  const NameCase& c = GetParam();
+  std::optional<std::string> got = CheckedZipName(c.name);
+  if (c.expected)
+    EXPECT_EQ(got.value_or("<refused>"), c.expected);
+  else
+    EXPECT_FALSE(got) << *got;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ZipNameCheck,
+                         ::testing::Values(NameCase{"data.zip", "data.zip"}, NameCase{"data.ZIP", "data.ZIP"},
+                                           NameCase{"data.nasa", "data.nasa"}, NameCase{"data", "data.ZIP"},
+                                           NameCase{"data.txt", nullptr}, NameCase{"my.data.zip", nullptr},
+                                           NameCase{"set.zip,1", "set.zip,1"}, NameCase{"", nullptr}));
+
+TEST(ZipNameCheckTest, BaseNameOfMoreThan255CharactersIsRefused) {
+  EXPECT_TRUE(CheckedZipName(std::string(255, 'a') + ".zip"));
+  EXPECT_FALSE(CheckedZipName(std::string(256, 'a') + ".zip"));
+}
+
+TEST(ProposedZipNameTest, FirstFileOrWorkingFolder) {
+  EXPECT_EQ(ProposedZipName({"report.doc"}, "C:\\work"), "report.zip");
+  EXPECT_EQ(ProposedZipName({"report.doc", "Report.pdf"}, "C:\\work"), "report.zip");
+  EXPECT_EQ(ProposedZipName({"<photos>"}, "C:\\work"), "photos.zip");
+  EXPECT_EQ(ProposedZipName({"a.txt", "b.txt"}, "C:\\data\\work\\"), "work.zip");
+  EXPECT_EQ(ProposedZipName({"v1.2.txt"}, "C:\\work"), "v1.2.zip");
+  EXPECT_EQ(ProposedZipName({"a.txt", "b.txt"}, "C:\\"), "archive.zip");
+}
+
+TEST(ConfirmationTextTest, ListUpTo300CharactersElseCount) {
+  std::string short_list = "a.txt|b.txt";
+  EXPECT_EQ(ConfirmationText(short_list, 2), short_list);
+  std::string exact(300, 'x');
+  EXPECT_EQ(ConfirmationText(exact, 1), exact);
+  EXPECT_EQ(ConfirmationText(std::string(301, 'x'), 42), "< 42 selected files - this may take a while >");
+}
+
+class ArgumentTextTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ =
+        fs::temp_directory_path() / ("vp-jobargs-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                     "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "docs" / "deep");
+    Write("a.txt");
+    Write("docs/b.txt");
+    Write("docs/.hidden");
+    Write("docs/deep/c.txt");
+    ClearRecordedMessages();
+  }
+  void TearDown() override { fs::remove_all(root_); }
+  void Write(const std::string& rel) { std::ofstream(root_ / rel) << "data"; }
+  std::string Work() const { return root_.string(); }
+
+  fs::path root_;
+};
+
+TEST_F(ArgumentTextTest, OptionsZipPathAndNames) {
+  JobRequest r{true, "-r -9", "C:\\z\\a.zip", "a.txt", Work()};
+  ArgumentResult got = BuildArgumentText(r, Disk());
+  EXPECT_EQ(got.status, ArgumentStatus::kOk);
+  EXPECT_EQ(got.text, "-r|-9|C:\\z\\a.zip|a.txt");
+  r.options = "-r,-q";
+  EXPECT_EQ(BuildArgumentText(r, Disk()).text, "-r|-q|C:\\z\\a.zip|a.txt");
+  r.options.clear();
+  EXPECT_EQ(BuildArgumentText(r, Disk()).text, "C:\\z\\a.zip|a.txt");
+}
+
+TEST_F(ArgumentTextTest, FolderRowsExpandAndZipFolderItemIsKept) {
+  JobRequest r{true, "", "z.zip", "a.txt|<docs>|<..>|*inner", Work()};
+  ArgumentResult got = BuildArgumentText(r, Disk());
+  ASSERT_EQ(got.status, ArgumentStatus::kOk);
+  EXPECT_EQ(got.text, "z.zip|a.txt|*inner|docs\\b.txt|docs\\deep\\c.txt");
+  EXPECT_EQ(got.names, 4u);
+}
+
+TEST_F(ArgumentTextTest, MissingFileStopsTheJobOnlyForZipWithoutOptions) {
+  JobRequest r{true, "", "z.zip", "a.txt|gone.txt|docs\\b.txt", Work()};
+  ArgumentResult got = BuildArgumentText(r, Disk());
+  EXPECT_EQ(got.status, ArgumentStatus::kMissingFile);
+  EXPECT_EQ(got.item, JoinPath(Work(), "gone.txt"));
+  r.options = "-u";
+  EXPECT_EQ(BuildArgumentText(r, Disk()).status, ArgumentStatus::kOk);
+  // Entry names of an unzip are never looked for on disk.
+  JobRequest u{false, "", "z.zip", "gone.txt|sub/x.txt", Work()};
+  EXPECT_EQ(BuildArgumentText(u, Disk()).text, "z.zip|gone.txt|sub/x.txt");
+}
+
+// Every name of a long selection reaches the argument text, not only the first 2,047 characters.
+TEST_F(ArgumentTextTest, ThousandsOfNamesAllArrive) {
+  std::string list;
+  for (int i = 0; i < 6000; ++i) {
+    if (i) list += '|';
+    list += "file_" + std::to_string(i) + ".txt";
+  }
+  JobRequest r{false, "-o", "z.zip", list, Work()};
+  int pumps = 0;
+  ArgumentResult got = BuildArgumentText(r, Disk(), [&] { ++pumps; });
+  EXPECT_EQ(got.names, 6000u);
+  EXPECT_FALSE(got.truncated);
+  EXPECT_EQ(got.text, "-o|z.zip|" + list);
+  EXPECT_GE(pumps, 6000);
+}
+
+TEST_F(ArgumentTextTest, TextStopsAtItsLimit) {
+  std::string name(1000, 'n');
+  std::string list;
+  for (int i = 0; i < 1100; ++i) list += (i ? "|" : "") + name;
+  JobRequest r{false, "", "z.zip", list, Work()};
+  ArgumentResult got = BuildArgumentText(r, Disk());
+  EXPECT_TRUE(got.truncated);
+  EXPECT_LT(got.text.size(), kArgumentTextLimit + 1002);
+  EXPECT_GE(got.text.size(), kArgumentTextLimit);
+}
+
+// Memorized transactions over a map standing in for the [Memorized] section.
+struct MapKeys {
+  std::map<std::string, std::string> values;
+  MemorizedKeys Keys() {
+    return {[this](const std::string& k) {
+              auto it = values.find(k);
+              return it == values.end() ? std::string() : it->second;
+            },
+            [this](const std::string& k, const std::string& v) { values[k] = v; }};
+  }
+};
+
+MemorizedSlot Tx(const std::string& zip, const std::string& sel = "a.txt") {
+  MemorizedSlot s;
+  s.zfile = zip;
+  s.zipdir = "C:\\zips";
+  s.workdir = "C:\\work";
+  s.sel = sel;
+  return s;
+}
+
+TEST(MemorizedTest, DateTextSortsAsTime) {
+  std::tm t{};
+  t.tm_year = 2024 - 1900;
+  t.tm_mon = 2;
+  t.tm_mday = 7;
+  t.tm_hour = 9;
+  t.tm_min = 5;
+  t.tm_sec = 2;
+  EXPECT_EQ(MemorizedDate(t), "2024 03/07 09:05:02");
+  EXPECT_EQ(MemorizedDate(t).size(), 19u);
+}
+
+TEST(MemorizedTest, SameZipKeepsItsSlotNewZipTakesFreeSlot) {
+  MapKeys m;
+  SlotChoice first = MemorizeTransaction(m.Keys(), Tx("a.zip"), "2024 01/01 10:00:00");
+  EXPECT_EQ(first.slot, 1);
+  EXPECT_FALSE(first.reused);
+  SlotChoice second = MemorizeTransaction(m.Keys(), Tx("b.zip"), "2024 01/01 10:00:01");
+  EXPECT_EQ(second.slot, 2);
+  SlotChoice again = MemorizeTransaction(m.Keys(), Tx("a.zip", "x.txt|*docs"), "2024 01/01 10:00:02");
+  EXPECT_EQ(again.slot, 1);
+  EXPECT_TRUE(again.reused);
+  EXPECT_EQ(m.values["sel1"], "x.txt|*docs");
+  EXPECT_EQ(m.values["date1"], "2024 01/01 10:00:02");
+  // Names are compared exactly.
+  EXPECT_EQ(MemorizeTransaction(m.Keys(), Tx("A.zip"), "2024 01/01 10:00:03").slot, 3);
+}
+
+TEST(MemorizedTest, TwentyFirstZipReplacesTheOldest) {
+  MapKeys m;
+  for (int i = 1; i <= 20; ++i) {
+    char date[32];
+    // Slot 7 is the oldest.
+    std::snprintf(date, sizeof date, "2024 01/%02d 10:00:00", i == 7 ? 1 : i + 5);
+    MemorizeTransaction(m.Keys(), Tx("z" + std::to_string(i) + ".zip"), date);
+  }
+  SlotChoice c = MemorizeTransaction(m.Keys(), Tx("new.zip"), "2024 02/01 00:00:00");
+  EXPECT_EQ(c.slot, 7);
+  EXPECT_TRUE(c.replaced);
+  EXPECT_EQ(c.replaced_name, "z7.zip");
+  EXPECT_EQ(m.values["zfile7"], "new.zip");
+  // No date earlier than now: slot 1.
+  MapKeys future;
+  for (int i = 1; i <= 20; ++i)
+    MemorizeTransaction(future.Keys(), Tx("f" + std::to_string(i) + ".zip"), "2030 01/01 00:00:00");
+  EXPECT_EQ(MemorizeTransaction(future.Keys(), Tx("n.zip"), "2024 01/01 00:00:00").slot, 1);
+}
+
+TEST(MemorizedTest, PurgeFreesMissingZipsOnFixedDisksAndConvertsOldLists) {
+  MapKeys m;
+  m.values = {{"zfile1", "gone.zip"},  {"zipdir1", "C:\\zips"}, {"sel1", "a.txt b.txt"},  {"zfile2", "here.zip"},
+              {"zipdir2", "C:\\zips"}, {"sel2", "a.txt b.txt"}, {"zfile3", "floppy.zip"}, {"zipdir3", "A:\\"},
+              {"zfile4", "net.zip"},   {"zipdir4", "N:\\share"}};
+  auto fixed = [](const std::string& p) { return p[0] == 'c'; };
+  auto exists = [](const std::string& p) { return p == "C:\\zips\\here.zip"; };
+  PurgeStaleTransactions(m.Keys(), true, fixed, exists);
+  EXPECT_EQ(m.values["zfile1"], "");
+  EXPECT_EQ(m.values["sel2"], "a.txt|b.txt");
+  EXPECT_EQ(m.values["zfile3"], "floppy.zip");
+  EXPECT_EQ(m.values["zfile4"], "net.zip");
+  m.values["sel2"] = "c d";
+  PurgeStaleTransactions(m.Keys(), false, fixed, exists);
+  EXPECT_EQ(m.values["sel2"], "c d");
+}
+
+TEST(MemorizedTest, MenuOrderIsByNameIgnoringCase) {
+  MapKeys m;
+  m.values = {{"zfile1", "beta.zip"}, {"zfile2", "Alpha.zip"}, {"zfile5", "gamma.zip"}, {"zfile3", ""}};
+  std::vector<MemorizedSlot> slots = MenuSlots(m.Keys());
+  ASSERT_EQ(slots.size(), 3u);
+  EXPECT_EQ(slots[0].slot, 2);
+  EXPECT_EQ(slots[1].slot, 1);
+  EXPECT_EQ(slots[2].slot, 5);
+}
+
+TEST(MemorizedTest, DetailsTextAndItsCut) {
+  MemorizedSlot s = Tx("a.zip", "a.txt|b.txt");
+  EXPECT_EQ(
+      DetailsText(s),
+      "ZIP FILE: C:\\zips\\a.zip\n\nWORK DIR: C:\\work\n\nFILES:\na.txt|b.txt\n\n       DO YOU WANT TO DELETE THIS "
+      "TRANSACTION?");
+  s.sel = std::string(2'000'000, 'x');
+  std::string text = DetailsText(s);
+  EXPECT_EQ(text.size(), kDetailsBuffer - kDetailsReserve);
+  EXPECT_TRUE(text.ends_with("DELETE THIS TRANSACTION?"));
+}
+
+}  // namespace
+}  // namespace vp::zip

@@ -1,0 +1,66 @@
+#pragma once
+// The argument text of a companion-program job and the checks around it: the zip-name test, the
+// name proposed for a new zip, the confirmation text, and the walk over the file list that checks
+// the working files, expands folder rows and joins every item, however long the list is.
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vp {
+class FileSystem;
+}
+
+namespace vp::zip {
+
+// The argument text stops taking items once it has this many characters.
+inline constexpr size_t kArgumentTextLimit = 999'740;
+// A confirmation lists the items themselves up to this many characters.
+inline constexpr size_t kConfirmListLimit = 300;
+
+// The message shown when a file to be zipped cannot be opened.
+extern const char kInUseOrMissing[];
+
+// The zip name as the job uses it, or nullopt when it is refused: the part before the first '.'
+// has at most 255 characters and the part after it, up to a ',', is "zip" or "nasa" (any case); a
+// name without '.' gets ".ZIP".
+std::optional<std::string> CheckedZipName(std::string_view name);
+
+// The name offered for a new zip: the first selected row without its extension (a folder row
+// without its brackets) when it is the only one or the second begins with it, else the last
+// component of the working folder; ".zip" appended.
+std::string ProposedZipName(const std::vector<std::string>& selected_rows, std::string_view working_folder);
+
+// The message of the "Add Files to" confirmation.
+std::string ConfirmationText(std::string_view file_list, size_t item_count);
+
+// Options typed by the user as argument items: blanks and commas become '|'.
+std::string OptionItems(std::string_view options);
+
+struct JobRequest {
+  bool zip_program = true;  // zip.exe (files of the working folder are checked and expanded)
+  std::string options;
+  std::string zip_path;
+  std::string file_list;       // '|' list; folder rows "<name>" and a "*folder" item may appear
+  std::string working_folder;  // folder rows and names are relative to it
+};
+
+enum class ArgumentStatus { kOk, kMissingFile, kTooManyFiles };
+
+struct ArgumentResult {
+  ArgumentStatus status = ArgumentStatus::kOk;
+  std::string text;        // options, zip path, then every item, '|'-separated
+  std::string item;        // the item being taken when the walk stopped
+  size_t names = 0;        // items appended after the zip path
+  bool truncated = false;  // the text reached kArgumentTextLimit before the list ended
+};
+
+// Builds the argument text.  For zip.exe with empty options every plain name must open in the
+// working folder (else kMissingFile, `item` the full path); a folder row of the working folder is
+// replaced by its entries, appended to the list (kTooManyFiles when the list grows too long).
+// `pump` runs between items so the window stays live.
+ArgumentResult BuildArgumentText(JobRequest request, FileSystem& fs, const std::function<void()>& pump = {});
+
+}  // namespace vp::zip
