@@ -1,6 +1,7 @@
 // The main window: a modal dialog of class "VPWinDlgClass" whose messages go to small handlers.
 #include "app/main_window.h"
 #include "app/zip_content.h"
+#include "app/zip_jobs.h"
 
 #include <shellapi.h>
 #include <windows.h>
@@ -176,6 +177,7 @@ void OnInitDialog(HWND hwnd) {
   // 9. Path histories, then the folders and the command line.
   AddComboHistory(GetDlgItem(hwnd, IDC_WORKPATH), SettingText("PrevWorkdir"));
   AddComboHistory(GetDlgItem(hwnd, IDC_ZIPPATH), SettingText("PrevZipdir"));
+  InitJobsForWindow(hwnd);
   w.initialised = true;
   if (w.workdir.empty()) {
     InterpretStartCommandLine();
@@ -211,10 +213,12 @@ void OnTimer(HWND hwnd, UINT_PTR id) {
     case IDT_OPENPENDINGZIP:
       OpenPendingZip(hwnd);
       return;
-    case IDT_LAUNCHED:        // update-after-view check: the entry viewer's
-    case IDT_EXTERNAL1:       // refresh after a companion program: the zip jobs'
-    case IDT_EXTERNAL2:
-    case IDT_INSTALLHELPER:  // install-helper offer: the entry viewer's
+    case IDT_LAUNCHED:       // update-after-view check
+    case IDT_EXTERNAL1:      // a program started from a temp file has ended
+    case IDT_EXTERNAL2:      // a companion program has ended
+    case IDT_INSTALLHELPER:  // install-helper offer
+      OnJobTimer(hwnd, id);
+      return;
     case IDT_PUMP:
     default:
       KillTimer(hwnd, id);
@@ -228,6 +232,7 @@ void OnActivate(HWND hwnd, WPARAM wp) {
     HoverTick(App().instance, hwnd, 0, 0);
   } else {
     SetTimer(hwnd, IDT_HOVER, 300, nullptr);
+    OnJobActivation(hwnd);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "app/listing/listing.h"
 #include "app/main_window.h"
 #include "app/zip_content.h"
+#include "app/zip_jobs.h"
 #include "app/model/shell_model.h"
 #include "core/messages.h"
 #include "core/text.h"
@@ -25,6 +26,7 @@ using Handler = void (*)(HWND hwnd, int id, int code);
 void OnCancel(HWND hwnd, int, int) {
   Busy().cancel = true;
   LeaveBusy();
+  ForgetJob();
   KillTimer(hwnd, 2);
   KillTimer(hwnd, 3);
   HINSTANCE instance = App().instance;
@@ -90,6 +92,7 @@ void OpenFolderEntry(HWND hwnd, int list_id) {
 void OnList(HWND hwnd, int id, int code) {
   if (id == IDC_CONTENTLIST) {
     if (code == LBN_SELCHANGE) OnContentListSelection(hwnd);
+    if (code == LBN_DBLCLK) OnContentDoubleClick(hwnd);
     return;
   }
   if (code == LBN_SELCHANGE && id == IDC_ZIPLIST) OnZipListSelection(hwnd);
@@ -224,6 +227,16 @@ constexpr CommandEntry kCommands[] = {
     {IDC_FULLVIEW, IDC_FULLVIEW, OnSwitchView},
     {IDC_EXIT, IDC_EXIT, OnExit},
     {IDM_MODEDEFAULT, IDM_MODEDEFAULT, OnModeDefaultCommand},
+    // Zip and unzip jobs, memorized transactions, viewing entries, the install helper.
+    {IDC_ZIP, IDC_UNZIP, OnZipJobCommand},
+    {IDM_FIX, IDM_ZIPOPTIONS, OnZipJobCommand},
+    {IDM_UNZIPOPTIONS, IDM_UNZIPOPTIONS, OnZipJobCommand},
+    {IDM_REMOVEDRAG, IDM_REMOVEDRAG, OnZipJobCommand},
+    {IDM_NEWZIP, IDM_NEWZIP, OnZipJobCommand},
+    {IDC_REMOVE, IDC_REMOVE, OnZipJobCommand},
+    {IDM_SYNCREMOVE, IDM_SYNCVIEW, OnZipJobCommand},
+    {IDM_UNZIPRUN, IDM_UNZIPRUN, OnZipJobCommand},
+    {IDM_MEMORIZED, IDM_MEMORIZED_LAST, OnZipJobCommand},
 };
 
 bool HidesBalloon(int id, int code) {

@@ -116,7 +116,8 @@ INT_PTR CALLBACK fnnewdirDlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
 
 }  // namespace
 
-int RunNewDirDialog(HWND hwnd, bool zip_side) {
+int RunNewDirDialog(HWND hwnd, bool zip_side, const std::string& proposed) {
+  if (!proposed.empty()) g_last_name = proposed;
   NewDirState state{hwnd, zip_side};
   INT_PTR r = DialogBoxParamA(App().instance, "NEWDIR", hwnd, fnnewdirDlgProc, reinterpret_cast<LPARAM>(&state));
   return r < 0 ? kNewDirCancelled : int(r);

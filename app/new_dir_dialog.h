@@ -2,6 +2,8 @@
 // "New Folder or ZIP File": names a new folder of either side or a new zip of the zip folder.
 #include <windows.h>
 
+#include <string>
+
 namespace vp {
 
 enum NewDirResult : int {
@@ -10,7 +12,8 @@ enum NewDirResult : int {
   kNewDirZip = 2,     // Main().zipfile holds the new zip's name (in the zip folder); not yet created
 };
 
-// Runs the dialog; `zip_side` starts it with "New ZIP File Archive" chosen.
-int RunNewDirDialog(HWND hwnd, bool zip_side);
+// Runs the dialog; `zip_side` starts it with "New ZIP File Archive" chosen.  A non-empty
+// `proposed` name is offered instead of the last name typed.
+int RunNewDirDialog(HWND hwnd, bool zip_side, const std::string& proposed = {});
 
 }  // namespace vp

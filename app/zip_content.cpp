@@ -3,6 +3,7 @@
 
 #include "app/app.h"
 #include "app/main_window.h"
+#include "app/zip_jobs.h"
 #include "core/text.h"
 #include "resources/resource_ids.h"
 #include "store/settings.h"
@@ -42,6 +43,19 @@ void OpenZipInContentList(HWND hwnd, const std::string& zip) {
   ShowContentList();
   std::string installer;
   zip::ReadZipDirectory(hwnd, zip, w.zipdir, IDC_CONTENTLIST, 0, &installer, "", Hooks());
+  OnZipListed(hwnd, zip, installer);
+}
+
+std::string& DirInZip() {
+  return g_dir_in_zip;
+}
+
+void ReadOpenZip(HWND hwnd, char style) {
+  MainWindow& w = Main();
+  if (w.zipfile.empty()) return;
+  ShowContentList();
+  std::string installer;
+  zip::ReadZipDirectory(hwnd, w.zipfile, w.zipdir, IDC_CONTENTLIST, style, &installer, "", Hooks());
 }
 
 void OnZipListSelection(HWND hwnd) {

@@ -14,5 +14,9 @@ void OnZipListSelection(HWND hwnd);
 void OpenPendingZip(HWND hwnd);
 // A click in the content list: a folder row moves inside the zip, a file row shows its details.
 void OnContentListSelection(HWND hwnd);
+// The open zip's current folder (empty at its top level).
+std::string& DirInZip();
+// Reads the open zip again into the content list with listing style `style`.
+void ReadOpenZip(HWND hwnd, char style);
 
 }  // namespace vp

@@ -84,7 +84,7 @@ def dialog(name, rect, controls, select):
 
 
 # Small dialogs of the shell: the tip dialog, the two input boxes, the install-helper offer and
-# the new folder / new zip dialog.
+# the new folder / new zip dialog and the deletion confirmation.
 EXTRA = r'''
 TIPDLG DIALOGEX 40, 40, 244, 112
 STYLE DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
@@ -147,6 +147,19 @@ BEGIN
     AUTOCHECKBOX    "record multi-computer sync targets (clone_folders.ini)", 258, 36, 52, 192, 10, WS_GROUP | WS_TABSTOP
     DEFPUSHBUTTON   "OK", 1, 120, 72, 50, 14, WS_TABSTOP
     PUSHBUTTON      "Cancel", 2, 178, 72, 50, 14, WS_TABSTOP
+END
+
+DELEDLG DIALOGEX 50, 30, 250, 160
+STYLE DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
+CAPTION "Delete"
+FONT 8, "MS Sans Serif"
+BEGIN
+    LTEXT           "WARNING: Deletion by this method does NOT allow recycle!", -1, 8, 6, 234, 9, SS_NOPREFIX
+    LTEXT           "", 75, 8, 18, 234, 9, SS_NOPREFIX
+    EDITTEXT        76, 8, 30, 234, 86, ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_TABSTOP
+    LTEXT           "Note: To ""recycle"" instead, cancel this action and ""drag"" items to recycle bin.", -1, 8, 120, 234, 18, SS_NOPREFIX
+    DEFPUSHBUTTON   "OK", 1, 134, 140, 50, 14, WS_TABSTOP
+    PUSHBUTTON      "Cancel", 2, 192, 140, 50, 14, WS_TABSTOP
 END
 '''
 

@@ -82,6 +82,18 @@
 #define IDM_DESCRIPTION 134
 #define IDM_MODEDEFAULT 214
 
+// Commands of the zip jobs, viewing and the install helper.
+#define IDM_FIX 162
+#define IDM_ZIPOPTIONS 163
+#define IDM_UNZIPOPTIONS 166
+#define IDM_REMOVEDRAG 179
+#define IDM_NEWZIP 203
+#define IDM_SYNCREMOVE 250
+#define IDM_SYNCVIEW 251
+#define IDM_UNZIPRUN 275
+#define IDM_MEMORIZED 4000
+#define IDM_MEMORIZED_LAST 4098
+
 // Tip dialog and the generic dialogs.
 #define IDC_TIPTEXT 103
 #define IDC_NEXTTIP 117

@@ -1,0 +1,146 @@
+// The Memory/Recent menu: remembering zip jobs, replaying one, its details and the explanation.
+#include <windows.h>
+
+#include <ctime>
+#include <string>
+
+#include "app/app.h"
+#include "app/jobs/jobs_internal.h"
+#include "app/listing/listing.h"
+#include "app/main_window.h"
+#include "app/zip_content.h"
+#include "core/messages.h"
+#include "core/text.h"
+#include "platform/win32/files.h"
+#include "resources/resource_ids.h"
+#include "store/settings.h"
+#include "zip/memorized.h"
+
+namespace vp::jobs {
+namespace {
+
+constexpr const char* kIni = "vpwin.ini";
+constexpr size_t kSelBuffer = 1'000'001;
+
+zip::MemorizedKeys ProfileKeys() {
+  return {
+      [](const std::string& key) {
+        size_t buffer = key.starts_with("sel") ? kSelBuffer : 4096;
+        return ProfileText(kIni, zip::kMemorizedSection, key, "", buffer);
+      },
+      [](const std::string& key, const std::string& value) { WriteProfile(kIni, zip::kMemorizedSection, key, value); }};
+}
+
+HMENU MemoryMenu(HWND hwnd) {
+  return GetSubMenu(GetMenu(hwnd), 2);
+}
+
+std::string Now() {
+  std::time_t t = std::time(nullptr);
+  std::tm local{};
+  localtime_s(&local, &t);
+  return zip::MemorizedDate(local);
+}
+
+// False when the user chose Cancel.
+bool NotFound(const std::string& name) {
+  return ShowMessage("File '" + name + "'  was not found.", "Memorized Transaction",
+                     kMsgOkCancel | kMsgIconInformation) == kAnswerOk;
+}
+
+LRESULT FindExactRow(HWND list, const std::string& text) {
+  LRESULT index = SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(text.c_str()));
+  if (index == LB_ERR || ListRowText(list, int(index)) != text) return LB_ERR;
+  return index;
+}
+
+void Replay(HWND hwnd, int slot) {
+  zip::MemorizedSlot tx = zip::ReadSlot(ProfileKeys(), slot);
+  if (tx.zfile.empty()) return;
+  SetZipFolder(tx.zipdir);
+  SetWorkingFolder(tx.workdir);
+  SendDlgItemMessageA(hwnd, IDC_CONTENTLIST, LB_RESETCONTENT, 0, 0);
+  HWND files = GetDlgItem(hwnd, IDC_FILELIST);
+  for (const std::string& name : SplitList(tx.sel, "|")) {
+    // The zip-folder item names where the files went, not a file.
+    if (name.empty() || name[0] == '*') continue;
+    LRESULT index = FindExactRow(files, name);
+    if (index == LB_ERR) {
+      if (!NotFound(name)) return;
+      continue;
+    }
+    SendMessageA(files, LB_SETSEL, TRUE, index);
+  }
+  HWND zips = GetDlgItem(hwnd, IDC_ZIPLIST);
+  LRESULT index = FindExactRow(zips, tx.zfile);
+  if (index == LB_ERR) {
+    NotFound(tx.zfile);
+    return;
+  }
+  SendMessageA(zips, LB_SETSEL, FALSE, -1);
+  SendMessageA(zips, LB_SETSEL, TRUE, index);
+  SendMessageA(zips, LB_SETCARETINDEX, index, FALSE);
+  OpenZipInContentList(hwnd, tx.zfile);
+}
+
+void ShowDetails(HWND hwnd, int slot) {
+  zip::MemorizedSlot tx = zip::ReadSlot(ProfileKeys(), slot);
+  if (ShowMessage(zip::DetailsText(tx), "Memorized Transaction Details", kMsgYesNo | kMsgIconQuestion) != kAnswerYes)
+    return;
+  DeleteMenu(MemoryMenu(hwnd), UINT(zip::kMemorizedMenuBase + slot), MF_BYCOMMAND);
+  DrawMenuBar(hwnd);
+  WriteProfile(kIni, zip::kMemorizedSection, "zfile" + std::to_string(slot), "");
+}
+
+}  // namespace
+
+void MemorizeZipJob(HWND hwnd, const std::string& zip_name, const std::string& file_list) {
+  const MainWindow& w = Main();
+  zip::MemorizedSlot tx;
+  tx.zfile = zip_name;
+  tx.zipdir = w.zipdir;
+  tx.workdir = w.workdir;
+  tx.sel = file_list;
+  zip::SlotChoice choice = zip::MemorizeTransaction(ProfileKeys(), tx, Now());
+  if (choice.reused) return;
+  HMENU menu = MemoryMenu(hwnd);
+  UINT id = UINT(zip::kMemorizedMenuBase + choice.slot);
+  if (choice.replaced) DeleteMenu(menu, id, MF_BYCOMMAND);
+  AppendMenuA(menu, MF_STRING, id, zip_name.c_str());
+  DrawMenuBar(hwnd);
+}
+
+void OnMemorizedCommand(HWND hwnd, int id) {
+  if (id == zip::kMemorizedMenuBase) {
+    ShowMessage(zip::kMemorizedHelpText, "Memorized Zip Transactions", kMsgIconInformation);
+    return;
+  }
+  int slot = id - zip::kMemorizedMenuBase;
+  if (slot < 1 || slot > zip::kMemorizedSlots) return;
+  if (GetKeyState(VK_SHIFT) < 0)
+    ShowDetails(hwnd, slot);
+  else
+    Replay(hwnd, slot);
+}
+
+}  // namespace vp::jobs
+
+namespace vp {
+
+void InitJobsForWindow(HWND hwnd) {
+  static bool purged = false;
+  zip::MemorizedKeys keys = jobs::ProfileKeys();
+  if (!purged) {
+    purged = true;
+    bool convert = SettingInt("First40") == 1;
+    WriteSetting("First40", "0");
+    zip::PurgeStaleTransactions(
+        keys, convert, [](const std::string& path) { return GetDriveTypeA(path.substr(0, 3).c_str()) == DRIVE_FIXED; },
+        [](const std::string& path) { return FileExists(path); });
+  }
+  HMENU menu = jobs::MemoryMenu(hwnd);
+  for (const zip::MemorizedSlot& s : zip::MenuSlots(keys))
+    AppendMenuA(menu, MF_STRING, UINT(zip::kMemorizedMenuBase + s.slot), s.zfile.c_str());
+}
+
+}  // namespace vp

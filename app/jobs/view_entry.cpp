@@ -1,0 +1,295 @@
+// Viewing a zip entry from a temporary copy (with the offer to write a changed copy back) and the
+// install helper, which unzips a whole zip into a temporary folder and runs its installer there.
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/gen_dialog.h"
+#include "app/jobs/jobs_internal.h"
+#include "app/listing/listing.h"
+#include "app/main_window.h"
+#include "app/zip_content.h"
+#include "core/messages.h"
+#include "core/text.h"
+#include "fileops/file_group.h"
+#include "platform/win32/files.h"
+#include "resources/resource_ids.h"
+#include "store/settings.h"
+
+namespace vp::jobs {
+namespace {
+
+std::string TempUnzipFolder() {
+  std::string folder = App().temp_unzip_folder;
+  if (folder.empty()) folder = JoinPath(App().temp_folder, "~tmpunzp");
+  return folder;
+}
+
+std::string InstallFolder() {
+  return JoinPath(App().temp_folder, "~installhelper");
+}
+
+// The temp file's detail row: a change of time or size shows as a different text.
+std::string Fingerprint(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return {};
+  FILETIME local;
+  WORD dos_date = 0, dos_time = 0;
+  FileTimeToLocalFileTime(&data.ftLastWriteTime, &local);
+  FileTimeToDosDateTime(&local, &dos_date, &dos_time);
+  uint64_t size = (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  // Two-second DOS times miss a quick edit of the same size; the exact write time goes along.
+  return FormatDetailRow(NameOf(path), dos_date, dos_time, size) + " @" +
+         std::to_string((uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime);
+}
+
+std::string Quoted(const std::string& args) {
+  return "\"" + args + "\"";
+}
+
+void DeleteFilesIn(const std::string& folder) {
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA(JoinPath(folder, "*").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return;
+  do {
+    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    std::string path = JoinPath(folder, fd.cFileName);
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(path.c_str());
+  } while (FindNextFileA(h, &fd));
+  FindClose(h);
+}
+
+bool StartAndCheck(HWND hwnd, const char* verb, const std::string& file, const std::string& args,
+                   const std::string& folder) {
+  HINSTANCE r =
+      ShellExecuteA(hwnd, verb, file.c_str(), args.empty() ? nullptr : args.c_str(), folder.c_str(), SW_SHOWNORMAL);
+  if (auto failure = CheckStartResult(reinterpret_cast<intptr_t>(r), file)) {
+    ShowMessage(failure->text, failure->caption, kMsgIconStop);
+    return false;
+  }
+  return true;
+}
+
+LRESULT FindContentRow(HWND hwnd, const std::string& name) {
+  HWND list = GetDlgItem(hwnd, IDC_CONTENTLIST);
+  return SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(name.c_str()));
+}
+
+void StartInstall(HWND hwnd, const std::string& program) {
+  JobState& job = Job();
+  MainWindow& w = Main();
+  std::string zip = SelectedZip(hwnd);
+  job.saved_workdir = w.workdir;
+  std::string folder = InstallFolder();
+  if (!CreateDirectoryA(folder.c_str(), nullptr) && !FolderExists(folder)) {
+    ShowMessage("Error creating folder", folder, kMsgIconExclamation);
+    SetWorkingFolder(job.saved_workdir);
+    PostMessageA(hwnd, WM_COMMAND, IDC_REFRESH, 0);
+    return;
+  }
+  job.install_program = program;
+  SetWorkingFolder(folder);
+  if (!zip.empty() && zip != w.zipfile) {
+    w.zipfile = zip;
+    DirInZip().clear();
+  }
+  SendDlgItemMessageA(hwnd, IDC_CONTENTLIST, LB_SETSEL, FALSE, -1);
+  StartUnzipCommand(hwnd, false);
+  if (!Job().running) job.install_program.clear();
+}
+
+}  // namespace
+
+void ViewEntry(HWND hwnd, const std::string& entry_row) {
+  JobState& job = Job();
+  MainWindow& w = Main();
+  if (w.zipfile.empty() || entry_row.empty()) return;
+  std::string folder = TempUnzipFolder();
+  CreateDirectoryA(folder.c_str(), nullptr);
+  std::string name = ClassifyItem(entry_row) == ItemKind::Subfolder ? SubfolderName(entry_row) : entry_row;
+  job.temp_file = JoinPath(folder, name);
+  // A copy left from an earlier view would keep unzip from writing the entry; it goes first.
+  if (FileExists(job.temp_file)) {
+    SetFileAttributesA(job.temp_file.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(job.temp_file.c_str());
+  }
+  SendDlgItemMessageA(hwnd, IDC_CONTENTLIST, LB_SETSEL, FALSE, -1);
+  job.view_pending = true;
+  job.view_opened = false;
+  job.view_zip = ZipPath();
+  const std::string& dir = DirInZip();
+  std::string args = "-j|" + job.view_zip + "|" + (dir.empty() ? "" : dir + "/") + name;
+  WriteSetting("hWnd", std::to_string(reinterpret_cast<uintptr_t>(hwnd)));
+  job.run_kind = 0;
+  if (EndsWithNoCase(name, ".exe")) {
+    if (ShowMessage("Temporarily unzip entire context for above program?", job.temp_file, kMsgYesNo) == kAnswerYes) {
+      args = job.view_zip;
+      job.run_kind = 1;
+    } else {
+      job.run_kind = 2;
+    }
+  }
+  std::string exe = JoinPath(CompanionFolder(), "unzip.exe");
+  HINSTANCE r = ShellExecuteA(hwnd, nullptr, exe.c_str(), Quoted(args).c_str(), folder.c_str(), SW_SHOWNORMAL);
+  if (reinterpret_cast<intptr_t>(r) > 32) {
+    job.running = true;
+    job.program = "unzip.exe";
+  } else {
+    job.view_pending = false;
+    job.temp_file.clear();
+  }
+}
+
+void OnViewedFileReady(HWND hwnd) {
+  JobState& job = Job();
+  job.running = false;
+  job.view_pending = false;
+  job.program.clear();
+  if (job.temp_file.empty() || !FileExists(job.temp_file)) return;
+  job.fingerprint = Fingerprint(job.temp_file);
+  if (!StartAndCheck(hwnd, "open", job.temp_file, "", FolderOf(job.temp_file))) return;
+  job.running = true;
+  job.view_opened = true;
+  if (job.run_kind == 1 || job.run_kind == 2) SetTimer(hwnd, IDT_EXTERNAL1, 1000, nullptr);
+}
+
+void WriteBackCheck(HWND hwnd) {
+  JobState& job = Job();
+  if (!job.view_opened) return;
+  job.view_opened = false;
+  job.running = false;
+  const bool program = job.run_kind != 0;
+  bool changed = Fingerprint(job.temp_file) != job.fingerprint || job.run_kind == 1;
+  if (changed) {
+    const char* question =
+        program ? "After running above program, do you want to update the zip file with any changes it "
+                  "might have made?"
+                : "The above file has changed after you viewed it.  Do you want to update it in the .zip "
+                  "file?";
+    if (ShowMessage(question, job.temp_file, kMsgYesNo | kMsgIconQuestion) == kAnswerYes) {
+      std::string args = std::string("-") + (program ? "uj" : "fj") + "|" + job.view_zip;
+      std::string exe = JoinPath(CompanionFolder(), "zip.exe");
+      if (StartAndCheck(hwnd, nullptr, exe, Quoted(args), FolderOf(job.temp_file))) {
+        job.running = true;
+        job.program = "zip.exe";
+      }
+      return;
+    }
+  }
+  std::string folder = FolderOf(job.temp_file);
+  SetFileAttributesA(job.temp_file.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileA(job.temp_file.c_str());
+  if (program && ContainsNoCase(folder, "~tmpunzp")) DeleteFilesIn(folder);
+}
+
+void OfferInstallHelper(HWND hwnd) {
+  JobState& job = Job();
+  const std::string zip = Main().zipfile;
+  if (job.found_installer.empty() || zip.empty()) return;
+  if (job.last_zip_asked == zip) {
+    job.last_zip_asked.clear();
+    return;
+  }
+  job.last_zip_asked = zip;
+  GenDlgParams& p = GenParams();
+  p = {};
+  p.title = "Zip file appears to contain installable software.  Do you want me to unzip all files and run " +
+            job.found_installer + " ?";
+  p.suppress_file = "vpwin.ini";
+  p.suppress_section = "Paths";
+  p.suppress_key = "ihelp";
+  INT_PTR answer = RunGenDialog(App().instance, "AutoInstall", hwnd);
+  if (answer != IDYES) {
+    if (ProfileInt("vpwin.ini", "Paths", "ihelp", 1) == 0) {
+      WriteSetting("ihelp", "0");
+      CheckMenuId(hwnd, IDM_IHELP_ON, false);
+      CheckMenuId(hwnd, IDM_IHELP_OFF, true);
+    }
+    return;
+  }
+  StartInstall(hwnd, job.found_installer);
+}
+
+void OnUnzipAndRun(HWND hwnd) {
+  if (SelectedZip(hwnd).empty()) {
+    ShowMessage("Please select a zip file.", "Unzip & Run Helper", kMsgIconInformation);
+    return;
+  }
+  std::string name;
+  for (const char* candidate : {"install.exe", "setup.exe", "install.bat"}) {
+    if (FindContentRow(hwnd, candidate) != LB_ERR) {
+      name = candidate;
+      break;
+    }
+  }
+  if (InputBox(App().instance, hwnd, "Run Zipped Folder:", "Enter name of program to run after unzipping:", name) != 1)
+    return;
+  if (FindContentRow(hwnd, name) == LB_ERR) {
+    if (name.find('.') == std::string::npos) name += ".exe";
+    if (FindContentRow(hwnd, name) == LB_ERR) {
+      ShowMessage("Cannot find this file.  Review zipfile content, and be sure you have typed it correctly.", name,
+                  kMsgIconExclamation);
+      return;
+    }
+  }
+  StartInstall(hwnd, name);
+}
+
+void OnInstallUnzipDone(HWND hwnd) {
+  JobState& job = Job();
+  job.running = false;
+  std::string program = job.install_program;
+  job.install_program.clear();
+  RefreshAfterJob(hwnd);
+  const std::string folder = Main().workdir;
+  if (StartAndCheck(hwnd, "open", JoinPath(folder, program), "", folder))
+    ShowMessage("Click OK when process is finished to delete temporary files.    ", "Unzip & Run Helper:");
+  std::string files;
+  HWND list = GetDlgItem(hwnd, IDC_FILELIST);
+  int count = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    std::string row = ListRowText(list, i);
+    ItemKind kind = ClassifyItem(row);
+    if (kind == ItemKind::File || kind == ItemKind::Subfolder) files += row + "\r\n";
+  }
+  GenDlgParams& p = GenParams();
+  p = {};
+  p.entry = "Delete temporary files used by install ? (recommended)";
+  p.title = files;
+  if (RunGenDialog(App().instance, "deledlg", hwnd) == IDOK && ContainsNoCase(folder, "~installhelper")) {
+    SetCurrentDirectoryA(job.saved_workdir.c_str());
+    DeleteTree(folder);
+  }
+  SetWorkingFolder(job.saved_workdir.empty() ? folder : job.saved_workdir);
+}
+
+}  // namespace vp::jobs
+
+namespace vp {
+
+void OnContentDoubleClick(HWND hwnd) {
+  HWND list = GetDlgItem(hwnd, IDC_CONTENTLIST);
+  LRESULT caret = SendMessageA(list, LB_GETCARETINDEX, 0, 0);
+  if (caret < 0) return;
+  std::string row = ListRowText(list, int(caret));
+  if (row.empty() || row[0] == '<') return;
+  jobs::ViewEntry(hwnd, row);
+}
+
+void ViewNamedEntry(HWND hwnd, const std::string& entry) {
+  jobs::ViewEntry(hwnd, entry);
+}
+
+void OnZipListed(HWND hwnd, const std::string& zip, const std::string& installer) {
+  JobState& job = Job();
+  job.found_installer = installer;
+  if (!installer.empty() && ProfileInt("vpwin.ini", "Paths", "ihelp", 1) == 1)
+    SetTimer(hwnd, IDT_INSTALLHELPER, 500, nullptr);
+}
+
+}  // namespace vp

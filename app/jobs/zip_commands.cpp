@@ -1,0 +1,335 @@
+// The job commands: Zip, Fix, Unzip, Remove item (also after a drag and from the sync dialog),
+// New zip file and the option dialogs.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/gen_dialog.h"
+#include "app/jobs/jobs_internal.h"
+#include "app/listing/listing.h"
+#include "app/main_window.h"
+#include "app/new_dir_dialog.h"
+#include "app/zip_content.h"
+#include "core/messages.h"
+#include "core/text.h"
+#include "fileops/file_group.h"
+#include "platform/win32/files.h"
+#include "resources/resource_ids.h"
+#include "store/record_files.h"
+#include "store/settings.h"
+#include "zip/arg_file.h"
+#include "zip/job_arguments.h"
+#include "zip/memorized.h"
+
+namespace vp {
+namespace jobs {
+namespace {
+
+constexpr size_t kOptionChars = 23;
+
+const char kInternalError[] =
+    "There has been an internal error, suggesting possibly that you need to re-boot.  Velopak will exit now.\n\nIf "
+    "this keeps happening, please tell Velopak support what you were doing.";
+
+const char kWholeZipWarning[] =
+    "WARNING-WARNING-WARNING !\n"
+    "--------------------------------------------------------------------------------\n"
+    "You are about to DELETE an entire .ZIP file from the disk !\n"
+    "The function you are using does NOT provide UNDO. (drag to trash if you want undo)     \n"
+    "\n"
+    "Are you sure you want to do this ?\n"
+    "--------------------------------------------------------------------------------";
+
+std::string Option(const char* key) {
+  std::string value = SettingText(key);
+  if (value.size() > kOptionChars) value.resize(kOptionChars);
+  return value;
+}
+
+// Makes `zip` the zip the jobs work on; another zip than the open one starts at its top folder.
+void UseZip(const std::string& zip) {
+  MainWindow& w = Main();
+  if (w.zipfile != zip) {
+    w.zipfile = zip;
+    DirInZip().clear();
+    WriteSetting("zipfile", zip);
+  }
+}
+
+// Rows other than the current and parent folder, drives and special folders.
+bool HasRealRows(HWND list) {
+  int count = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    ItemKind kind = ClassifyItem(ListRowText(list, i));
+    if (kind == ItemKind::File || kind == ItemKind::Subfolder) return true;
+  }
+  return false;
+}
+
+// With nothing selected, every row an operation takes is selected (folder rows after a question).
+std::vector<std::string> SelectAllWorkingRows(HWND list) {
+  std::vector<ListRow> rows;
+  int count = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
+  rows.reserve(size_t(count));
+  for (int i = 0; i < count; ++i) rows.push_back({ListRowText(list, i), true});
+  DropSpecialItems(rows, true);
+  std::vector<std::string> chosen;
+  for (int i = 0; i < count; ++i) {
+    if (!rows[size_t(i)].selected) continue;
+    SendMessageA(list, LB_SETSEL, TRUE, i);
+    chosen.push_back(rows[size_t(i)].text);
+  }
+  return chosen;
+}
+
+// The sync base: "1" for each file row of the working folder that goes into the zip, "2" for the others.
+bool RecordSyncBase(HWND hwnd) {
+  StringDatabase& base = SyncBase();
+  if (!base.Open(StringDatabase::kReadWrite)) return false;
+  HWND list = GetDlgItem(hwnd, IDC_FILELIST);
+  const std::string& section = Main().workdir;
+  bool ok = true;
+  int count = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count && ok; ++i) {
+    std::string row = ListRowText(list, i);
+    if (row.empty() || row[0] == '<') continue;
+    ok = base.PutString(section, row, SendMessageA(list, LB_GETSEL, i, 0) > 0 ? "1" : "2");
+  }
+  return base.Close() && ok;
+}
+
+void ZipOrFix(HWND hwnd, int command, bool confirm) {
+  MainWindow& w = Main();
+  HWND files = GetDlgItem(hwnd, IDC_FILELIST);
+  std::string zip = SelectedZip(hwnd);
+  if (zip.empty()) {
+    std::string proposal = zip::ProposedZipName(SelectedRowTexts(files), w.workdir);
+    if (RunNewDirDialog(hwnd, true, proposal) != kNewDirZip) return;
+    zip = w.zipfile;
+    DirInZip().clear();
+  }
+  std::optional<std::string> checked = zip::CheckedZipName(zip);
+  if (!checked) {
+    LeaveBusy();
+    ShowMessage("Error in ZIP file name", zip, kMsgIconExclamation);
+    return;
+  }
+  UseZip(*checked);
+  SetWindowTextA(hwnd, checked->c_str());
+  if (command == IDM_FIX) {
+    StartJob(hwnd, {"zip.exe", "-FF", "", command});
+    return;
+  }
+  std::vector<std::string> rows = SelectedRowTexts(files);
+  if (rows.empty()) rows = SelectAllWorkingRows(files);
+  if (rows.empty()) {
+    ShowMessage("No files selected on right side display.", "Error", kMsgIconExclamation);
+    return;
+  }
+  std::string list = BuildFileGroup(rows);
+  if (confirm && SettingInt("CopyPrompt") == 1) {
+    size_t items = std::min(rows.size(), kMaxGroupRows);
+    if (ShowMessage(zip::ConfirmationText(list, items), "Add Files to " + *checked, kMsgOkCancel | kMsgIconQuestion) !=
+        kAnswerOk)
+      return;
+  }
+  if (!DirInZip().empty()) list += "|*" + DirInZip();
+  std::string options = Option("zopts");
+  RecordFolderPair();
+  MemorizeZipJob(hwnd, *checked, list);
+  if (!RecordSyncBase(hwnd)) {
+    ShowMessage(kInternalError, "Velopak", kMsgIconStop);
+    PostMessageA(hwnd, WM_CLOSE, 0, 0);
+    return;
+  }
+  StartJob(hwnd, {"zip.exe", options, list, command});
+}
+
+void RemoveItems(HWND hwnd, int command) {
+  MainWindow& w = Main();
+  std::string zip = SelectedZip(hwnd);
+  HWND content = GetDlgItem(hwnd, IDC_CONTENTLIST);
+  LRESULT selected = SendMessageA(content, LB_GETSELCOUNT, 0, 0);
+  if (selected <= 0 && command == IDC_REMOVE && !zip.empty()) {
+    std::string path = JoinPath(w.zipdir, zip);
+    if (ShowMessage(kWholeZipWarning, path, kMsgOkCancel | kMsgIconStop) != kAnswerOk) return;
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(path.c_str());
+    w.zipfile.clear();
+    DirInZip().clear();
+    SendMessageA(content, LB_RESETCONTENT, 0, 0);
+    ListZipSide();
+    ListWorkingSide();
+    return;
+  }
+  if (zip.empty()) {
+    ShowMessage("Please select a .zip file(2)", "Error", kMsgIconExclamation);
+    return;
+  }
+  UseZip(zip);
+  std::vector<std::string> entries = SelectedEntryPaths(hwnd);
+  if (entries.empty()) return;
+  if (command == IDC_REMOVE) {
+    GenDlgParams& p = GenParams();
+    p = {};
+    p.entry = "Permanently Erase from " + zip;
+    std::string shown;
+    for (const std::string& e : entries) shown += e + "\r\n";
+    p.title = shown;
+    if (RunGenDialog(App().instance, "deledlg", hwnd) != IDOK) return;
+  }
+  if (command == IDM_REMOVEDRAG) PumpMessages(200);
+  StartJob(hwnd, {"zip.exe", "-d", JoinList(entries), command});
+  if (command == IDM_REMOVEDRAG) SetTimer(hwnd, IDT_DROPREFRESH, 1500, nullptr);
+}
+
+void NewZipFile(HWND hwnd) {
+  MainWindow& w = Main();
+  int result = RunNewDirDialog(hwnd, true);
+  if (result == kNewDirFolder) {
+    ListZipSide();
+    ListWorkingSide();
+    return;
+  }
+  if (result != kNewDirZip) return;
+  std::string name = w.zipfile;
+  std::string path = JoinPath(w.zipdir, name);
+  if (FileExists(path)) {
+    ShowMessage("File already exists.", name, kMsgIconExclamation);
+    return;
+  }
+  static const unsigned char kEmptyZip[22] = {0x50, 0x4B, 0x05, 0x06};
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD written = 0;
+  bool ok = h != INVALID_HANDLE_VALUE && WriteFile(h, kEmptyZip, sizeof kEmptyZip, &written, nullptr) &&
+            written == sizeof kEmptyZip;
+  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  if (!ok) {
+    ShowMessage("Error creating zip file", name, kMsgIconStop);
+    PostMessageA(hwnd, WM_COMMAND, IDC_REFRESH, 0);
+    return;
+  }
+  ListZipSide();
+  HWND zips = GetDlgItem(hwnd, IDC_ZIPLIST);
+  SendMessageA(zips, LB_SETSEL, FALSE, -1);
+  SelectRows(hwnd, IDC_ZIPLIST, {name});
+  if (!EqualsNoCase(w.workdir, w.zipdir)) OpenZipInContentList(hwnd, name);
+}
+
+void EditOptions(HWND hwnd, int id) {
+  bool zip = id == IDM_ZIPOPTIONS;
+  const char* key = zip ? "zopts" : "uopts";
+  std::string value = SettingText(key);
+  int answer = zip ? InputBox(App().instance, hwnd, "Zip Options",
+                              "-0 store only, -1 fastest, -9 best\nIf you have "
+                              "problems, reset options!",
+                              value)
+                   : InputBox(App().instance, hwnd, "Unzip Options",
+                              "-f freshen(no create), -n no overwrite, -o no prompt\n -j junk dirs, -a autoconvert "
+                              "text, -aa all text\n -V VMS ver#'s, -s space->'_'",
+                              value);
+  if (answer != 1) return;
+  if (!value.empty() && value[0] != '-') {
+    ShowMessage("You must use the '-' character before your option string.\nOptions were not changed.", "Error",
+                kMsgIconInformation);
+    return;
+  }
+  WriteSetting(key, value);
+}
+
+}  // namespace
+}  // namespace jobs
+
+void OnZipModeCentreButton(HWND hwnd, int id) {
+  if (id == IDC_ZIP)
+    jobs::ZipOrFix(hwnd, id, true);
+  else if (id == IDC_UNZIP)
+    StartUnzipCommand(hwnd, false);
+}
+
+void StartUnzipCommand(HWND hwnd, bool from_changed_items) {
+  using namespace jobs;
+  MainWindow& w = Main();
+  std::string zip = SelectedZip(hwnd);
+  if (zip.empty()) {
+    ShowMessage("Please select a .zip file(1)", "Error", kMsgIconExclamation);
+    return;
+  }
+  UseZip(zip);
+  bool installing = !Job().install_program.empty();
+  HWND content = GetDlgItem(hwnd, IDC_CONTENTLIST);
+  LRESULT rows = SendMessageA(content, LB_GETCOUNT, 0, 0);
+  LRESULT selected = SendMessageA(content, LB_GETSELCOUNT, 0, 0);
+  if (!installing && selected <= 0 && rows > 1 && HasRealRows(GetDlgItem(hwnd, IDC_FILELIST))) {
+    int answer = ShowMessage("Make a new folder to hold unzipped files?", "Unzip", kMsgYesNoCancel | kMsgIconQuestion);
+    if (answer == kAnswerCancel) return;
+    if (answer == kAnswerYes) {
+      std::string proposal = zip;
+      size_t dot = proposal.rfind('.');
+      if (dot != std::string::npos) proposal.erase(dot);
+      if (RunNewDirDialog(hwnd, false, proposal) != kNewDirFolder) return;
+    }
+  }
+  if (!installing) RecordFolderPair();
+  std::string options = Option("uopts");
+  if (from_changed_items && SettingInt("AutoOverwrite") != 0) options += options.empty() ? "-o" : " -o";
+  std::vector<std::string> entries = SelectedEntryPaths(hwnd);
+  StartJob(hwnd, {"unzip.exe", options, JoinList(entries), IDC_UNZIP});
+  (void)w;
+}
+
+void RemoveDraggedEntries(HWND hwnd, std::string clip_names, std::string clip_path) {
+  if (clip_names.empty() || clip_path.empty()) {
+    ShowMessage("Missing ClipNames or ClipPath.", "Internal REMOVEDRAG Error");
+    return;
+  }
+  clip_names.pop_back();
+  clip_path.pop_back();
+  std::string text = "-d|" + clip_path + "|" + clip_names;
+  WriteArgFile(ArgFilePath(App().temp_folder), text);
+  std::string command = JoinPath(jobs::CompanionFolder(), "zip.exe") + " +";
+  UINT result = WinExec(command.c_str(), SW_SHOWNORMAL);
+  if (result <= 31) ShowMessage("Error running zip remove", text);
+  PumpMessages(200);
+  SetTimer(hwnd, IDT_CLIPREFRESH, 1500, nullptr);
+  LeaveBusy();
+}
+
+void OnZipJobCommand(HWND hwnd, int id, int code) {
+  using namespace jobs;
+  if (id >= zip::kMemorizedMenuBase && id <= zip::kMemorizedMenuLast) {
+    OnMemorizedCommand(hwnd, id);
+    return;
+  }
+  switch (id) {
+    case IDC_ZIP:
+    case IDC_UNZIP:
+      if (Main().mode == 0) OnZipModeCentreButton(hwnd, id);
+      return;
+    case IDM_FIX:
+      ZipOrFix(hwnd, id, false);
+      return;
+    case IDC_REMOVE:
+    case IDM_REMOVEDRAG:
+    case IDM_SYNCREMOVE:
+      // Outside zip mode the remove button deletes files of the left list (the delete command).
+      if (Main().mode == 0) RemoveItems(hwnd, id);
+      return;
+    case IDM_NEWZIP:
+      NewZipFile(hwnd);
+      return;
+    case IDM_ZIPOPTIONS:
+    case IDM_UNZIPOPTIONS:
+      EditOptions(hwnd, id);
+      return;
+    case IDM_UNZIPRUN:
+      OnUnzipAndRun(hwnd);
+      return;
+    default:
+      return;
+  }
+}
+
+}  // namespace vp

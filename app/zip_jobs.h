@@ -1,0 +1,56 @@
+#pragma once
+// Zip and unzip jobs handed to the companion programs, their completion, memorized transactions,
+// viewing zip entries from temporary copies and the install helper.
+#include <windows.h>
+
+#include <string>
+
+namespace vp {
+
+// State of the one job the window tracks.
+struct JobState {
+  std::string program;        // "zip.exe" or "unzip.exe"; emptied once the results are shown
+  int command = 0;            // the command that started it
+  bool running = false;       // started; its end is noticed at the next activation
+  bool view_pending = false;  // an entry is being extracted for viewing
+  // Viewing: the temp file opened and what it looked like then.
+  bool view_opened = false;
+  std::string temp_file;
+  int run_kind = 0;  // 0 document, 1 program with its whole zip, 2 program alone
+  std::string fingerprint;
+  std::string view_zip;  // full path of the zip the entry came from
+  // Install helper.
+  std::string install_program;
+  std::string last_zip_asked;
+  std::string saved_workdir;
+  std::string found_installer;  // reported by the last listing of the open zip
+};
+JobState& Job();
+
+// Centre buttons 206 and 207 in zip mode.
+void OnZipModeCentreButton(HWND hwnd, int id);
+// Command-table handlers: 162, 163, 166, 179, 203, 208, 250, 251, 275 and the Memory/Recent
+// items 4000-4098.
+void OnZipJobCommand(HWND hwnd, int id, int code);
+
+// Unzip of the selected entries (or all); `from_changed_items` adds "-o" when AutoOverwrite is set.
+void StartUnzipCommand(HWND hwnd, bool from_changed_items);
+
+// Removal of entries dragged out of the zip with a move: the dragged names and their zip, each
+// with one trailing character, as the drag source hands them over.
+void RemoveDraggedEntries(HWND hwnd, std::string clip_names, std::string clip_path);
+// The sync dialog's view button: extracts the named entry alone and opens it.
+void ViewNamedEntry(HWND hwnd, const std::string& entry);
+
+// Cancel: the started program keeps running, its end is no longer awaited.
+void ForgetJob();
+
+// Main window hooks: activation, the job timers (978, 979, 980, 987), the content list's double
+// click, a zip read into the content list, and the window's first build.
+void OnJobActivation(HWND hwnd);
+bool OnJobTimer(HWND hwnd, UINT_PTR id);
+void OnContentDoubleClick(HWND hwnd);
+void OnZipListed(HWND hwnd, const std::string& zip, const std::string& installer);
+void InitJobsForWindow(HWND hwnd);
+
+}  // namespace vp
