@@ -272,6 +272,8 @@ LRESULT OnQuery(HWND hwnd, UINT msg, WPARAM wp) {
           return w.base_unit;
         case VPQ_TIP_SHOWN:
           return Hover().tip_shown;
+        case VPQ_JOB_RUNNING:
+          return Job().running;
         default:
           return -1;
       }

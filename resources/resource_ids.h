@@ -134,3 +134,4 @@
 #define VPQ_FONT_SIZE 9
 #define VPQ_BASE_UNIT 10
 #define VPQ_TIP_SHOWN 11
+#define VPQ_JOB_RUNNING 12  // a companion program's end is awaited

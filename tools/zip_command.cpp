@@ -19,12 +19,17 @@ struct ZipCommand {
 };
 
 // "*folder" as the last name puts the entries under that folder inside the zip, unless it is a
-// wildcard that matches files.
+// wildcard that matches files.  A folder of the same name beside the files ("*docs" with a folder
+// docs in the current folder) leaves it a marker: zipping into a zip's docs folder from a folder
+// that holds its own docs is common.
 bool IsFolderMarker(const std::string& item) {
   if (item.size() < 2 || item[0] != '*' || zip::HasWildcards(item.substr(1))) return false;
   std::vector<zip::SourceFile> probe;
   zip::SourceOptions so;
-  return !zip::CollectSources(item, so, probe);
+  if (!zip::CollectSources(item, so, probe)) return true;
+  for (const zip::SourceFile& s : probe)
+    if (!s.is_folder) return false;
+  return true;
 }
 
 bool Parse(const std::vector<std::string>& items, ZipCommand& c, std::string& err) {

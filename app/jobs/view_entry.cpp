@@ -47,10 +47,6 @@ std::string Fingerprint(const std::string& path) {
          std::to_string((uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime);
 }
 
-std::string Quoted(const std::string& args) {
-  return "\"" + args + "\"";
-}
-
 void DeleteFilesIn(const std::string& folder) {
   WIN32_FIND_DATAA fd;
   HANDLE h = FindFirstFileA(JoinPath(folder, "*").c_str(), &fd);
@@ -135,7 +131,8 @@ void ViewEntry(HWND hwnd, const std::string& entry_row) {
     }
   }
   std::string exe = JoinPath(CompanionFolder(), "unzip.exe");
-  HINSTANCE r = ShellExecuteA(hwnd, nullptr, exe.c_str(), Quoted(args).c_str(), folder.c_str(), SW_SHOWNORMAL);
+  // A '|' list on the command line is taken whole, blanks included: no quotes around it.
+  HINSTANCE r = ShellExecuteA(hwnd, nullptr, exe.c_str(), args.c_str(), folder.c_str(), SW_SHOWNORMAL);
   if (reinterpret_cast<intptr_t>(r) > 32) {
     job.running = true;
     job.program = "unzip.exe";
@@ -174,7 +171,7 @@ void WriteBackCheck(HWND hwnd) {
     if (ShowMessage(question, job.temp_file, kMsgYesNo | kMsgIconQuestion) == kAnswerYes) {
       std::string args = std::string("-") + (program ? "uj" : "fj") + "|" + job.view_zip;
       std::string exe = JoinPath(CompanionFolder(), "zip.exe");
-      if (StartAndCheck(hwnd, nullptr, exe, Quoted(args), FolderOf(job.temp_file))) {
+      if (StartAndCheck(hwnd, nullptr, exe, args, FolderOf(job.temp_file))) {
         job.running = true;
         job.program = "zip.exe";
       }

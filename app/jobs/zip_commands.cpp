@@ -95,7 +95,10 @@ bool RecordSyncBase(HWND hwnd) {
   for (int i = 0; i < count && ok; ++i) {
     std::string row = ListRowText(list, i);
     if (row.empty() || row[0] == '<') continue;
-    ok = base.PutString(section, row, SendMessageA(list, LB_GETSEL, i, 0) > 0 ? "1" : "2");
+    const char* value = SendMessageA(list, LB_GETSEL, i, 0) > 0 ? "1" : "2";
+    ok = base.PutString(section, row, value);
+    // A full buffer is written out; opening again gives it fresh room.
+    if (!ok && base.Close() && base.Open(StringDatabase::kReadWrite)) ok = base.PutString(section, row, value);
   }
   return base.Close() && ok;
 }

@@ -31,6 +31,19 @@ class ZipForms(ToolCase):
         with zipfile.ZipFile(z) as zf:
             self.assertEqual(zf.namelist(), ["docs/2024/a.txt", "docs/2024/sub/b.txt"])
 
+    def test_star_folder_named_like_a_local_folder(self):
+        # "*sub" names the zip's folder even though the current folder has a folder sub.
+        self.make_files()
+        z = self.path("out.zip")
+        self.assertOk(self.run_plus("zip", [host_path(z), "a.txt", "*sub"]))
+        with zipfile.ZipFile(z) as zf:
+            self.assertEqual(zf.namelist(), ["sub/a.txt"])
+        # A wildcard that matches files stays a name.
+        self.write("x.log", "log")
+        self.assertOk(self.run_plus("zip", [host_path(z), "a.txt", "*.log"]))
+        with zipfile.ZipFile(z) as zf:
+            self.assertIn("x.log", zf.namelist())
+
     def test_options_item_with_blanks_and_recursion(self):
         self.make_files()
         z = self.path("out.zip")

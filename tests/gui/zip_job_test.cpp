@@ -1,0 +1,551 @@
+// Zip and unzip jobs run by the real companion programs: zipping into new and existing zips and
+// into a folder of a zip, unzipping all or some entries (also into a new folder), removing
+// entries, repairing a damaged zip, cancelling, repeating a memorized job, viewing an entry and
+// writing it back, the install helper, and a job over thousands of files.
+#include <gtest/gtest.h>
+#include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <set>
+#include <vector>
+
+#include "resources/resource_ids.h"
+#include "tests/gui/driver.h"
+
+namespace vpt {
+namespace {
+
+bool Contains(const std::vector<std::string>& v, const std::string& s) {
+  return std::find(v.begin(), v.end(), s) != v.end();
+}
+
+std::vector<DWORD> ProcessesNamed(std::initializer_list<const char*> names) {
+  std::vector<DWORD> pids;
+  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snap == INVALID_HANDLE_VALUE) return pids;
+  PROCESSENTRY32 pe{};
+  pe.dwSize = sizeof pe;
+  for (BOOL ok = Process32First(snap, &pe); ok; ok = Process32Next(snap, &pe))
+    for (const char* n : names)
+      if (lstrcmpiA(pe.szExeFile, n) == 0) pids.push_back(pe.th32ProcessID);
+  CloseHandle(snap);
+  return pids;
+}
+
+std::vector<DWORD> Companions() {
+  return ProcessesNamed({"zip.exe", "unzip.exe"});
+}
+
+void KillAll(const char* name) {
+  for (DWORD pid : ProcessesNamed({name})) {
+    HANDLE h = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
+    if (!h) continue;
+    TerminateProcess(h, 1);
+    WaitForSingleObject(h, 5000);
+    CloseHandle(h);
+  }
+}
+
+struct Entry {
+  std::string name;
+  uint32_t size = 0;
+};
+
+// The names and sizes of a zip's central directory, read here without the program's code.
+std::vector<Entry> ZipEntries(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto u16 = [&](size_t at) { return uint32_t(uint8_t(data[at])) | uint32_t(uint8_t(data[at + 1])) << 8; };
+  auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+  std::vector<Entry> out;
+  if (data.size() < 22) return out;
+  size_t eocd = std::string::npos;
+  for (size_t i = data.size() - 22 + 1; i-- > 0;)
+    if (u32(i) == 0x06054b50) {
+      eocd = i;
+      break;
+    }
+  if (eocd == std::string::npos) return out;
+  size_t pos = eocd - u32(eocd + 12);
+  while (pos + 46 <= eocd && u32(pos) == 0x02014b50) {
+    size_t name_len = u16(pos + 28), extra = u16(pos + 30), comment = u16(pos + 32);
+    out.push_back({data.substr(pos + 46, name_len), u32(pos + 24)});
+    pos += 46 + name_len + extra + comment;
+  }
+  return out;
+}
+
+std::set<std::string> EntryNames(const std::string& path) {
+  std::set<std::string> names;
+  for (const Entry& e : ZipEntries(path)) names.insert(e.name);
+  return names;
+}
+
+std::string ReadFileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool Exists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string TempFolder() {
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  return temp;
+}
+
+// Makes a zip with our own zip.exe, started from `cwd` with plain arguments.
+bool MakeZip(const std::string& cwd, const std::string& args) {
+  std::string exe = ProgramFolder() + "\\zip.exe";
+  std::string line = "\"" + exe + "\" " + args;
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, cwd.c_str(), &si, &pi))
+    return false;
+  WaitForSingleObject(pi.hProcess, 30000);
+  DWORD code = 1;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  return code == 0;
+}
+
+class ZipJob : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    box_.MakeFolder("zips");
+    box_.MakeFolder("work\\docs");
+    box_.WriteFile("work\\a.txt", "alpha");
+    box_.WriteFile("work\\b.txt", "beta");
+    box_.WriteFile("work\\docs\\c.txt", "gamma");
+    box_.RememberFolders(box_.Path("zips"), box_.Work());
+    box_.WriteSetting("Paths", "CopyPrompt", "0");
+    box_.WriteSetting("Paths", "ihelp", "0");
+  }
+  void TearDown() override { KillAll("notepad.exe"); }
+
+  std::string Zip(const std::string& name) const { return box_.Path("zips\\" + name); }
+  // pack.zip: a.txt and docs/c.txt.
+  void MakePack() { ASSERT_TRUE(MakeZip(box_.Work(), "-q " + Zip("pack.zip") + " a.txt docs\\c.txt")); }
+
+  void Start() {
+    ASSERT_TRUE(app_.Start());
+    ASSERT_TRUE(app_.WaitMainWindow());
+  }
+
+  int IndexOf(int list, const std::string& row) const {
+    auto items = app_.ListItems(list);
+    auto it = std::find(items.begin(), items.end(), row);
+    return it == items.end() ? -1 : int(it - items.begin());
+  }
+  void Select(int list, const std::vector<std::string>& rows) const {
+    for (const std::string& row : rows) {
+      int index = IndexOf(list, row);
+      ASSERT_GE(index, 0) << row;
+      SendMessageW(app_.Control(list), LB_SETSEL, TRUE, index);
+    }
+  }
+  // A click on a row: selected, the caret on it, and the list's notification.
+  void Click(int list, const std::string& row, WORD code = LBN_SELCHANGE) const {
+    int index = IndexOf(list, row);
+    ASSERT_GE(index, 0) << row;
+    HWND h = app_.Control(list);
+    SendMessageW(h, LB_SETSEL, TRUE, index);
+    SendMessageW(h, LB_SETCARETINDEX, index, FALSE);
+    PostMessageA(app_.Main(), WM_COMMAND, MAKEWPARAM(list, code), LPARAM(h));
+  }
+  void OpenZip(const std::string& name) {
+    Click(IDC_ZIPLIST, name);
+    ASSERT_TRUE(WaitFor([&] { return box_.ReadSetting("Paths", "zipfile") == name; }));
+    ASSERT_TRUE(WaitFor([&] { return !app_.ListItems(IDC_CONTENTLIST).empty(); }));
+  }
+  // The user comes back to the window once the companion program has ended.
+  void Reactivate() const {
+    DWORD_PTR r;
+    SendMessageTimeoutA(app_.Main(), WM_ACTIVATE, WA_ACTIVE, 0, SMTO_NORMAL, 5000, &r);
+  }
+  bool WaitJobStarted() const {
+    return WaitFor([&] { return app_.State(VPQ_JOB_RUNNING) == 1; }, 30s);
+  }
+  // Waits for the job's program to end, comes back to the window and waits for the refresh.
+  void FinishJob() {
+    ASSERT_TRUE(WaitJobStarted()) << OpenBox();
+    ASSERT_TRUE(WaitFor([] { return Companions().empty(); }, 60s)) << "companion program still running";
+    Reactivate();
+    ASSERT_TRUE(WaitFor([&] { return app_.State(VPQ_JOB_RUNNING) == 0 && app_.State(VPQ_BUSY) == 0; }, 30s));
+  }
+  // What a box left open says, for failure messages.
+  std::string OpenBox() const {
+    auto box = app_.WaitMessageBox(0ms);
+    return box ? "open box \"" + box->caption + "\": " + box->text : "no box open";
+  }
+  MessageBoxInfo Box(const std::string& caption) {
+    auto box = app_.WaitMessageBox();
+    EXPECT_TRUE(box) << "no box for " << caption;
+    if (!box) return {};
+    EXPECT_EQ(box->caption, caption);
+    return *box;
+  }
+
+  Sandbox box_{"zipjob"};
+  Velopak app_{box_};
+};
+
+TEST_F(ZipJob, ZipSelectedFilesIntoANewZip) {
+  box_.WriteSetting("Paths", "CopyPrompt", "1");
+  Start();
+  Select(IDC_FILELIST, {"a.txt", "b.txt"});
+  app_.Command(IDC_ZIP);
+  MessageBoxInfo newdir = Box("New Folder or ZIP File");
+  ASSERT_TRUE(newdir.hwnd);
+  HWND edit = GetDlgItem(newdir.hwnd, 106);
+  EXPECT_EQ(WindowText(edit), "work.zip") << "two names that differ propose the working folder's name";
+  SetWindowTextA(edit, "fresh");
+  ASSERT_TRUE(app_.PressButton(newdir.hwnd, IDOK));
+  MessageBoxInfo confirm = Box("Add Files to fresh.zip");
+  EXPECT_EQ(confirm.text, "a.txt|b.txt");
+  ASSERT_TRUE(app_.PressButton(confirm.hwnd, IDOK));
+  FinishJob();
+
+  EXPECT_EQ(EntryNames(Zip("fresh.zip")), (std::set<std::string>{"a.txt", "b.txt"}));
+  EXPECT_TRUE(Contains(app_.ListItems(IDC_ZIPLIST), "fresh.zip"));
+  EXPECT_EQ(app_.SelectedItems(IDC_ZIPLIST), std::vector<std::string>{"fresh.zip"});
+  auto content = app_.ListItems(IDC_CONTENTLIST);
+  EXPECT_TRUE(Contains(content, "a.txt") && Contains(content, "b.txt"));
+  EXPECT_EQ(app_.SelectedItems(IDC_FILELIST), (std::vector<std::string>{"a.txt", "b.txt"}));
+  EXPECT_EQ(WindowText(app_.Main()), "fresh.zip");
+  // What the job left for the companion program and for later syncs and replays.
+  EXPECT_EQ(box_.ReadSetting("Paths", "hWnd"), std::to_string(reinterpret_cast<uintptr_t>(app_.Main())));
+  EXPECT_EQ(box_.ReadSetting("Paths", "Error"), "");
+  EXPECT_EQ(box_.ReadSetting("Paths", "dir_in_zip"), "");
+  EXPECT_EQ(box_.ReadSetting("Memorized", "zfile1"), "fresh.zip");
+  EXPECT_EQ(box_.ReadSetting("Memorized", "sel1"), "a.txt|b.txt");
+  EXPECT_EQ(box_.ReadSetting("Memorized", "workdir1"), box_.Work());
+  EXPECT_EQ(box_.ReadSetting("Memorized", "date1").size(), 19u);
+  EXPECT_EQ(app_.Query(VPM_QUERY_MENU, 4001), 0) << "the Memory/Recent menu holds the zip";
+  char value[512];
+  std::string dirs = box_.Profile() + "\\vpwdirs.ini";
+  GetPrivateProfileStringA("work_from_zip", "fresh.zip", "", value, sizeof value, dirs.c_str());
+  EXPECT_EQ(std::string(value), box_.Work());
+  std::string base = box_.Profile() + "\\vpwbase.ini";
+  std::string base_text = ReadFileText(base);
+  EXPECT_NE(base_text.find("a.txt=1"), std::string::npos) << base_text;
+  EXPECT_NE(base_text.find("b.txt=1"), std::string::npos);
+  EXPECT_EQ(base_text.find("<docs>"), std::string::npos) << "folder rows have no sync base record";
+}
+
+TEST_F(ZipJob, ZipIntoAnExistingZipAndIntoItsDocsFolder) {
+  MakePack();
+  Start();
+  OpenZip("pack.zip");
+  Click(IDC_CONTENTLIST, "<docs>");
+  ASSERT_TRUE(WaitFor([&] { return Contains(app_.ListItems(IDC_CONTENTLIST), "c.txt"); }));
+  Select(IDC_FILELIST, {"b.txt"});
+  app_.Command(IDC_ZIP);
+  FinishJob();
+  EXPECT_EQ(EntryNames(Zip("pack.zip")), (std::set<std::string>{"a.txt", "docs/c.txt", "docs/b.txt"}));
+  EXPECT_EQ(box_.ReadSetting("Paths", "dir_in_zip"), "docs");
+  EXPECT_EQ(box_.ReadSetting("Memorized", "sel1"), "b.txt|*docs");
+  auto content = app_.ListItems(IDC_CONTENTLIST);
+  EXPECT_TRUE(Contains(content, "b.txt") && Contains(content, "c.txt")) << "the zip is read again in its folder";
+  EXPECT_FALSE(Contains(content, "a.txt"));
+}
+
+TEST_F(ZipJob, UnzipAllEntriesThenSelectedEntries) {
+  MakePack();
+  box_.MakeFolder("out");
+  box_.RememberFolders(box_.Path("zips"), box_.Path("out"));
+  Start();
+  OpenZip("pack.zip");
+  app_.Command(IDC_UNZIP);  // nothing selected: every entry
+  FinishJob();
+  EXPECT_EQ(ReadFileText(box_.Path("out\\a.txt")), "alpha");
+  EXPECT_EQ(ReadFileText(box_.Path("out\\docs\\c.txt")), "gamma");
+  auto files = app_.ListItems(IDC_FILELIST);
+  EXPECT_TRUE(Contains(files, "a.txt") && Contains(files, "<docs>")) << "the file list is read again";
+
+  DeleteFileA(box_.Path("out\\a.txt").c_str());
+  DeleteFileA(box_.Path("out\\docs\\c.txt").c_str());
+  RemoveDirectoryA(box_.Path("out\\docs").c_str());
+  // The folder row stands for every entry below it.
+  Select(IDC_CONTENTLIST, {"<docs>"});
+  app_.Command(IDC_UNZIP);
+  FinishJob();
+  EXPECT_EQ(ReadFileText(box_.Path("out\\docs\\c.txt")), "gamma");
+  EXPECT_FALSE(Exists(box_.Path("out\\a.txt")));
+}
+
+TEST_F(ZipJob, UnzipIntoANewFolder) {
+  MakePack();
+  Start();
+  OpenZip("pack.zip");
+  app_.Command(IDC_UNZIP);
+  MessageBoxInfo ask = Box("Unzip");
+  EXPECT_EQ(ask.text, "Make a new folder to hold unzipped files?");
+  ASSERT_TRUE(app_.PressButton(ask.hwnd, IDYES));
+  MessageBoxInfo newdir = Box("New Folder or ZIP File");
+  EXPECT_EQ(WindowText(GetDlgItem(newdir.hwnd, 106)), "pack");
+  ASSERT_TRUE(app_.PressButton(newdir.hwnd, IDOK));
+  FinishJob();
+  EXPECT_EQ(ReadFileText(box_.Path("work\\pack\\a.txt")), "alpha");
+  EXPECT_EQ(ReadFileText(box_.Path("work\\pack\\docs\\c.txt")), "gamma");
+  EXPECT_EQ(box_.ReadSetting("Paths", "workdir"), box_.Path("work\\pack"));
+  EXPECT_TRUE(Contains(app_.ListItems(IDC_FILELIST), "a.txt"));
+}
+
+TEST_F(ZipJob, RemoveEntriesThenTheWholeZip) {
+  MakePack();
+  Start();
+  OpenZip("pack.zip");
+  Select(IDC_CONTENTLIST, {"a.txt"});
+  app_.Command(IDC_REMOVE);
+  MessageBoxInfo confirm = Box("Delete");
+  EXPECT_EQ(WindowText(GetDlgItem(confirm.hwnd, 75)), "Permanently Erase from pack.zip");
+  EXPECT_NE(WindowText(GetDlgItem(confirm.hwnd, 76)).find("a.txt"), std::string::npos);
+  ASSERT_TRUE(app_.PressButton(confirm.hwnd, IDOK));
+  FinishJob();
+  EXPECT_EQ(EntryNames(Zip("pack.zip")), std::set<std::string>{"docs/c.txt"});
+  EXPECT_FALSE(Contains(app_.ListItems(IDC_CONTENTLIST), "a.txt"));
+  EXPECT_TRUE(Contains(app_.ListItems(IDC_CONTENTLIST), "<docs>"));
+
+  // Nothing selected in the content list: the zip file itself goes, after the warning.
+  SendMessageW(app_.Control(IDC_CONTENTLIST), LB_SETSEL, FALSE, -1);
+  app_.Command(IDC_REMOVE);
+  MessageBoxInfo warning = Box(Zip("pack.zip"));
+  EXPECT_NE(warning.text.find("You are about to DELETE an entire .ZIP file from the disk !"), std::string::npos);
+  ASSERT_TRUE(app_.PressButton(warning.hwnd, IDOK));
+  EXPECT_TRUE(WaitFor([&] { return !Exists(Zip("pack.zip")); }));
+  EXPECT_TRUE(WaitFor([&] { return !Contains(app_.ListItems(IDC_ZIPLIST), "pack.zip"); }));
+}
+
+TEST_F(ZipJob, FixRepairsADamagedZip) {
+  MakePack();
+  // Cut the central directory off: the local records are all that is left.
+  std::string data = ReadFileText(Zip("pack.zip"));
+  size_t cd = data.find("PK\x01\x02");
+  ASSERT_NE(cd, std::string::npos);
+  std::ofstream(Zip("pack.zip"), std::ios::binary | std::ios::trunc) << data.substr(0, cd);
+  ASSERT_TRUE(ZipEntries(Zip("pack.zip")).empty());
+  Start();
+  Select(IDC_ZIPLIST, {"pack.zip"});
+  app_.Command(IDM_FIX);
+  FinishJob();
+  EXPECT_EQ(EntryNames(Zip("pack.zip")), (std::set<std::string>{"a.txt", "docs/c.txt"}));
+  auto content = app_.ListItems(IDC_CONTENTLIST);
+  EXPECT_TRUE(Contains(content, "a.txt") && Contains(content, "<docs>")) << "the repaired zip is read";
+}
+
+TEST_F(ZipJob, CancelLeavesTheCompanionRunningAndSaysSo) {
+  MakePack();
+  Start();
+  OpenZip("pack.zip");
+  // a.txt exists in the working folder: unzip asks before replacing it and keeps running.
+  Select(IDC_CONTENTLIST, {"a.txt"});
+  app_.Command(IDC_UNZIP);
+  ASSERT_TRUE(WaitJobStarted());
+  ASSERT_TRUE(WaitFor([] { return !Companions().empty(); }));
+  EXPECT_EQ(app_.ButtonBitmap(IDC_EXIT), "b_cancel");
+  app_.Command(IDC_EXIT);
+  MessageBoxInfo said = Box("Velopak");
+  EXPECT_EQ(said.text, "Transaction cancelled at your request.");
+  EXPECT_FALSE(Companions().empty()) << "the companion program keeps running";
+  ASSERT_TRUE(app_.PressButton(said.hwnd, IDOK));
+  EXPECT_EQ(app_.State(VPQ_JOB_RUNNING), 0);
+  EXPECT_EQ(app_.ButtonBitmap(IDC_EXIT), "b_exit");
+  KillAll("unzip.exe");
+  EXPECT_EQ(ReadFileText(box_.Path("work\\a.txt")), "alpha");
+}
+
+TEST_F(ZipJob, RepeatAMemorizedJob) {
+  MakePack();
+  box_.WriteSetting("Memorized", "zfile2", "gone.zip");
+  box_.WriteSetting("Memorized", "zipdir2", box_.Path("zips"));
+  Start();
+  EXPECT_EQ(box_.ReadSetting("Memorized", "zfile2"), "") << "a zip that no longer exists is forgotten";
+  EXPECT_EQ(box_.ReadSetting("Paths", "First40"), "0");
+  EXPECT_EQ(app_.Query(VPM_QUERY_MENU, 4002), -1);
+  OpenZip("pack.zip");
+  Select(IDC_FILELIST, {"a.txt", "b.txt"});
+  app_.Command(IDC_ZIP);
+  FinishJob();
+  ASSERT_EQ(box_.ReadSetting("Memorized", "zfile1"), "pack.zip");
+
+  // With the selections gone and b.txt deleted, the transaction brings back what it can.
+  DeleteFileA(box_.Path("work\\b.txt").c_str());
+  SendMessageW(app_.Control(IDC_FILELIST), LB_SETSEL, FALSE, -1);
+  SendMessageW(app_.Control(IDC_ZIPLIST), LB_SETSEL, FALSE, -1);
+  app_.Command(4001);
+  MessageBoxInfo missing = Box("Memorized Transaction");
+  EXPECT_EQ(missing.text, "File 'b.txt'  was not found.");
+  ASSERT_TRUE(app_.PressButton(missing.hwnd, IDOK));
+  ASSERT_TRUE(WaitFor([&] { return app_.SelectedItems(IDC_ZIPLIST) == std::vector<std::string>{"pack.zip"}; }));
+  EXPECT_EQ(app_.SelectedItems(IDC_FILELIST), std::vector<std::string>{"a.txt"});
+  EXPECT_EQ(box_.ReadSetting("Paths", "workdir"), box_.Work());
+  EXPECT_EQ(box_.ReadSetting("Paths", "zipdir"), box_.Path("zips"));
+  EXPECT_TRUE(WaitFor([&] { return Contains(app_.ListItems(IDC_CONTENTLIST), "a.txt"); }));
+
+  app_.Command(4000);
+  MessageBoxInfo help = Box("Memorized Zip Transactions");
+  EXPECT_EQ(help.text.rfind("For info on an item, select it while depressing the shift key.", 0), 0u);
+  app_.PressButton(help.hwnd, IDOK);
+}
+
+// Gives a file a write time of 2020, so that a copy edited now is newer by more than the
+// two seconds a zip entry's time can tell apart.
+void MakeOld(const std::string& path) {
+  SYSTEMTIME st{2020, 1, 0, 1, 12, 0, 0, 0};
+  FILETIME ft;
+  SystemTimeToFileTime(&st, &ft);
+  HANDLE h = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  SetFileTime(h, nullptr, nullptr, &ft);
+  CloseHandle(h);
+}
+
+TEST_F(ZipJob, ViewAnEntryChangeItAndWriteItBack) {
+  MakeOld(box_.Path("work\\a.txt"));
+  MakePack();
+  std::string temp_file = TempFolder() + "~tmpunzp\\a.txt";
+  DeleteFileA(temp_file.c_str());
+  Start();
+  OpenZip("pack.zip");
+  Click(IDC_CONTENTLIST, "a.txt", LBN_DBLCLK);
+  // Extracted, then opened with its program once the window is active again.
+  ASSERT_TRUE(WaitJobStarted());
+  ASSERT_TRUE(WaitFor([&] { return ReadFileText(temp_file) == "alpha"; }, 20s))
+      << "the entry is extracted; companions running: " << Companions().size() << "; " << OpenBox();
+  ASSERT_TRUE(WaitFor([] { return Companions().empty(); }, 30s));
+  Reactivate();
+  ASSERT_TRUE(WaitFor([] { return !ProcessesNamed({"notepad.exe"}).empty(); }, 20s)) << "opened with its program";
+  EXPECT_EQ(app_.State(VPQ_JOB_RUNNING), 1) << "the opened file is awaited";
+  { std::ofstream(temp_file, std::ios::binary | std::ios::app) << " changed"; }
+  Reactivate();
+  MessageBoxInfo ask = Box(temp_file);
+  EXPECT_EQ(ask.text, "The above file has changed after you viewed it.  Do you want to update it in the .zip file?");
+  ASSERT_TRUE(app_.PressButton(ask.hwnd, IDYES));
+  FinishJob();
+  std::vector<Entry> entries = ZipEntries(Zip("pack.zip"));
+  auto a = std::find_if(entries.begin(), entries.end(), [](const Entry& e) { return e.name == "a.txt"; });
+  ASSERT_NE(a, entries.end());
+  EXPECT_EQ(a->size, std::string("alpha changed").size());
+  EXPECT_EQ(entries.size(), 2u);
+}
+
+TEST_F(ZipJob, InstallHelperRunsTheInstallerAndRemovesItsFolder) {
+  std::string setup = std::string(VP_TEST_BIN_DIR);
+  for (char& c : setup)
+    if (c == '/') c = '\\';
+  box_.MakeFolder("kit");
+  ASSERT_TRUE(CopyFileA(("Z:" + setup + "\\fake_setup.exe").c_str(), box_.Path("kit\\setup.exe").c_str(), FALSE));
+  box_.WriteFile("kit\\readme.txt", "read me");
+  ASSERT_TRUE(MakeZip(box_.Path("kit"), "-q " + Zip("inst.zip") + " setup.exe readme.txt"));
+  box_.WriteSetting("Paths", "ihelp", "1");
+  std::string helper = TempFolder() + "~installhelper";
+  Start();
+  OpenZip("inst.zip");
+  MessageBoxInfo offer = Box("Install Helper");
+  EXPECT_NE(WindowText(GetDlgItem(offer.hwnd, 76)).find("run setup.exe ?"), std::string::npos);
+  ASSERT_TRUE(app_.PressButton(offer.hwnd, IDYES));
+  EXPECT_TRUE(WaitFor([&] { return box_.ReadSetting("Paths", "workdir") == helper; }));
+  FinishJob();
+  MessageBoxInfo wait = Box("Unzip & Run Helper:");
+  EXPECT_EQ(wait.text, "Click OK when process is finished to delete temporary files.    ");
+  std::string marker = box_.Profile() + "\\setup-ran.txt";
+  ASSERT_TRUE(WaitFor([&] { return !ReadFileText(marker).empty(); }, 20s));
+  EXPECT_EQ(lstrcmpiA(ReadFileText(marker).c_str(), helper.c_str()), 0) << ReadFileText(marker);
+  EXPECT_EQ(ReadFileText(helper + "\\readme.txt"), "read me");
+  ASSERT_TRUE(app_.PressButton(wait.hwnd, IDOK));
+  MessageBoxInfo cleanup = Box("Delete");
+  EXPECT_EQ(WindowText(GetDlgItem(cleanup.hwnd, 75)), "Delete temporary files used by install ? (recommended)");
+  ASSERT_TRUE(app_.PressButton(cleanup.hwnd, IDOK));
+  EXPECT_TRUE(WaitFor([&] { return !Exists(helper); })) << "the temporary folder is removed";
+  EXPECT_TRUE(WaitFor([&] { return box_.ReadSetting("Paths", "workdir") == box_.Work(); }));
+}
+
+TEST_F(ZipJob, FiveThousandSelectedFilesAllReachTheZip) {
+  const int kFiles = 5000;
+  box_.MakeFolder("work\\many");
+  for (int i = 0; i < kFiles; ++i) box_.WriteFile("work\\many\\file_" + std::to_string(i) + ".txt", "x");
+  box_.WriteFile("zips\\big.zip", std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+  box_.RememberFolders(box_.Path("zips"), box_.Path("work\\many"));
+  Start();
+  ASSERT_GE(SendMessageW(app_.Control(IDC_FILELIST), LB_GETCOUNT, 0, 0), kFiles);
+  Select(IDC_ZIPLIST, {"big.zip"});
+  SendMessageW(app_.Control(IDC_FILELIST), LB_SETSEL, TRUE, -1);
+  app_.Command(IDC_ZIP);
+  FinishJob();
+  std::set<std::string> names = EntryNames(Zip("big.zip"));
+  EXPECT_EQ(names.size(), size_t(kFiles));
+  EXPECT_TRUE(names.count("file_0.txt") && names.count("file_4999.txt"));
+  EXPECT_EQ(SendMessageW(app_.Control(IDC_CONTENTLIST), LB_GETCOUNT, 0, 0), kFiles);
+}
+
+TEST_F(ZipJob, RefusalsAndErrors) {
+  MakePack();
+  box_.WriteFile("zips\\locked.zlk", "z");
+  Start();
+  // No zip for an unzip or a removal.
+  app_.Command(IDC_UNZIP);
+  MessageBoxInfo no_zip = Box("Error");
+  EXPECT_EQ(no_zip.text, "Please select a .zip file(1)");
+  app_.PressButton(no_zip.hwnd, IDOK);
+  // A name that is no zip name.
+  Select(IDC_ZIPLIST, {"locked.zlk"});
+  app_.Command(IDC_ZIP);
+  MessageBoxInfo bad = Box("locked.zlk");
+  EXPECT_EQ(bad.text, "Error in ZIP file name");
+  app_.PressButton(bad.hwnd, IDOK);
+  SendMessageW(app_.Control(IDC_ZIPLIST), LB_SETSEL, FALSE, -1);
+  // A selected file that has gone from the disk.
+  Select(IDC_ZIPLIST, {"pack.zip"});
+  Select(IDC_FILELIST, {"b.txt"});
+  DeleteFileA(box_.Path("work\\b.txt").c_str());
+  app_.Command(IDC_ZIP);
+  MessageBoxInfo missing = Box(box_.Work() + "\\b.txt");
+  EXPECT_EQ(missing.text.rfind("Above file is in use or missing.", 0), 0u);
+  app_.PressButton(missing.hwnd, IDOK);
+  EXPECT_EQ(app_.State(VPQ_JOB_RUNNING), 0);
+  EXPECT_EQ(app_.State(VPQ_BUSY), 0);
+  EXPECT_EQ(EntryNames(Zip("pack.zip")), (std::set<std::string>{"a.txt", "docs/c.txt"}));
+  // Options must begin with '-'.
+  app_.Command(IDM_ZIPOPTIONS);
+  MessageBoxInfo input = Box("Zip Options");
+  SetWindowTextA(GetDlgItem(input.hwnd, IDC_INPUT_EDIT), "9");
+  app_.PressButton(input.hwnd, IDOK);
+  MessageBoxInfo refused = Box("Error");
+  EXPECT_EQ(refused.text, "You must use the '-' character before your option string.\nOptions were not changed.");
+  app_.PressButton(refused.hwnd, IDOK);
+  EXPECT_EQ(box_.ReadSetting("Paths", "zopts", ""), "");
+  app_.Command(IDM_UNZIPOPTIONS);
+  input = Box("Unzip Options");
+  SetWindowTextA(GetDlgItem(input.hwnd, IDC_INPUT_EDIT), "-o");
+  app_.PressButton(input.hwnd, IDOK);
+  EXPECT_TRUE(WaitFor([&] { return box_.ReadSetting("Paths", "uopts") == "-o"; }));
+}
+
+TEST_F(ZipJob, NewZipFileIsAnEmptyEndRecord) {
+  Start();
+  app_.Command(IDM_NEWZIP);
+  MessageBoxInfo newdir = Box("New Folder or ZIP File");
+  SetWindowTextA(GetDlgItem(newdir.hwnd, 106), "empty");
+  ASSERT_TRUE(app_.PressButton(newdir.hwnd, IDOK));
+  ASSERT_TRUE(WaitFor([&] { return Contains(app_.ListItems(IDC_ZIPLIST), "empty.zip"); }));
+  EXPECT_EQ(ReadFileText(Zip("empty.zip")), std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+  EXPECT_EQ(app_.SelectedItems(IDC_ZIPLIST), std::vector<std::string>{"empty.zip"});
+  app_.Command(IDM_NEWZIP);
+  newdir = Box("New Folder or ZIP File");
+  SetWindowTextA(GetDlgItem(newdir.hwnd, 106), "empty.zip");
+  ASSERT_TRUE(app_.PressButton(newdir.hwnd, IDOK));
+  MessageBoxInfo exists = Box("empty.zip");
+  EXPECT_EQ(exists.text, "File already exists.");
+  app_.PressButton(exists.hwnd, IDOK);
+}
+
+}  // namespace
+}  // namespace vpt
