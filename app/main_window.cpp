@@ -228,6 +228,12 @@ void OnActivate(HWND hwnd, WPARAM wp) {
     HoverTick(App().instance, hwnd, 0, 0);
   } else {
     SetTimer(hwnd, IDT_HOVER, 300, nullptr);
+    // Back from desc.exe: show what was written.
+    MainWindow& w = Main();
+    if (!w.describe_pending.empty()) {
+      ShowFileDescription(hwnd, w.describe_pending);
+      w.describe_pending.clear();
+    }
   }
 }
 
@@ -267,6 +273,8 @@ LRESULT OnQuery(HWND hwnd, UINT msg, WPARAM wp) {
           return w.base_unit;
         case VPQ_TIP_SHOWN:
           return Hover().tip_shown;
+        case VPQ_INSTALLER:
+          return w.zip_installer.empty() ? 0 : EqualsNoCase(w.zip_installer, "install.exe") ? 1 : 2;
         default:
           return -1;
       }
@@ -305,6 +313,7 @@ INT_PTR Answer(HWND hwnd, LRESULT value) {
 
 void ListWorkingSide() {
   MainWindow& w = Main();
+  w.current_file_row = -1;
   FillList(w.hwnd, IDC_FILELIST, w.workdir, w.file_filter);
   SetPathCombo(w.hwnd, IDC_WORKPATH, w.workdir);
 }

@@ -81,6 +81,7 @@
 #define IDM_MODE_MIME 139
 #define IDM_DESCRIPTION 134
 #define IDM_MODEDEFAULT 214
+#define IDM_DRIVE_NOT_READY 901
 
 // Tip dialog and the generic dialogs.
 #define IDC_TIPTEXT 103
@@ -122,3 +123,4 @@
 #define VPQ_FONT_SIZE 9
 #define VPQ_BASE_UNIT 10
 #define VPQ_TIP_SHOWN 11
+#define VPQ_INSTALLER 12  // installer at the top of the open zip: 0 none, 1 install.exe, 2 setup.exe

@@ -203,6 +203,19 @@ void DrawListEntry(const DRAWITEMSTRUCT* di) {
   }
   RECT r = di->rcItem;
   r.left = x;
+  if (list_id == IDC_FILELIST && FolderSizeMode() != 0) {
+    // The size (or date) column at the right; a column too narrow for it is widened once.
+    std::string value = FolderSizeText(int(di->itemID), entry, Main().workdir);
+    SIZE name_extent{}, value_extent{};
+    GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &name_extent);
+    GetTextExtentPoint32A(dc, value.c_str(), int(value.size()), &value_extent);
+    int needed = x - di->rcItem.left + name_extent.cx + value_extent.cx + 10;
+    if (needed > di->rcItem.right - di->rcItem.left) WidenFileColumn(di->hwndItem, needed);
+    RECT v = di->rcItem;
+    v.right -= 5;
+    DrawTextA(dc, value.c_str(), -1, &v, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_RIGHT);
+    r.right = v.right - value_extent.cx - 4;
+  }
   DrawTextA(dc, text.c_str(), -1, &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
   if (di->itemState & ODS_SELECTED) {
     // The selection is a grey frame around the text, leaving the icon as it is.
