@@ -57,6 +57,26 @@ void OnSortFiles(HWND hwnd, int id, int) {
   ListWorkingSide();
 }
 
+// File, open: a zip anywhere becomes the zip folder's selected zip and opens in the content list.
+void OnOpenZip(HWND hwnd, int, int) {
+  std::string path;
+  if (!CommonFileDialog('o', hwnd, path, Main().zipdir)) return;
+  SplitResult parts = SplitPath(path);
+  SetZipFolder(parts.folder);
+  OpenZipInContentList(hwnd, parts.name);
+}
+
+// File, open: a folder for the zip side (276) or the working side (277).
+void OnOpenFolder(HWND hwnd, int id, int) {
+  bool left = id == IDM_OPEN_LEFT_FOLDER;
+  std::string folder;
+  if (!CommonFileDialog('f', hwnd, folder, left ? Main().zipdir : Main().workdir)) return;
+  if (left)
+    SetZipFolder(folder);
+  else
+    SetWorkingFolder(folder);
+}
+
 // "describe": desc.exe edits the description of the file named in info line 108.
 void OnDescribe(HWND hwnd, int, int) {
   std::string name = zip::StartDescribe(hwnd, App().program_folder);
@@ -240,6 +260,8 @@ constexpr CommandEntry kCommands[] = {
     {IDC_SIZES, IDC_SIZES, OnSortFiles},
     {IDM_DRIVE_NOT_READY, IDM_DRIVE_NOT_READY, OnDriveNotReady},
     {IDC_DESCRIBE, IDC_DESCRIBE, OnDescribe},
+    {IDM_OPEN_ZIP, IDM_OPEN_ZIP, OnOpenZip},
+    {IDM_OPEN_LEFT_FOLDER, IDM_OPEN_RIGHT_FOLDER, OnOpenFolder},
     {IDM_MODE_ZIP, IDM_MODE_MIME, OnModeMenu},
     {IDM_TIPS, IDM_TIPS, OnTips},
     {IDM_BALLOONS, IDM_BALLOONS, OnBalloons},

@@ -57,6 +57,17 @@ std::string DriveFreeText(char letter, uint64_t free_bytes) {
   return buf;
 }
 
+std::string FolderFromDialogResult(std::string result, bool names_existing_file) {
+  if (result.size() >= 2 && result.compare(result.size() - 2, 2, "\\-") == 0) {
+    result.resize(result.size() - 2);
+  } else if (names_existing_file) {
+    size_t cut = result.find_last_of('\\');
+    if (cut != std::string::npos) result.resize(cut);
+  }
+  if (result.size() == 2 && result[1] == ':') result += '\\';
+  return result;
+}
+
 std::string FormatInfoLine(std::string_view name, uint16_t dos_date, uint16_t dos_time, uint64_t size) {
   std::string row = FormatDetailRow(name, dos_date, dos_time, 0);
   // Replace the plain "0 bytes" with the grouped size.

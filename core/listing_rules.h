@@ -46,6 +46,10 @@ inline int64_t SizeKb(uint64_t bytes) {
   return int64_t((bytes + 500) / 1000);
 }
 
+// The folder a folder-choosing file dialog gave: a trailing "\-" (the proposed name) is cut off,
+// an existing file stands for its folder, and a bare drive "X:" becomes "X:\".
+std::string FolderFromDialogResult(std::string result, bool names_existing_file);
+
 // Info line 108 for a file: "name - HH:MM:SS - MM/DD/YYYY - 1,234,567 bytes".
 std::string FormatInfoLine(std::string_view name, uint16_t dos_date, uint16_t dos_time, uint64_t size);
 

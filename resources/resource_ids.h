@@ -82,6 +82,9 @@
 #define IDM_DESCRIPTION 134
 #define IDM_MODEDEFAULT 214
 #define IDM_DRIVE_NOT_READY 901
+#define IDM_OPEN_ZIP 114
+#define IDM_OPEN_LEFT_FOLDER 276
+#define IDM_OPEN_RIGHT_FOLDER 277
 
 // Tip dialog and the generic dialogs.
 #define IDC_TIPTEXT 103

@@ -369,5 +369,26 @@ TEST(Listing, ADriveThatCannotBeReadIsReportedWithItsLetter) {
   app.PressButton(box_info->hwnd, IDOK);
 }
 
+TEST(Listing, OpenDialogsChooseTheFolderOfASideAndAZip) {
+  Sandbox box("dialogs");
+  box.MakeFolder("left");
+  box.MakeFolder("right");
+  box.WriteFile("right\\here.txt");
+  box.MakeFolder("far");
+  box.RememberFolders(box.Work(), box.Work());
+  Velopak app(box);
+  ASSERT_TRUE(app.Start());
+  ASSERT_TRUE(app.WaitMainWindow());
+  // A folder is chosen by its path with the proposed "-" left in place...
+  app.Command(IDM_OPEN_RIGHT_FOLDER);
+  ASSERT_TRUE(AnswerFileDialog(app, box.Path("right") + "\\-"));
+  ASSERT_TRUE(WaitFor([&] { return app.Text(IDC_WORKPATH) == box.Path("right"); })) << app.Text(IDC_WORKPATH);
+  EXPECT_TRUE(Contains(app.ListItems(IDC_FILELIST), "here.txt"));
+  // ...or by a file inside it.
+  app.Command(IDM_OPEN_LEFT_FOLDER);
+  ASSERT_TRUE(AnswerFileDialog(app, box.Path("right\\here.txt")));
+  ASSERT_TRUE(WaitFor([&] { return app.Text(IDC_ZIPPATH) == box.Path("right"); })) << app.Text(IDC_ZIPPATH);
+}
+
 }  // namespace
 }  // namespace vpt

@@ -128,6 +128,19 @@ TEST_F(ZipArchives, ArchivesOfEveryShapeAreListed) {
   }
 }
 
+TEST_F(ZipArchives, FileOpenChoosesAZipAnywhere) {
+  box_.MakeFolder("elsewhere");
+  ASSERT_TRUE(CopyFileA(FixturePath("infozip_tree.zip").c_str(), box_.Path("elsewhere\\far.zip").c_str(), FALSE));
+  box_.RememberFolders(box_.Path("archives"), box_.Work());
+  ASSERT_TRUE(app_.Start());
+  ASSERT_TRUE(app_.WaitMainWindow());
+  app_.Command(IDM_OPEN_ZIP);
+  ASSERT_TRUE(AnswerFileDialog(app_, box_.Path("elsewhere\\far.zip")));
+  ASSERT_TRUE(WaitFor([&] { return Contains(app_.ListItems(IDC_CONTENTLIST), "readme.txt"); }));
+  EXPECT_EQ(app_.Text(IDC_ZIPPATH), box_.Path("elsewhere"));
+  EXPECT_EQ(box_.ReadSetting("Paths", "zipfile"), "far.zip");
+}
+
 TEST_F(ZipArchives, AnInstallerAtTheTopLevelIsNoticed) {
   Open("infozip_tree.zip", "tree.zip");
   // SETUP.EXE at the top; x/install.exe is below it and does not count.

@@ -83,5 +83,20 @@ TEST(InfoLine, GroupsTheSize) {
   EXPECT_EQ(FormatInfoLine("empty", d, t, 0), "empty - 23:59:58 - 12/31/2023 - 0 bytes");
 }
 
+TEST(FolderDialog, ResultBecomesAFolder) {
+  struct Case {
+    const char* result;
+    bool existing_file;
+    const char* folder;
+  } cases[] = {
+      {"C:\\data\\work\\-", false, "C:\\data\\work"},
+      {"C:\\-", false, "C:\\"},  // the bare drive gets its backslash back
+      {"C:\\data\\report.doc", true, "C:\\data"},
+      {"C:\\data\\newfolder", false, "C:\\data\\newfolder"},
+      {"D:", false, "D:\\"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FolderFromDialogResult(c.result, c.existing_file), c.folder) << c.result;
+}
+
 }  // namespace
 }  // namespace vp
