@@ -127,6 +127,35 @@ std::string LinkIcon(const std::string& target) {
   return target.starts_with("\\\\") ? "netcut" : "foldercut";
 }
 
+// A path combo entry: the side's current folder with the open folder, drive roots with the hard
+// drive, every other folder with the closed folder.
+void DrawPathComboEntry(const DRAWITEMSTRUCT* di) {
+  if (di->itemID == UINT(-1)) return;
+  LRESULT len = SendMessageA(di->hwndItem, CB_GETLBTEXTLEN, di->itemID, 0);
+  if (len < 0 || len >= LRESULT(kPathBuffer)) return;
+  std::string path(size_t(len) + 1, '\0');
+  SendMessageA(di->hwndItem, CB_GETLBTEXT, di->itemID, LPARAM(path.data()));
+  path.resize(size_t(len));
+  const std::string& current = di->CtlID == IDC_WORKPATH ? Main().workdir : Main().zipdir;
+  const char* icon = path.size() <= 3 ? "harddrive" : EqualsNoCase(path, current) ? "opnfolder" : "folder";
+  HDC dc = di->hDC;
+  bool selected = (di->itemState & ODS_SELECTED) != 0;
+  FillRect(dc, &di->rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  int x = di->rcItem.left + 2;
+  if (HBITMAP bitmap = ListBitmap(icon)) {
+    BITMAP bm{};
+    GetObjectA(bitmap, sizeof bm, &bm);
+    int h = di->rcItem.bottom - di->rcItem.top;
+    DrawTransparentBitmap(dc, bitmap, x, di->rcItem.top + (h - bm.bmHeight) / 2);
+    x += bm.bmWidth + 3;
+  }
+  RECT r = di->rcItem;
+  r.left = x;
+  DrawTextA(dc, path.c_str(), -1, &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_PATH_ELLIPSIS);
+}
+
 }  // namespace
 
 void ForgetDriveState(char letter) {
@@ -163,6 +192,10 @@ std::string EntryIconName(std::string_view entry, bool zip_list) {
 }
 
 void DrawListEntry(const DRAWITEMSTRUCT* di) {
+  if (di->CtlType == ODT_COMBOBOX) {
+    DrawPathComboEntry(di);
+    return;
+  }
   if (di->CtlType != ODT_LISTBOX || di->itemID == UINT(-1)) return;
   int list_id = int(di->CtlID);
   char buf[kPathBuffer] = "";
