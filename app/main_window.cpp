@@ -237,7 +237,7 @@ void OnActivate(HWND hwnd, WPARAM wp) {
   }
 }
 
-LRESULT OnQuery(HWND hwnd, UINT msg, WPARAM wp) {
+LRESULT OnQuery(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   MainWindow& w = Main();
   switch (msg) {
     case VPM_QUERY_BUTTON: {
@@ -289,6 +289,8 @@ LRESULT OnQuery(HWND hwnd, UINT msg, WPARAM wp) {
       p.suppress_key = "ihelp";
       return RunGenDialog(App().instance, "AutoInstall", hwnd);
     }
+    case VPM_QUERY_DROPROW:
+      return DropRowAt(int(wp), POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
     case VPM_QUERY_MENU: {
       UINT state = GetMenuState(GetMenu(hwnd), UINT(wp), MF_BYCOMMAND);
       return state == UINT(-1) ? -1 : (state & MF_CHECKED) ? 1 : 0;
@@ -431,7 +433,8 @@ INT_PTR CALLBACK MainWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case VPM_TEST_GENDLG:
     case VPM_TEST_BUSY:
     case VPM_QUERY_MENU:
-      return Answer(hwnd, OnQuery(hwnd, msg, wp));
+    case VPM_QUERY_DROPROW:
+      return Answer(hwnd, OnQuery(hwnd, msg, wp, lp));
     case WM_DESTROY: {
       MainWindow& w = Main();
       for (UINT_PTR t : {UINT_PTR(IDT_STARTMAILSLOT), UINT_PTR(IDT_POLLMAILSLOT), UINT_PTR(IDT_HOVER)})

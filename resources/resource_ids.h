@@ -114,6 +114,7 @@
 #define VPM_TEST_GENDLG 0x8104    // runs the install-helper offer with the ihelp suppress key -> result
 #define VPM_TEST_BUSY 0x8105      // wParam 1 enters, 0 leaves the busy state
 #define VPM_QUERY_MENU 0x8106     // wParam menu id -> 1 checked, 0 not, -1 no such item
+#define VPM_QUERY_DROPROW 0x8107  // wParam list id, lParam client x, y of the list -> row or -1
 
 #define VPQ_MODE 1
 #define VPQ_CONTENT_HIDDEN 2

@@ -24,6 +24,11 @@ struct DriveState {
   bool skip = false;    // no free-space text until the drive entry is opened
   bool reported = false;
 };
+ListGeometry& GeometryOf(int list_id) {
+  static ListGeometry file_list, zip_list;
+  return list_id == IDC_FILELIST ? file_list : zip_list;
+}
+
 std::array<DriveState, 26>& Drives() {
   static std::array<DriveState, 26> drives;
   return drives;
@@ -158,6 +163,15 @@ void DrawPathComboEntry(const DRAWITEMSTRUCT* di) {
 
 }  // namespace
 
+int DropRowAt(int list_id, POINT pt) {
+  if (list_id != IDC_FILELIST && list_id != IDC_ZIPLIST) return -1;
+  return RowAtPoint(GeometryOf(list_id), pt.x, pt.y);
+}
+
+void ResetListGeometry(int list_id) {
+  if (list_id == IDC_FILELIST || list_id == IDC_ZIPLIST) GeometryOf(list_id).Reset();
+}
+
 void ForgetDriveState(char letter) {
   char l = char(tolower(static_cast<unsigned char>(letter)));
   if (l < 'a' || l > 'z') return;
@@ -207,6 +221,9 @@ void DrawListEntry(const DRAWITEMSTRUCT* di) {
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
 
+  if (list_id != IDC_CONTENTLIST)
+    GeometryOf(list_id).Record(int(di->itemID), di->rcItem.left, di->rcItem.top, di->rcItem.right - di->rcItem.left,
+                               di->rcItem.bottom - di->rcItem.top);
   std::string icon = EntryIconName(entry, list_id == IDC_ZIPLIST);
   std::string text = entry;
   if (entry.size() >= 2 && entry.front() == '<' && entry.back() == '>') text = entry.substr(1, entry.size() - 2);

@@ -271,6 +271,7 @@ bool FillList(HWND hwnd, int list_id, const std::string& folder, std::string_vie
   HWND list = GetDlgItem(hwnd, list_id);
   if (!list) return true;
   Specials();
+  ResetListGeometry(list_id);
   SendMessageA(list, LB_RESETCONTENT, 0, 0);
   if (filter.empty()) return true;
   bool zip_list = list_id == IDC_ZIPLIST;

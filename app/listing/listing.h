@@ -68,6 +68,12 @@ void WidenFileColumn(HWND list, int needed);
 bool CommonFileDialog(char kind, HWND owner, std::string& result, const std::string& start_folder,
                       const std::string& start_name = "");
 
+// The row of side list `list_id` (101 or 102) under client point `pt` of that list, from the
+// geometry its drawing recorded; -1 when there is none.
+int DropRowAt(int list_id, POINT pt);
+// Forgets the recorded geometry of a side list (it is being filled again).
+void ResetListGeometry(int list_id);
+
 // Owner-draw handler of the three lists.
 void DrawListEntry(const DRAWITEMSTRUCT* di);
 // The bitmap name of an entry of a side list (`zip_list`: the entry is in the zip list).

@@ -390,5 +390,32 @@ TEST(Listing, OpenDialogsChooseTheFolderOfASideAndAZip) {
   ASSERT_TRUE(WaitFor([&] { return app.Text(IDC_ZIPPATH) == box.Path("right"); })) << app.Text(IDC_ZIPPATH);
 }
 
+TEST(Listing, TheDrawnRowsTellWhichRowIsUnderThePointer) {
+  Sandbox box("droprows");
+  for (int i = 0; i < 30; ++i) box.WriteFile("work\\file" + std::to_string(100 + i) + ".txt");
+  box.RememberFolders(box.Work(), box.Work());
+  Velopak app(box);
+  ASSERT_TRUE(app.Start());
+  ASSERT_TRUE(app.WaitMainWindow());
+  HWND list = app.Control(IDC_FILELIST);
+  UpdateWindow(list);
+  ASSERT_TRUE(WaitFor([&] { return app.Query(VPM_QUERY_DROPROW, IDC_FILELIST) >= 0; }));
+  // Every drawn row is found again at its own rectangle, in any column.
+  int top = int(SendMessageW(list, LB_GETTOPINDEX, 0, 0));
+  int count = int(SendMessageW(list, LB_GETCOUNT, 0, 0));
+  RECT client;
+  GetClientRect(list, &client);
+  int checked = 0;
+  for (int row = top; row < count; ++row) {
+    RECT r;
+    SendMessageW(list, LB_GETITEMRECT, row, LPARAM(&r));
+    if (r.right > client.right || r.bottom > client.bottom) continue;
+    LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    EXPECT_EQ(SendMessageW(app.Main(), VPM_QUERY_DROPROW, IDC_FILELIST, at), row);
+    ++checked;
+  }
+  EXPECT_GT(checked, 10);
+}
+
 }  // namespace
 }  // namespace vpt
