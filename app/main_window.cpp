@@ -233,10 +233,16 @@ void OnActivate(HWND hwnd, WPARAM wp) {
   } else {
     SetTimer(hwnd, IDT_HOVER, 300, nullptr);
     OnJobActivation(hwnd);
+    // Back from desc.exe: show what was written.
+    MainWindow& w = Main();
+    if (!w.describe_pending.empty()) {
+      ShowFileDescription(hwnd, w.describe_pending);
+      w.describe_pending.clear();
+    }
   }
 }
 
-LRESULT OnQuery(HWND hwnd, UINT msg, WPARAM wp) {
+LRESULT OnQuery(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   MainWindow& w = Main();
   switch (msg) {
     case VPM_QUERY_BUTTON: {
@@ -274,6 +280,8 @@ LRESULT OnQuery(HWND hwnd, UINT msg, WPARAM wp) {
           return Hover().tip_shown;
         case VPQ_JOB_RUNNING:
           return Job().running;
+        case VPQ_INSTALLER:
+          return w.zip_installer.empty() ? 0 : EqualsNoCase(w.zip_installer, "install.exe") ? 1 : 2;
         default:
           return -1;
       }
@@ -288,6 +296,8 @@ LRESULT OnQuery(HWND hwnd, UINT msg, WPARAM wp) {
       p.suppress_key = "ihelp";
       return RunGenDialog(App().instance, "AutoInstall", hwnd);
     }
+    case VPM_QUERY_DROPROW:
+      return DropRowAt(int(wp), POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
     case VPM_QUERY_MENU: {
       UINT state = GetMenuState(GetMenu(hwnd), UINT(wp), MF_BYCOMMAND);
       return state == UINT(-1) ? -1 : (state & MF_CHECKED) ? 1 : 0;
@@ -312,6 +322,7 @@ INT_PTR Answer(HWND hwnd, LRESULT value) {
 
 void ListWorkingSide() {
   MainWindow& w = Main();
+  w.current_file_row = -1;
   FillList(w.hwnd, IDC_FILELIST, w.workdir, w.file_filter);
   SetPathCombo(w.hwnd, IDC_WORKPATH, w.workdir);
 }
@@ -429,7 +440,8 @@ INT_PTR CALLBACK MainWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case VPM_TEST_GENDLG:
     case VPM_TEST_BUSY:
     case VPM_QUERY_MENU:
-      return Answer(hwnd, OnQuery(hwnd, msg, wp));
+    case VPM_QUERY_DROPROW:
+      return Answer(hwnd, OnQuery(hwnd, msg, wp, lp));
     case WM_DESTROY: {
       MainWindow& w = Main();
       for (UINT_PTR t : {UINT_PTR(IDT_STARTMAILSLOT), UINT_PTR(IDT_POLLMAILSLOT), UINT_PTR(IDT_HOVER)})

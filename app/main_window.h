@@ -13,6 +13,7 @@ struct MainWindow {
   std::string workdir;
   std::string zipdir;
   std::string zipfile;  // zip open in the content list
+  std::string zip_installer;  // "install.exe" or "setup.exe" at the top level of the open zip, else ""
   std::string file_filter = "*.*";
   int mode = 0;  // index in "zcysm"
   bool split = false;
@@ -31,6 +32,8 @@ struct MainWindow {
   bool mail_available = false;
   int command_count = 0;  // commands dispatched (read by the tests)
   int last_command = 0;
+  int current_file_row = -1;  // file-list row last shown in the info line: "the file" of commands
+  std::string describe_pending;  // file handed to desc.exe; its description is read again on activation
   GdiObject caption_font, main_font, small_font, info_font;
 };
 

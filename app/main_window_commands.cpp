@@ -17,11 +17,15 @@
 #include "core/text.h"
 #include "resources/resource_ids.h"
 #include "store/settings.h"
+#include "zip/zip_listing_win.h"
 
 namespace vp {
 namespace {
 
 using Handler = void (*)(HWND hwnd, int id, int code);
+
+// The lParam of the command being dispatched (a control, or the drive letter of 901).
+LPARAM g_command_lparam = 0;
 
 void OnCancel(HWND hwnd, int, int) {
   Busy().cancel = true;
@@ -47,6 +51,47 @@ void OnExit(HWND hwnd, int id, int code) {
 void OnRefresh(HWND, int, int) {
   ListZipSide();
   ListWorkingSide();
+}
+
+// "Sort by size" (folder-size mode 2) and "Sort by date" (mode 3).
+void OnSortFiles(HWND hwnd, int id, int) {
+  SetFolderSizeMode(hwnd, id == IDC_SIZES ? 2 : 3);
+  ListWorkingSide();
+}
+
+// File, open: a zip anywhere becomes the zip folder's selected zip and opens in the content list.
+void OnOpenZip(HWND hwnd, int, int) {
+  std::string path;
+  if (!CommonFileDialog('o', hwnd, path, Main().zipdir)) return;
+  SplitResult parts = SplitPath(path);
+  SetZipFolder(parts.folder);
+  OpenZipInContentList(hwnd, parts.name);
+}
+
+// File, open: a folder for the zip side (276) or the working side (277).
+void OnOpenFolder(HWND hwnd, int id, int) {
+  bool left = id == IDM_OPEN_LEFT_FOLDER;
+  std::string folder;
+  if (!CommonFileDialog('f', hwnd, folder, left ? Main().zipdir : Main().workdir)) return;
+  if (left)
+    SetZipFolder(folder);
+  else
+    SetWorkingFolder(folder);
+}
+
+// "describe": desc.exe edits the description of the file named in info line 108.
+void OnDescribe(HWND hwnd, int, int) {
+  std::string name = zip::StartDescribe(hwnd, App().program_folder);
+  if (!name.empty()) Main().describe_pending = name;
+}
+
+// Posted while drawing a drive entry whose free space cannot be read.
+void OnDriveNotReady(HWND, int, int) {
+  std::string text = "Drive [- -] is not ready.";
+  // The letter goes between the two dashes.
+  char letter = char(toupper(static_cast<unsigned char>(g_command_lparam & 0xff)));
+  if (letter) text[8] = letter;
+  ShowMessage(text, "Velopak", kMsgIconExclamation);
 }
 
 std::string ComboSelection(HWND combo) {
@@ -214,6 +259,12 @@ constexpr CommandEntry kCommands[] = {
     {IDC_FILTER, IDC_FILTER, OnFilter},
     {IDC_MODE, IDC_MODE, OnModeSelector},
     {IDC_REFRESH, IDC_REFRESH, OnRefresh},
+    {IDC_DATES, IDC_DATES, OnSortFiles},
+    {IDC_SIZES, IDC_SIZES, OnSortFiles},
+    {IDM_DRIVE_NOT_READY, IDM_DRIVE_NOT_READY, OnDriveNotReady},
+    {IDC_DESCRIBE, IDC_DESCRIBE, OnDescribe},
+    {IDM_OPEN_ZIP, IDM_OPEN_ZIP, OnOpenZip},
+    {IDM_OPEN_LEFT_FOLDER, IDM_OPEN_RIGHT_FOLDER, OnOpenFolder},
     {IDM_MODE_ZIP, IDM_MODE_MIME, OnModeMenu},
     {IDM_TIPS, IDM_TIPS, OnTips},
     {IDM_BALLOONS, IDM_BALLOONS, OnBalloons},
@@ -250,6 +301,7 @@ void OnCommand(HWND hwnd, int id, int code, HWND control) {
   MainWindow& w = Main();
   ++w.command_count;
   w.last_command = id;
+  g_command_lparam = reinterpret_cast<LPARAM>(control);
   if (HidesBalloon(id, code)) HideBalloon();
   if (MarksUsed(id, code)) w.used = true;
   for (const CommandEntry& e : kCommands) {

@@ -7,6 +7,8 @@ import os
 LIST_BASE = 'LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_SORT | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_BORDER | WS_VSCROLL | WS_TABSTOP'
 FLAT = 'BS_OWNERDRAW | WS_TABSTOP'
 COMBO_EDIT = 'CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP'
+# The path combos draw their entries with folder icons.
+COMBO_PATH = 'CBS_DROPDOWN | CBS_AUTOHSCROLL | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS | WS_VSCROLL | WS_TABSTOP'
 COMBO_LIST = 'CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP'
 
 # (id, kind, text, x, y, w, h)
@@ -55,7 +57,8 @@ def control(c, select):
     if kind == 'flat':
         return f'    CONTROL         "{text}", {cid}, "Button", {FLAT}, {pos}'
     if kind == 'comboedit':
-        return f'    COMBOBOX        {cid}, {pos}, {COMBO_EDIT}'
+        style = COMBO_PATH if cid in (110, 111) else COMBO_EDIT
+        return f'    COMBOBOX        {cid}, {pos}, {style}'
     if kind == 'combolist':
         return f'    COMBOBOX        {cid}, {pos}, {COMBO_LIST}'
     style = f'{LIST_BASE} | {select}'

@@ -81,6 +81,10 @@
 #define IDM_MODE_MIME 139
 #define IDM_DESCRIPTION 134
 #define IDM_MODEDEFAULT 214
+#define IDM_DRIVE_NOT_READY 901
+#define IDM_OPEN_ZIP 114
+#define IDM_OPEN_LEFT_FOLDER 276
+#define IDM_OPEN_RIGHT_FOLDER 277
 
 // Commands of the zip jobs, viewing and the install helper.
 #define IDM_FIX 162
@@ -122,6 +126,7 @@
 #define VPM_TEST_GENDLG 0x8104    // runs the install-helper offer with the ihelp suppress key -> result
 #define VPM_TEST_BUSY 0x8105      // wParam 1 enters, 0 leaves the busy state
 #define VPM_QUERY_MENU 0x8106     // wParam menu id -> 1 checked, 0 not, -1 no such item
+#define VPM_QUERY_DROPROW 0x8107  // wParam list id, lParam client x, y of the list -> row or -1
 
 #define VPQ_MODE 1
 #define VPQ_CONTENT_HIDDEN 2
@@ -134,4 +139,5 @@
 #define VPQ_FONT_SIZE 9
 #define VPQ_BASE_UNIT 10
 #define VPQ_TIP_SHOWN 11
-#define VPQ_JOB_RUNNING 12  // a companion program's end is awaited
+#define VPQ_INSTALLER 12  // installer at the top of the open zip: 0 none, 1 install.exe, 2 setup.exe
+#define VPQ_JOB_RUNNING 13  // a companion program's end is awaited
