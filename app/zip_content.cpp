@@ -47,7 +47,7 @@ void OpenZipInContentList(HWND hwnd, const std::string& zip) {
   ShowContentList();
   w.zip_installer.clear();
   zip::ReadZipDirectory(hwnd, zip, w.zipdir, IDC_CONTENTLIST, 0, &w.zip_installer, "", Hooks());
-  OnZipListed(hwnd, zip, w.zip_installer);
+  OnZipListed(hwnd, w.zip_installer);
 }
 
 std::string& DirInZip() {

@@ -23,7 +23,6 @@ struct JobState {
   std::string install_program;
   std::string last_zip_asked;
   std::string saved_workdir;
-  std::string found_installer;  // reported by the last listing of the open zip
 };
 JobState& Job();
 
@@ -50,7 +49,7 @@ void ForgetJob();
 void OnJobActivation(HWND hwnd);
 bool OnJobTimer(HWND hwnd, UINT_PTR id);
 void OnContentDoubleClick(HWND hwnd);
-void OnZipListed(HWND hwnd, const std::string& zip, const std::string& installer);
+void OnZipListed(HWND hwnd, const std::string& installer);
 void InitJobsForWindow(HWND hwnd);
 
 }  // namespace vp

@@ -187,7 +187,8 @@ void WriteBackCheck(HWND hwnd) {
 void OfferInstallHelper(HWND hwnd) {
   JobState& job = Job();
   const std::string zip = Main().zipfile;
-  if (job.found_installer.empty() || zip.empty()) return;
+  const std::string installer = Main().zip_installer;
+  if (installer.empty() || zip.empty()) return;
   if (job.last_zip_asked == zip) {
     job.last_zip_asked.clear();
     return;
@@ -196,7 +197,7 @@ void OfferInstallHelper(HWND hwnd) {
   GenDlgParams& p = GenParams();
   p = {};
   p.title = "Zip file appears to contain installable software.  Do you want me to unzip all files and run " +
-            job.found_installer + " ?";
+            installer + " ?";
   p.suppress_file = "vpwin.ini";
   p.suppress_section = "Paths";
   p.suppress_key = "ihelp";
@@ -209,7 +210,7 @@ void OfferInstallHelper(HWND hwnd) {
     }
     return;
   }
-  StartInstall(hwnd, job.found_installer);
+  StartInstall(hwnd, installer);
 }
 
 void OnUnzipAndRun(HWND hwnd) {
@@ -282,9 +283,7 @@ void ViewNamedEntry(HWND hwnd, const std::string& entry) {
   jobs::ViewEntry(hwnd, entry);
 }
 
-void OnZipListed(HWND hwnd, const std::string& zip, const std::string& installer) {
-  JobState& job = Job();
-  job.found_installer = installer;
+void OnZipListed(HWND hwnd, const std::string& installer) {
   if (!installer.empty() && ProfileInt("vpwin.ini", "Paths", "ihelp", 1) == 1)
     SetTimer(hwnd, IDT_INSTALLHELPER, 500, nullptr);
 }

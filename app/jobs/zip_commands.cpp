@@ -254,7 +254,6 @@ void OnZipModeCentreButton(HWND hwnd, int id) {
 
 void StartUnzipCommand(HWND hwnd, bool from_changed_items) {
   using namespace jobs;
-  MainWindow& w = Main();
   std::string zip = SelectedZip(hwnd);
   if (zip.empty()) {
     ShowMessage("Please select a .zip file(1)", "Error", kMsgIconExclamation);
@@ -280,7 +279,6 @@ void StartUnzipCommand(HWND hwnd, bool from_changed_items) {
   if (from_changed_items && SettingInt("AutoOverwrite") != 0) options += options.empty() ? "-o" : " -o";
   std::vector<std::string> entries = SelectedEntryPaths(hwnd);
   StartJob(hwnd, {"unzip.exe", options, JoinList(entries), IDC_UNZIP});
-  (void)w;
 }
 
 void RemoveDraggedEntries(HWND hwnd, std::string clip_names, std::string clip_path) {

@@ -468,6 +468,34 @@ TEST_F(ZipJob, InstallHelperRunsTheInstallerAndRemovesItsFolder) {
   EXPECT_TRUE(WaitFor([&] { return box_.ReadSetting("Paths", "workdir") == box_.Work(); }));
 }
 
+TEST_F(ZipJob, UnzipAndRunAsksForTheProgram) {
+  box_.MakeFolder("kit");
+  box_.WriteFile("kit\\setup.exe", "not really");
+  box_.WriteFile("kit\\readme.txt", "read me");
+  ASSERT_TRUE(MakeZip(box_.Path("kit"), "-q " + Zip("inst.zip") + " setup.exe readme.txt"));
+  Start();
+  app_.Command(IDM_UNZIPRUN);
+  MessageBoxInfo no_zip = Box("Unzip & Run Helper");
+  EXPECT_EQ(no_zip.text, "Please select a zip file.");
+  app_.PressButton(no_zip.hwnd, IDOK);
+  OpenZip("inst.zip");
+  app_.Command(IDM_UNZIPRUN);
+  MessageBoxInfo input = Box("Run Zipped Folder:");
+  HWND edit = GetDlgItem(input.hwnd, IDC_INPUT_EDIT);
+  EXPECT_EQ(WindowText(edit), "setup.exe") << "the installer the zip holds is proposed";
+  SetWindowTextA(edit, "other");
+  app_.PressButton(input.hwnd, IDOK);
+  MessageBoxInfo missing = Box("other.exe");
+  EXPECT_EQ(missing.text, "Cannot find this file.  Review zipfile content, and be sure you have typed it correctly.");
+  app_.PressButton(missing.hwnd, IDOK);
+  // Cancel ends it without a job.
+  app_.Command(IDM_UNZIPRUN);
+  input = Box("Run Zipped Folder:");
+  app_.PressButton(input.hwnd, IDCANCEL);
+  EXPECT_EQ(app_.State(VPQ_JOB_RUNNING), 0);
+  EXPECT_EQ(box_.ReadSetting("Paths", "workdir"), box_.Work());
+}
+
 TEST_F(ZipJob, FiveThousandSelectedFilesAllReachTheZip) {
   const int kFiles = 5000;
   box_.MakeFolder("work\\many");
