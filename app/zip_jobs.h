@@ -9,10 +9,11 @@ namespace vp {
 
 // State of the one job the window tracks.
 struct JobState {
-  std::string program;        // "zip.exe" or "unzip.exe"; emptied once the results are shown
-  int command = 0;            // the command that started it
-  bool running = false;       // started; its end is noticed at the next activation
-  bool view_pending = false;  // an entry is being extracted for viewing
+  std::string program;            // "zip.exe" or "unzip.exe"; emptied once the results are shown
+  int command = 0;                // the command that started it
+  bool running = false;           // started; its end is noticed at the next activation
+  bool cancel_requested = false;  // Cancel came while the argument text was being built
+  bool view_pending = false;      // an entry is being extracted for viewing
   // Viewing: the temp file opened and what it looked like then.
   bool view_opened = false;
   std::string temp_file;

@@ -71,7 +71,7 @@ std::string OptionItems(std::string_view options) {
   return out;
 }
 
-ArgumentResult BuildArgumentText(JobRequest request, FileSystem& fs, const std::function<void()>& pump) {
+ArgumentResult BuildArgumentText(JobRequest request, FileSystem& fs, const std::function<bool()>& poll) {
   ArgumentResult r;
   r.text = OptionItems(request.options);
   if (!r.text.empty()) r.text += '|';
@@ -86,7 +86,10 @@ ArgumentResult BuildArgumentText(JobRequest request, FileSystem& fs, const std::
       r.truncated = true;
       break;
     }
-    if (pump) pump();
+    if (poll && poll()) {
+      r.status = ArgumentStatus::kCancelled;
+      return r;
+    }
     GroupReader reader(std::string_view(list).substr(pos));
     Token tok = reader.Next();
     pos = list.size() - reader.Rest().size();

@@ -47,7 +47,7 @@ struct JobRequest {
   std::string working_folder;  // folder rows and names are relative to it
 };
 
-enum class ArgumentStatus { kOk, kMissingFile, kTooManyFiles };
+enum class ArgumentStatus { kOk, kMissingFile, kTooManyFiles, kCancelled };
 
 struct ArgumentResult {
   ArgumentStatus status = ArgumentStatus::kOk;
@@ -60,7 +60,7 @@ struct ArgumentResult {
 // Builds the argument text.  For zip.exe with empty options every plain name must open in the
 // working folder (else kMissingFile, `item` the full path); a folder row of the working folder is
 // replaced by its entries, appended to the list (kTooManyFiles when the list grows too long).
-// `pump` runs between items so the window stays live.
-ArgumentResult BuildArgumentText(JobRequest request, FileSystem& fs, const std::function<void()>& pump = {});
+// `poll` runs between items so the window stays live; true from it stops the walk (kCancelled).
+ArgumentResult BuildArgumentText(JobRequest request, FileSystem& fs, const std::function<bool()>& poll = {});
 
 }  // namespace vp::zip

@@ -71,6 +71,7 @@ bool StartJob(HWND hwnd, const JobLaunch& launch) {
   MainWindow& w = Main();
   JobState& job = Job();
   EnterBusy();
+  job.cancel_requested = false;
   zip::JobRequest request;
   request.zip_program = launch.program == "zip.exe";
   request.options = launch.options;
@@ -78,7 +79,11 @@ bool StartJob(HWND hwnd, const JobLaunch& launch) {
   request.file_list = launch.file_list;
   request.working_folder = w.workdir;
   WriteSetting("Error", "");
-  zip::ArgumentResult args = zip::BuildArgumentText(std::move(request), WinDisk(), [] { PumpMessages(); });
+  zip::ArgumentResult args = zip::BuildArgumentText(std::move(request), WinDisk(), [] {
+    PumpMessages();
+    return Job().cancel_requested;  // Cancel has already said so and left the busy state
+  });
+  if (args.status == zip::ArgumentStatus::kCancelled) return false;
   if (args.status == zip::ArgumentStatus::kMissingFile) {
     ShowMessage(zip::kInUseOrMissing, args.item, kMsgIconStop);
     LeaveBusy();
@@ -199,6 +204,7 @@ void RecordFolderPair() {
 
 void ForgetJob() {
   JobState& job = Job();
+  job.cancel_requested = true;
   job.running = false;
   job.view_pending = false;
   job.view_opened = false;

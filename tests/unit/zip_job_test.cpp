@@ -121,11 +121,22 @@ TEST_F(ArgumentTextTest, ThousandsOfNamesAllArrive) {
   }
   JobRequest r{false, "-o", "z.zip", list, Work()};
   int pumps = 0;
-  ArgumentResult got = BuildArgumentText(r, Disk(), [&] { ++pumps; });
+  ArgumentResult got = BuildArgumentText(r, Disk(), [&] {
+    ++pumps;
+    return false;
+  });
   EXPECT_EQ(got.names, 6000u);
   EXPECT_FALSE(got.truncated);
   EXPECT_EQ(got.text, "-o|z.zip|" + list);
   EXPECT_GE(pumps, 6000);
+}
+
+TEST_F(ArgumentTextTest, CancelStopsTheWalk) {
+  JobRequest r{true, "", "z.zip", "a.txt|docs\\b.txt|<docs>", Work()};
+  int polls = 0;
+  ArgumentResult got = BuildArgumentText(r, Disk(), [&] { return ++polls == 2; });
+  EXPECT_EQ(got.status, ArgumentStatus::kCancelled);
+  EXPECT_EQ(got.names, 1u);
 }
 
 TEST_F(ArgumentTextTest, TextStopsAtItsLimit) {
