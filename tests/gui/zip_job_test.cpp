@@ -437,6 +437,37 @@ TEST_F(ZipJob, ViewAnEntryChangeItAndWriteItBack) {
   EXPECT_EQ(entries.size(), 2u);
 }
 
+TEST_F(ZipJob, RunAProgramEntryWithItsWholeZipThenCleanUp) {
+  std::string setup = std::string(VP_TEST_BIN_DIR);
+  for (char& c : setup)
+    if (c == '/') c = '\\';
+  box_.MakeFolder("kit");
+  ASSERT_TRUE(CopyFileA(("Z:" + setup + "\\fake_setup.exe").c_str(), box_.Path("kit\\setup.exe").c_str(), FALSE));
+  box_.WriteFile("kit\\readme.txt", "read me");
+  ASSERT_TRUE(MakeZip(box_.Path("kit"), "-q " + Zip("inst.zip") + " setup.exe readme.txt"));
+  std::string view = TempFolder() + "~tmpunzp";
+  Start();
+  OpenZip("inst.zip");
+  Click(IDC_CONTENTLIST, "setup.exe", LBN_DBLCLK);
+  MessageBoxInfo whole = Box(view + "\\setup.exe");
+  EXPECT_EQ(whole.text, "Temporarily unzip entire context for above program?");
+  ASSERT_TRUE(app_.PressButton(whole.hwnd, IDYES));
+  ASSERT_TRUE(WaitFor([&] { return ReadFileText(view + "\\readme.txt") == "read me"; }, 20s)) << "the whole zip";
+  ASSERT_TRUE(WaitFor([] { return Companions().empty(); }, 30s));
+  Reactivate();
+  std::string marker = box_.Profile() + "\\setup-ran.txt";
+  ASSERT_TRUE(WaitFor([&] { return !ReadFileText(marker).empty(); }, 20s)) << "the program is run";
+  EXPECT_EQ(lstrcmpiA(ReadFileText(marker).c_str(), view.c_str()), 0) << ReadFileText(marker);
+  // Once the window is the active one again, a program run with its zip always offers the update.
+  MessageBoxInfo update = Box(view + "\\setup.exe");
+  EXPECT_EQ(update.text,
+            "After running above program, do you want to update the zip file with any changes it might have made?");
+  ASSERT_TRUE(app_.PressButton(update.hwnd, IDNO));
+  EXPECT_TRUE(WaitFor([&] { return !Exists(view + "\\readme.txt") && !Exists(view + "\\setup.exe"); }))
+      << "the files of the run are deleted";
+  EXPECT_EQ(app_.State(VPQ_JOB_RUNNING), 0);
+}
+
 TEST_F(ZipJob, InstallHelperRunsTheInstallerAndRemovesItsFolder) {
   std::string setup = std::string(VP_TEST_BIN_DIR);
   for (char& c : setup)
