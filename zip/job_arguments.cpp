@@ -64,6 +64,16 @@ std::string ConfirmationText(std::string_view file_list, size_t item_count) {
   return "< " + std::to_string(item_count) + " selected files - this may take a while >";
 }
 
+std::string StoredOptions(std::string_view value) {
+  return std::string(value.substr(0, kOptionChars));
+}
+
+std::string UnzipOptions(std::string_view uopts, bool from_changed_items, bool auto_overwrite) {
+  std::string options = StoredOptions(uopts);
+  if (from_changed_items && auto_overwrite) options += options.empty() ? "-o" : " -o";
+  return options;
+}
+
 std::string OptionItems(std::string_view options) {
   std::string out(options);
   for (char& c : out)

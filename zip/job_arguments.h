@@ -36,6 +36,12 @@ std::string ProposedZipName(const std::vector<std::string>& selected_rows, std::
 // The message of the "Add Files to" confirmation.
 std::string ConfirmationText(std::string_view file_list, size_t item_count);
 
+// Options as stored in zopts or uopts, read as the job takes them: at most 23 characters.
+inline constexpr size_t kOptionChars = 23;
+std::string StoredOptions(std::string_view value);
+// The options of an unzip: "-o" is added when an unzip from the changed-items list may overwrite.
+std::string UnzipOptions(std::string_view uopts, bool from_changed_items, bool auto_overwrite);
+
 // Options typed by the user as argument items: blanks and commas become '|'.
 std::string OptionItems(std::string_view options);
 

@@ -27,8 +27,6 @@ namespace vp {
 namespace jobs {
 namespace {
 
-constexpr size_t kOptionChars = 23;
-
 const char kInternalError[] =
     "There has been an internal error, suggesting possibly that you need to re-boot.  Velopak will exit now.\n\nIf "
     "this keeps happening, please tell Velopak support what you were doing.";
@@ -43,9 +41,7 @@ const char kWholeZipWarning[] =
     "--------------------------------------------------------------------------------";
 
 std::string Option(const char* key) {
-  std::string value = SettingText(key);
-  if (value.size() > kOptionChars) value.resize(kOptionChars);
-  return value;
+  return zip::StoredOptions(SettingText(key));
 }
 
 // Makes `zip` the zip the jobs work on; another zip than the open one starts at its top folder.
@@ -275,8 +271,7 @@ void StartUnzipCommand(HWND hwnd, bool from_changed_items) {
     }
   }
   if (!installing) RecordFolderPair();
-  std::string options = Option("uopts");
-  if (from_changed_items && SettingInt("AutoOverwrite") != 0) options += options.empty() ? "-o" : " -o";
+  std::string options = zip::UnzipOptions(SettingText("uopts"), from_changed_items, SettingInt("AutoOverwrite") != 0);
   std::vector<std::string> entries = SelectedEntryPaths(hwnd);
   StartJob(hwnd, {"unzip.exe", options, JoinList(entries), IDC_UNZIP});
 }

@@ -60,6 +60,16 @@ TEST(ConfirmationTextTest, ListUpTo300CharactersElseCount) {
   EXPECT_EQ(ConfirmationText(std::string(301, 'x'), 42), "< 42 selected files - this may take a while >");
 }
 
+TEST(JobOptionsTest, StoredOptionsAndOverwrite) {
+  EXPECT_EQ(StoredOptions("-r -9"), "-r -9");
+  EXPECT_EQ(StoredOptions(std::string(30, 'x')), std::string(23, 'x'));
+  EXPECT_EQ(UnzipOptions("", true, true), "-o");
+  EXPECT_EQ(UnzipOptions("-j", true, true), "-j -o");
+  EXPECT_EQ(UnzipOptions("-j", false, true), "-j") << "only an unzip from the changed-items list";
+  EXPECT_EQ(UnzipOptions("-j", true, false), "-j");
+  EXPECT_EQ(OptionItems("-j -o"), "-j|-o");
+}
+
 class ArgumentTextTest : public ::testing::Test {
  protected:
   void SetUp() override {
