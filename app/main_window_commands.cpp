@@ -285,7 +285,7 @@ constexpr CommandEntry kCommands[] = {
     {IDM_REMOVEDRAG, IDM_REMOVEDRAG, OnZipJobCommand},
     {IDM_NEWZIP, IDM_NEWZIP, OnZipJobCommand},
     {IDC_REMOVE, IDC_REMOVE, OnZipJobCommand},
-    {IDM_SYNCREMOVE, IDM_SYNCVIEW, OnZipJobCommand},
+    {IDM_SYNCREMOVE, IDM_SYNCREMOVE, OnZipJobCommand},
     {IDM_UNZIPRUN, IDM_UNZIPRUN, OnZipJobCommand},
     {IDM_MEMORIZED, IDM_MEMORIZED_LAST, OnZipJobCommand},
 };
