@@ -588,6 +588,25 @@ TEST_F(ZipJob, RefusalsAndErrors) {
   EXPECT_TRUE(WaitFor([&] { return box_.ReadSetting("Paths", "uopts") == "-o"; }));
 }
 
+TEST_F(ZipJob, NothingToZipOrRemove) {
+  MakePack();
+  box_.MakeFolder("empty");
+  box_.RememberFolders(box_.Path("zips"), box_.Path("empty"));
+  Start();
+  app_.Command(IDC_REMOVE);
+  MessageBoxInfo no_zip = Box("Error");
+  EXPECT_EQ(no_zip.text, "Please select a .zip file(2)");
+  app_.PressButton(no_zip.hwnd, IDOK);
+  // A working folder without files: nothing to select on the right.
+  Select(IDC_ZIPLIST, {"pack.zip"});
+  app_.Command(IDC_ZIP);
+  MessageBoxInfo nothing = Box("Error");
+  EXPECT_EQ(nothing.text, "No files selected on right side display.");
+  app_.PressButton(nothing.hwnd, IDOK);
+  EXPECT_EQ(app_.State(VPQ_JOB_RUNNING), 0);
+  EXPECT_EQ(box_.ReadSetting("Memorized", "zfile1"), "<missing>");
+}
+
 TEST_F(ZipJob, NewZipFileIsAnEmptyEndRecord) {
   Start();
   app_.Command(IDM_NEWZIP);
