@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 
+#include <map>
 #include <string>
 
 #include "platform/win32/handles.h"
@@ -31,6 +32,12 @@ struct MainWindow {
   bool mail_available = false;
   int command_count = 0;  // commands dispatched (read by the tests)
   int last_command = 0;
+  int dispatch_count = 0;         // commands that reached a row of the command table
+  int last_dispatched = 0;        // the last of them
+  std::map<int, int> dispatched;  // times each command id reached a row (read by the tests)
+  int popup_context = 0;          // list whose popup menu is being tracked
+  int last_clicked = 0;           // list whose selection changed last
+  int drive_not_ready = 0;        // drive letter of the last "not ready" command
   GdiObject caption_font, main_font, small_font, info_font;
 };
 
@@ -88,6 +95,8 @@ INT_PTR OnColourMessage(HWND hwnd, UINT msg, HDC dc, HWND control);
 
 // main_window_commands.cpp
 void OnCommand(HWND hwnd, int id, int code, HWND control);
+// 1: the command has a handler; 2: its feature is not built yet; 0: no row of the table.
+int CommandKind(int id);
 
 // Checks or unchecks a menu item of the main menu.
 void CheckMenuId(HWND hwnd, int id, bool checked);

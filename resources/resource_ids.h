@@ -81,6 +81,32 @@
 #define IDM_MODE_MIME 139
 #define IDM_DESCRIPTION 134
 #define IDM_MODEDEFAULT 214
+#define IDM_OPENZIP 114
+#define IDM_FIND 116
+#define IDM_HELP 124
+#define IDM_RENAME 144
+#define IDM_REMOVEFOLDER 145
+#define IDM_SELECTALL 168
+#define IDM_CLEAR 175
+#define IDM_SAVEAS 160
+#define IDM_RENAMEZIP 159
+#define IDM_NEWZIP 203
+#define IDM_PASTE 215
+#define IDM_COPYDATE 281
+#define IDM_SETDATE 282
+#define IDM_DRIVENOTREADY 901
+#define IDM_MEMORY_OPTIONS 4000
+
+// The progress dialog PROGBAR, the overwrite dialog OVERDLG and the delete dialog DELEDLG.
+#define IDC_BAR_FRAME 101
+#define IDC_BAR_ITEM 102
+#define IDC_BAR_TITLE 103
+#define IDC_BAR_COUNT 105
+#define IDC_BAR_KBYTES 106
+#define IDC_BAR_TOTAL 107
+#define IDC_BAR_SETPOS 100
+#define IDC_OVER_YESTOALL 6
+#define IDC_OVER_NO 7
 
 // Tip dialog and the generic dialogs.
 #define IDC_TIPTEXT 103
@@ -110,6 +136,9 @@
 #define VPM_TEST_GENDLG 0x8104    // runs the install-helper offer with the ihelp suppress key -> result
 #define VPM_TEST_BUSY 0x8105      // wParam 1 enters, 0 leaves the busy state
 #define VPM_QUERY_MENU 0x8106     // wParam menu id -> 1 checked, 0 not, -1 no such item
+#define VPM_QUERY_COMMAND 0x8107  // wParam command id -> 1 handled, 2 not built yet, 0 no row
+#define VPM_QUERY_DISPATCHED 0x8109  // wParam command id -> times it reached a row of the table
+#define VPM_TEST_POPUP 0x8108     // wParam list id, lParam command: runs it as chosen from that list's popup
 
 #define VPQ_MODE 1
 #define VPQ_CONTENT_HIDDEN 2
@@ -122,3 +151,7 @@
 #define VPQ_FONT_SIZE 9
 #define VPQ_BASE_UNIT 10
 #define VPQ_TIP_SHOWN 11
+#define VPQ_LAST_DISPATCHED 12  // the last command id that reached a row of the command table
+#define VPQ_DISPATCH_COUNT 13   // commands that reached a row
+#define VPQ_POPUP_CONTEXT 14
+#define VPQ_PROGRESS_SHOWN 15   // the progress dialog exists
