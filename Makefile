@@ -27,7 +27,7 @@ win: deps
 run: deps
 	@scripts/run.sh
 
-bench: deps native
+bench: deps native win
 	@scripts/bench.sh
 
 screenshots: deps

@@ -26,8 +26,6 @@ void SubclassLists(HWND hwnd);
 void InstallKeyWatch(HWND hwnd);
 void RemoveKeyWatch();
 
-// Rows of a side list and their selection.
-std::vector<std::string> SelectedRows(HWND list);
 // Deselects the rows no operation takes (asking about sub-folders when `ask`) and returns the
 // group of what stays selected.
 std::string CollectGroup(HWND hwnd, int list_id, bool ask);

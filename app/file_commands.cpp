@@ -13,6 +13,7 @@
 #include "app/listing/listing.h"
 #include "app/main_window.h"
 #include "app/model/shell_model.h"
+#include "app/new_dir_dialog.h"
 #include "core/file_date.h"
 #include "core/messages.h"
 #include "core/text.h"
@@ -21,6 +22,7 @@
 #include "fileops/file_group.h"
 #include "platform/win32/files.h"
 #include "resources/resource_ids.h"
+#include "zip/records.h"
 
 namespace vp {
 namespace {
@@ -37,7 +39,7 @@ std::string Unbracketed(const std::string& row) {
 
 // The first selected row of the zip list that names a zip file, or "".
 std::string SelectedZip(HWND hwnd) {
-  for (const std::string& row : SelectedRows(GetDlgItem(hwnd, IDC_ZIPLIST)))
+  for (const std::string& row : SelectedRowTexts(GetDlgItem(hwnd, IDC_ZIPLIST)))
     if (!row.empty() && row.front() != '<' && IsZipName(row)) return row;
   return {};
 }
@@ -53,6 +55,10 @@ void SelectRow(HWND list, const std::string& row) {
 void RemoveRow(HWND list, const std::string& row) {
   LRESULT at = SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(row.c_str()));
   if (at != LB_ERR) SendMessageA(list, LB_DELETESTRING, at, 0);
+}
+
+bool PathExistsAtAll(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool IsAllFilter(const std::string& filter) {
@@ -93,7 +99,7 @@ void DeleteFiles(HWND hwnd, int list_id, const std::string& folder) {
   MainWindow& w = Main();
   HWND list = GetDlgItem(hwnd, list_id);
   const std::string& filter = list_id == IDC_FILELIST ? w.file_filter : std::string("*.*");
-  std::string group = BuildFileGroup(SelectedRows(list));
+  std::string group = BuildFileGroup(SelectedRowTexts(list));
   if (group.empty() && IsAllFilter(filter)) group = CollectGroup(hwnd, list_id, true);
   if (group.empty()) {
     if (!IsAllFilter(filter)) {
@@ -216,7 +222,7 @@ bool ChooseSaveTarget(HWND hwnd, const std::string& start, std::string& target) 
 // ---- Dates ------------------------------------------------------------------------------------
 
 std::string FirstSelectedFile(HWND hwnd) {
-  for (const std::string& row : SelectedRows(GetDlgItem(hwnd, IDC_FILELIST)))
+  for (const std::string& row : SelectedRowTexts(GetDlgItem(hwnd, IDC_FILELIST)))
     if (ClassifyItem(row) == ItemKind::File) return row;
   return {};
 }
@@ -263,7 +269,7 @@ void OnDelete(HWND hwnd, int, int) {
     return;
   }
   std::string zip = SelectedZip(hwnd);
-  bool files_selected = !SelectedRows(GetDlgItem(hwnd, IDC_FILELIST)).empty();
+  bool files_selected = !SelectedRowTexts(GetDlgItem(hwnd, IDC_FILELIST)).empty();
   if (!mime && !zip.empty() && (zip_side || !files_selected)) {
     DeleteWholeZip(hwnd, zip);
     return;
@@ -279,7 +285,7 @@ void OnRemoveFolder(HWND hwnd, int, int) {
       DeleteWholeZip(hwnd, zip);
       return;
     }
-    std::vector<std::string> rows = SelectedRows(GetDlgItem(hwnd, IDC_ZIPLIST));
+    std::vector<std::string> rows = SelectedRowTexts(GetDlgItem(hwnd, IDC_ZIPLIST));
     std::string target = w.zipdir;
     if (!rows.empty() && ClassifyItem(rows.front()) == ItemKind::Subfolder)
       target = JoinPath(w.zipdir, SubfolderName(rows.front()));
@@ -298,14 +304,14 @@ void OnRename(HWND hwnd, int id, int) {
     // The file list's current row.
     LRESULT caret = SendMessageA(files, LB_GETCARETINDEX, 0, 0);
     if (caret < 0 || SendMessageA(files, LB_GETSEL, caret, 0) <= 0) {
-      std::vector<std::string> rows = SelectedRows(files);
+      std::vector<std::string> rows = SelectedRowTexts(files);
       old_name = rows.empty() ? std::string() : rows.front();
     } else {
       old_name = ListRowText(files, int(caret));
     }
     folder = w.workdir;
   } else {
-    std::vector<std::string> rows = SelectedRows(GetDlgItem(hwnd, IDC_ZIPLIST));
+    std::vector<std::string> rows = SelectedRowTexts(GetDlgItem(hwnd, IDC_ZIPLIST));
     if (!rows.empty()) {
       old_name = rows.front();
       folder = w.zipdir;
@@ -392,8 +398,29 @@ void OnSetFileDate(HWND hwnd, int, int) {
   RefreshBothSides();
 }
 
-void OnCreateFolder(HWND, int id, int) {
-  NotBuiltYet(id == IDM_NEWZIP ? "New zip file" : "Create folder");
+// Create folder (202) and New zip file (203): the new folder dialog.  A new zip name gets its
+// empty zip file (the 22-byte end record) at once, so it shows in the zip list.
+void OnCreateFolder(HWND hwnd, int id, int) {
+  const int popup = PopupContext();
+  const bool zip_side = id == IDM_NEWZIP || popup == IDC_ZIPLIST || popup == IDC_CONTENTLIST;
+  if (RunNewDirDialog(hwnd, zip_side) != kNewDirZip) return;
+  MainWindow& w = Main();
+  const std::string name = w.zipfile;
+  const std::string path = JoinPath(w.zipdir, name);
+  if (!PathExistsAtAll(path)) {
+    const std::string empty = zip::EndRecordBytes(0, 0, 0, "");
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    bool ok = h != INVALID_HANDLE_VALUE && WriteFile(h, empty.data(), DWORD(empty.size()), &written, nullptr) &&
+              written == empty.size();
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    if (!ok) {
+      ShowMessage("Error creating zip file", path, kMsgIconExclamation);
+      return;
+    }
+  }
+  ListZipSide();
+  SelectRow(GetDlgItem(hwnd, IDC_ZIPLIST), name);
 }
 
 }  // namespace vp

@@ -236,6 +236,12 @@ void OnActivate(HWND hwnd, WPARAM wp) {
     HoverTick(App().instance, hwnd, 0, 0);
   } else {
     SetTimer(hwnd, IDT_HOVER, 300, nullptr);
+    // Back from desc.exe: show what was written.
+    MainWindow& w = Main();
+    if (!w.describe_pending.empty()) {
+      ShowFileDescription(hwnd, w.describe_pending);
+      w.describe_pending.clear();
+    }
   }
 }
 
@@ -283,6 +289,8 @@ LRESULT OnQuery(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
           return w.popup_context;
         case VPQ_PROGRESS_SHOWN:
           return ProgressDialogShown();
+        case VPQ_INSTALLER:
+          return w.zip_installer.empty() ? 0 : EqualsNoCase(w.zip_installer, "install.exe") ? 1 : 2;
         default:
           return -1;
       }
@@ -297,6 +305,8 @@ LRESULT OnQuery(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       p.suppress_key = "ihelp";
       return RunGenDialog(App().instance, "AutoInstall", hwnd);
     }
+    case VPM_QUERY_DROPROW:
+      return DropRowAt(int(wp), POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
     case VPM_QUERY_MENU: {
       UINT state = GetMenuState(GetMenu(hwnd), UINT(wp), MF_BYCOMMAND);
       return state == UINT(-1) ? -1 : (state & MF_CHECKED) ? 1 : 0;
@@ -330,6 +340,7 @@ INT_PTR Answer(HWND hwnd, LRESULT value) {
 
 void ListWorkingSide() {
   MainWindow& w = Main();
+  w.current_file_row = -1;
   FillList(w.hwnd, IDC_FILELIST, w.workdir, w.file_filter);
   SetPathCombo(w.hwnd, IDC_WORKPATH, w.workdir);
 }
@@ -450,6 +461,7 @@ INT_PTR CALLBACK MainWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case VPM_QUERY_COMMAND:
     case VPM_QUERY_DISPATCHED:
     case VPM_TEST_POPUP:
+    case VPM_QUERY_DROPROW:
       return Answer(hwnd, OnQuery(hwnd, msg, wp, lp));
     case WM_DESTROY: {
       MainWindow& w = Main();

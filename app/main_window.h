@@ -13,7 +13,8 @@ struct MainWindow {
   HWND hwnd = nullptr;
   std::string workdir;
   std::string zipdir;
-  std::string zipfile;  // zip open in the content list
+  std::string zipfile;        // zip open in the content list
+  std::string zip_installer;  // "install.exe" or "setup.exe" at the top level of the open zip, else ""
   std::string file_filter = "*.*";
   int mode = 0;  // index in "zcysm"
   bool split = false;
@@ -37,7 +38,8 @@ struct MainWindow {
   std::map<int, int> dispatched;  // times each command id reached a row (read by the tests)
   int popup_context = 0;          // list whose popup menu is being tracked
   int last_clicked = 0;           // list whose selection changed last
-  int drive_not_ready = 0;        // drive letter of the last "not ready" command
+  int current_file_row = -1;      // file-list row last shown in the info line: "the file" of commands
+  std::string describe_pending;   // file handed to desc.exe; its description is read again on activation
   GdiObject caption_font, main_font, small_font, info_font;
 };
 

@@ -20,11 +20,15 @@
 #include "platform/win32/files.h"
 #include "resources/resource_ids.h"
 #include "store/settings.h"
+#include "zip/zip_listing_win.h"
 
 namespace vp {
 namespace {
 
 using Handler = void (*)(HWND hwnd, int id, int code);
+
+// The lParam of the command being dispatched (a control, or the drive letter of 901).
+LPARAM g_command_lparam = 0;
 
 void OnCancel(HWND hwnd, int, int) {
   Busy().cancel = true;
@@ -49,6 +53,47 @@ void OnExit(HWND hwnd, int id, int code) {
 void OnRefresh(HWND, int, int) {
   ListZipSide();
   ListWorkingSide();
+}
+
+// "Sort by size" (folder-size mode 2) and "Sort by date" (mode 3).
+void OnSortFiles(HWND hwnd, int id, int) {
+  SetFolderSizeMode(hwnd, id == IDC_SIZES ? 2 : 3);
+  ListWorkingSide();
+}
+
+// File, open: a zip anywhere becomes the zip folder's selected zip and opens in the content list.
+void OnOpenZip(HWND hwnd, int, int) {
+  std::string path;
+  if (!CommonFileDialog('o', hwnd, path, Main().zipdir)) return;
+  SplitResult parts = SplitPath(path);
+  SetZipFolder(parts.folder);
+  OpenZipInContentList(hwnd, parts.name);
+}
+
+// File, open: a folder for the zip side (276) or the working side (277).
+void OnOpenFolder(HWND hwnd, int id, int) {
+  bool left = id == IDM_OPEN_LEFT_FOLDER;
+  std::string folder;
+  if (!CommonFileDialog('f', hwnd, folder, left ? Main().zipdir : Main().workdir)) return;
+  if (left)
+    SetZipFolder(folder);
+  else
+    SetWorkingFolder(folder);
+}
+
+// "describe": desc.exe edits the description of the file named in info line 108.
+void OnDescribe(HWND hwnd, int, int) {
+  std::string name = zip::StartDescribe(hwnd, App().program_folder);
+  if (!name.empty()) Main().describe_pending = name;
+}
+
+// Posted while drawing a drive entry whose free space cannot be read.
+void OnDriveNotReady(HWND, int, int) {
+  std::string text = "Drive [- -] is not ready.";
+  // The letter goes between the two dashes.
+  char letter = char(toupper(static_cast<unsigned char>(g_command_lparam & 0xff)));
+  if (letter) text[8] = letter;
+  ShowMessage(text, "Velopak", kMsgIconExclamation);
 }
 
 std::string ComboSelection(HWND combo) {
@@ -280,13 +325,6 @@ void OnCentreButton(HWND hwnd, int id, int) {
   }
 }
 
-void OnDriveNotReady(HWND, int, int) {
-  // The letter comes in the command's second parameter; the table passes only id and code, so
-  // the drawing code leaves it in the window's state.
-  char letter = char(Main().drive_not_ready);
-  ShowMessage(std::string("Drive [-") + letter + "-] is not ready.", "Velopak", kMsgIconExclamation);
-}
-
 // Ctrl+V: the paste goes to the list under the mouse pointer.
 void OnPaste(HWND hwnd, int, int) {
   POINT at;
@@ -319,16 +357,16 @@ constexpr CommandEntry kCommands[] = {
     {IDC_WORKPATH, IDC_ZIPPATH, OnPathCombo, nullptr},
     {IDC_FILTER, IDC_FILTER, OnFilter, nullptr},
     {IDC_MODE, IDC_MODE, OnModeSelector, nullptr},
-    {IDM_OPENZIP, IDM_OPENZIP, nullptr, "Opening a zip archive"},
+    {IDM_OPEN_ZIP, IDM_OPEN_ZIP, OnOpenZip, nullptr},
     {115, 116, nullptr, "Find"},
     {IDC_MULTI, IDC_MULTI, nullptr, "Find"},
     {119, 119, nullptr, "Self-extracting archives"},
     {IDM_HELP, IDM_HELP, OnHelp, nullptr},
     {128, 128, nullptr, "Starting files with their programs"},
     {IDC_REFRESH, IDC_REFRESH, OnRefresh, nullptr},
-    {IDC_DATES, IDC_DATES, nullptr, "Sorting by size and date"},
-    {IDC_SIZES, IDC_SIZES, nullptr, "Sorting by size and date"},
-    {IDM_DESCRIPTION, IDM_DESCRIPTION, nullptr, "File descriptions"},
+    {IDC_DATES, IDC_DATES, OnSortFiles, nullptr},
+    {IDC_SIZES, IDC_SIZES, OnSortFiles, nullptr},
+    {IDC_DESCRIBE, IDC_DESCRIBE, OnDescribe, nullptr},
     {IDM_MODE_ZIP, IDM_MODE_MIME, OnModeMenu, nullptr},
     {141, 143, nullptr, "Sync"},
     {IDM_RENAME, IDM_RENAME, OnRename, nullptr},
@@ -376,14 +414,14 @@ constexpr CommandEntry kCommands[] = {
     {260, 265, nullptr, "Clone wizard"},
     {266, 267, nullptr, "Multi-folder sync"},
     {275, 275, nullptr, "Install helper"},
-    {276, 277, nullptr, "Choosing a side's folder"},
+    {IDM_OPEN_LEFT_FOLDER, IDM_OPEN_RIGHT_FOLDER, OnOpenFolder, nullptr},
     {278, 278, nullptr, "Multi-folder sync"},
     {280, 280, nullptr, "Starting files with their programs"},
     {IDM_COPYDATE, IDM_COPYDATE, OnCopyFileDate, nullptr},
     {IDM_SETDATE, IDM_SETDATE, OnSetFileDate, nullptr},
     {299, 329, nullptr, "Starting files with their programs"},
     {350, 399, nullptr, "New files of a registered type"},
-    {IDM_DRIVENOTREADY, IDM_DRIVENOTREADY, OnDriveNotReady, nullptr},
+    {IDM_DRIVE_NOT_READY, IDM_DRIVE_NOT_READY, OnDriveNotReady, nullptr},
     {IDM_MEMORY_OPTIONS, IDM_MEMORY_OPTIONS + 98, nullptr, "Memorized transactions"},
 };
 
@@ -414,9 +452,9 @@ void OnCommand(HWND hwnd, int id, int code, HWND control) {
   MainWindow& w = Main();
   ++w.command_count;
   w.last_command = id;
+  g_command_lparam = reinterpret_cast<LPARAM>(control);
   if (HidesBalloon(id, code)) HideBalloon();
   if (MarksUsed(id, code)) w.used = true;
-  if (id == IDM_DRIVENOTREADY) w.drive_not_ready = int(reinterpret_cast<intptr_t>(control));
   const CommandEntry* e = FindCommand(id);
   if (!e) return;
   ++w.dispatch_count;

@@ -38,12 +38,6 @@ void ForgetOpenZip() {
 
 }  // namespace
 
-std::vector<std::string> SelectedRows(HWND list) {
-  std::vector<std::string> rows;
-  for (int i : SelectedIndices(list)) rows.push_back(ListRowText(list, i));
-  return rows;
-}
-
 std::string CollectGroup(HWND hwnd, int list_id, bool ask) {
   HWND list = GetDlgItem(hwnd, list_id);
   if (!list) return {};

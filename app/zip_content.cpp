@@ -2,6 +2,8 @@
 #include "app/zip_content.h"
 
 #include "app/app.h"
+#include "app/hover_help.h"
+#include "app/listing/listing.h"
 #include "app/main_window.h"
 #include "core/text.h"
 #include "resources/resource_ids.h"
@@ -19,6 +21,8 @@ zip::ZipReadHooks Hooks() {
   hooks.dir_in_zip = g_dir_in_zip;
   hooks.cancel_requested = [] { return Busy().cancel; };
   hooks.set_busy = [](bool on) { on ? EnterBusy() : LeaveBusy(); };
+  // A comment in line 140 keeps the help texts out of it.
+  hooks.comment_shown = [](bool has_text) { Hover().info_enabled = !has_text; };
   return hooks;
 }
 
@@ -40,13 +44,17 @@ void OpenZipInContentList(HWND hwnd, const std::string& zip) {
   WriteSetting("zipfile", zip);
   g_dir_in_zip.clear();
   ShowContentList();
-  std::string installer;
-  zip::ReadZipDirectory(hwnd, zip, w.zipdir, IDC_CONTENTLIST, 0, &installer, "", Hooks());
+  w.zip_installer.clear();
+  zip::ReadZipDirectory(hwnd, zip, w.zipdir, IDC_CONTENTLIST, 0, &w.zip_installer, "", Hooks());
 }
 
 void OnZipListSelection(HWND hwnd) {
   std::string row = CaretRow(GetDlgItem(hwnd, IDC_ZIPLIST));
-  if (row.empty() || row.front() == '<' || !IsZipName(row)) return;
+  if (row.empty() || row.front() == '<') return;
+  std::string line = InfoLineFor(JoinPath(Main().zipdir, row));
+  if (!line.empty()) SetDlgItemTextA(hwnd, IDC_INFO1, line.c_str());
+  ShowFileDescription(hwnd, row);
+  if (!IsZipName(row)) return;
   if (Main().mode != 0 && App().full_view) return;  // zips open in zip mode (and the container view)
   g_pending_zip = row;
   SetTimer(hwnd, IDT_OPENPENDINGZIP, 500, nullptr);

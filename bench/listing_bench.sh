@@ -45,3 +45,28 @@ if [ "${VP_BENCH_WINE:-0}" = 1 ]; then
       grep figures | tail -1
   done
 fi
+
+# The program itself under Wine, driven through the test driver: the same zips chosen in the zip
+# list, and a folder of 20,000 files chosen in the working path combo.
+bench_exe=build/win/tests/vp_listing_bench.exe
+if [ -f "$bench_exe" ]; then
+  python3 - "$data/folder20k" <<'PY'
+import os, sys
+out = sys.argv[1]
+if not os.path.isdir(out) or len(os.listdir(out)) < 20000:
+    os.makedirs(out, exist_ok=True)
+    for i in range(20000):
+        with open(f"{out}/file{i:05d}.txt", "w") as f:
+            f.write("x" * (i % 700))
+PY
+  echo "velopak.exe under Wine (aim: zip under 3,000 ms, folder under 2,000 ms):"
+  winpath() { echo "Z:${1//\//\\}"; }
+  xvfb-run -a bash -c '
+    . cmake/wine-env.sh
+    exec flock -o "$WINEPREFIX.session.lock" bash -c "
+      trap \"cmake/wine-session.sh stop\" EXIT
+      cmake/wine-session.sh start >/dev/null || exit 1
+      wine '"$bench_exe"' '"'$(winpath "$data")'"' '"'$(winpath "$data/folder20k")'"' </dev/null 2>/dev/null"'
+else
+  echo "(no Windows build: make win adds the figures of velopak.exe under Wine)"
+fi

@@ -4,6 +4,6 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 . "$here/wine-env.sh"
 if [ ! -f "$WINEPREFIX/.velopak-ready" ]; then
   mkdir -p "$(dirname "$WINEPREFIX")"
-  flock "$WINEPREFIX.lock" "$here/wine-prefix.sh" >&2
+  flock -o "$WINEPREFIX.lock" "$here/wine-prefix.sh" >&2
 fi
 exec wine "$@"

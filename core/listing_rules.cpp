@@ -1,6 +1,7 @@
 #include "core/listing_rules.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "core/text.h"
@@ -55,6 +56,42 @@ std::string DriveFreeText(char letter, uint64_t free_bytes) {
   else
     std::snprintf(buf, sizeof buf, "   %d Mb free ", int(free_bytes / 1000000));
   return buf;
+}
+
+void ListGeometry::Record(int row, int left, int top, int width, int height) {
+  if (width <= 0 || height <= 0) return;
+  item_height = height;
+  column_width = width;
+  int column = left / width;
+  if (column < 0 || column >= kColumns) return;
+  first[column] = row - top / height;
+}
+
+int RowAtPoint(const ListGeometry& g, int x, int y) {
+  if (g.item_height <= 0 || g.column_width <= 0 || x < 0 || y < 0) return -1;
+  int column = x / g.column_width;
+  if (column >= ListGeometry::kColumns || g.first[column] < 0) return -1;
+  return g.first[column] + y / g.item_height;
+}
+
+std::string DropTargetPath(std::string_view entry, std::string_view side_folder, std::string_view desktop) {
+  if (entry.size() == 5 && entry.starts_with("<-") && entry.ends_with("->"))
+    return std::string(1, char(std::toupper(static_cast<unsigned char>(entry[2])))) + ":\\";
+  if (entry == "<-desktop->") return std::string(desktop);
+  std::string_view name = entry;
+  if (name.size() >= 2 && name.front() == '<' && name.back() == '>') name = name.substr(1, name.size() - 2);
+  return JoinPath(side_folder, name);
+}
+
+std::string FolderFromDialogResult(std::string result, bool names_existing_file) {
+  if (result.size() >= 2 && result.compare(result.size() - 2, 2, "\\-") == 0) {
+    result.resize(result.size() - 2);
+  } else if (names_existing_file) {
+    size_t cut = result.find_last_of('\\');
+    if (cut != std::string::npos) result.resize(cut);
+  }
+  if (result.size() == 2 && result[1] == ':') result += '\\';
+  return result;
 }
 
 std::string FormatInfoLine(std::string_view name, uint16_t dos_date, uint16_t dos_time, uint64_t size) {

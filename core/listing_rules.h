@@ -46,6 +46,32 @@ inline int64_t SizeKb(uint64_t bytes) {
   return int64_t((bytes + 500) / 1000);
 }
 
+// Where the rows of a side list are, recorded while they are drawn: the first row of each visible
+// column, the row height and the column width.
+struct ListGeometry {
+  static constexpr int kColumns = 20;
+  int first[kColumns];
+  int item_height = 0;
+  int column_width = 0;
+  ListGeometry() { Reset(); }
+  void Reset() {
+    for (int& f : first) f = -1;
+    item_height = column_width = 0;
+  }
+  // A row drawn at (left, top) of the list's client area.
+  void Record(int row, int left, int top, int width, int height);
+};
+// The row under client point (x, y), or -1 when the point is below the geometry's knowledge.
+int RowAtPoint(const ListGeometry& g, int x, int y);
+
+// The folder a drop on row `entry` of a side list goes to: a drive's root, the desktop for
+// "<-desktop->", else the side's folder joined with the folder's name (or the zip's name).
+std::string DropTargetPath(std::string_view entry, std::string_view side_folder, std::string_view desktop);
+
+// The folder a folder-choosing file dialog gave: a trailing "\-" (the proposed name) is cut off,
+// an existing file stands for its folder, and a bare drive "X:" becomes "X:\".
+std::string FolderFromDialogResult(std::string result, bool names_existing_file);
+
 // Info line 108 for a file: "name - HH:MM:SS - MM/DD/YYYY - 1,234,567 bytes".
 std::string FormatInfoLine(std::string_view name, uint16_t dos_date, uint16_t dos_time, uint64_t size);
 

@@ -7,6 +7,8 @@ import os
 LIST_BASE = 'LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_SORT | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_BORDER | WS_VSCROLL | WS_TABSTOP'
 FLAT = 'BS_OWNERDRAW | WS_TABSTOP'
 COMBO_EDIT = 'CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP'
+# The path combos draw their entries with folder icons.
+COMBO_PATH = 'CBS_DROPDOWN | CBS_AUTOHSCROLL | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS | WS_VSCROLL | WS_TABSTOP'
 COMBO_LIST = 'CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP'
 
 # (id, kind, text, x, y, w, h)
@@ -55,7 +57,8 @@ def control(c, select):
     if kind == 'flat':
         return f'    CONTROL         "{text}", {cid}, "Button", {FLAT}, {pos}'
     if kind == 'comboedit':
-        return f'    COMBOBOX        {cid}, {pos}, {COMBO_EDIT}'
+        style = COMBO_PATH if cid in (110, 111) else COMBO_EDIT
+        return f'    COMBOBOX        {cid}, {pos}, {style}'
     if kind == 'combolist':
         return f'    COMBOBOX        {cid}, {pos}, {COMBO_LIST}'
     style = f'{LIST_BASE} | {select}'
@@ -83,8 +86,9 @@ def dialog(name, rect, controls, select):
     return '\n'.join(lines)
 
 
-# Small dialogs of the shell: the tip dialog, the two input boxes and the install-helper offer;
-# the copy engine's progress and overwrite dialogs and the delete warning.
+# Small dialogs of the shell: the tip dialog, the two input boxes, the install-helper offer and
+# the new folder / new zip dialog; the copy engine's progress and overwrite dialogs and the delete
+# warning.
 EXTRA = r'''
 TIPDLG DIALOGEX 40, 40, 244, 112
 STYLE DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
@@ -172,6 +176,22 @@ BEGIN
     LTEXT           "Note: To ""recycle"" instead, cancel this action and ""drag"" items to recycle bin.", -1, 8, 108, 254, 18, SS_NOPREFIX
     DEFPUSHBUTTON   "OK", 1, 150, 130, 50, 14, WS_TABSTOP
     PUSHBUTTON      "Cancel", 2, 212, 130, 50, 14, WS_TABSTOP
+END
+
+NEWDIR DIALOGEX 60, 40, 236, 92
+STYLE DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
+CAPTION "New Folder or ZIP File"
+FONT 8, "MS Sans Serif"
+BEGIN
+    ICON            "newico", 201, 8, 8, 21, 20, SS_ICON
+    ICON            "anicon", 202, 8, 8, 21, 20, SS_ICON
+    LTEXT           "Name:", -1, 36, 8, 40, 8, SS_NOPREFIX
+    EDITTEXT        106, 36, 18, 192, 12, ES_AUTOHSCROLL | WS_TABSTOP
+    AUTORADIOBUTTON "Normal File Folder", 102, 36, 36, 90, 10, WS_GROUP | WS_TABSTOP
+    AUTORADIOBUTTON "New ZIP File Archive", 103, 130, 36, 98, 10
+    AUTOCHECKBOX    "record multi-computer sync targets (clone_folders.ini)", 258, 36, 52, 192, 10, WS_GROUP | WS_TABSTOP
+    DEFPUSHBUTTON   "OK", 1, 120, 72, 50, 14, WS_TABSTOP
+    PUSHBUTTON      "Cancel", 2, 178, 72, 50, 14, WS_TABSTOP
 END
 '''
 

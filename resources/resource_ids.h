@@ -81,7 +81,10 @@
 #define IDM_MODE_MIME 139
 #define IDM_DESCRIPTION 134
 #define IDM_MODEDEFAULT 214
-#define IDM_OPENZIP 114
+#define IDM_DRIVE_NOT_READY 901
+#define IDM_OPEN_ZIP 114
+#define IDM_OPEN_LEFT_FOLDER 276
+#define IDM_OPEN_RIGHT_FOLDER 277
 #define IDM_FIND 116
 #define IDM_HELP 124
 #define IDM_RENAME 144
@@ -94,7 +97,6 @@
 #define IDM_PASTE 215
 #define IDM_COPYDATE 281
 #define IDM_SETDATE 282
-#define IDM_DRIVENOTREADY 901
 #define IDM_MEMORY_OPTIONS 4000
 
 // The progress dialog PROGBAR, the overwrite dialog OVERDLG and the delete dialog DELEDLG.
@@ -136,9 +138,10 @@
 #define VPM_TEST_GENDLG 0x8104    // runs the install-helper offer with the ihelp suppress key -> result
 #define VPM_TEST_BUSY 0x8105      // wParam 1 enters, 0 leaves the busy state
 #define VPM_QUERY_MENU 0x8106     // wParam menu id -> 1 checked, 0 not, -1 no such item
-#define VPM_QUERY_COMMAND 0x8107  // wParam command id -> 1 handled, 2 not built yet, 0 no row
-#define VPM_QUERY_DISPATCHED 0x8109  // wParam command id -> times it reached a row of the table
-#define VPM_TEST_POPUP 0x8108     // wParam list id, lParam command: runs it as chosen from that list's popup
+#define VPM_QUERY_DROPROW 0x8107  // wParam list id, lParam client x, y of the list -> row or -1
+#define VPM_QUERY_COMMAND 0x810A  // wParam command id -> 1 handled, 2 not built yet, 0 no row
+#define VPM_QUERY_DISPATCHED 0x810B  // wParam command id -> times it reached a row of the table
+#define VPM_TEST_POPUP 0x810C     // wParam list id, lParam command: runs it as chosen from that list's popup
 
 #define VPQ_MODE 1
 #define VPQ_CONTENT_HIDDEN 2
@@ -151,7 +154,8 @@
 #define VPQ_FONT_SIZE 9
 #define VPQ_BASE_UNIT 10
 #define VPQ_TIP_SHOWN 11
-#define VPQ_LAST_DISPATCHED 12  // the last command id that reached a row of the command table
-#define VPQ_DISPATCH_COUNT 13   // commands that reached a row
-#define VPQ_POPUP_CONTEXT 14
-#define VPQ_PROGRESS_SHOWN 15   // the progress dialog exists
+#define VPQ_INSTALLER 12  // installer at the top of the open zip: 0 none, 1 install.exe, 2 setup.exe
+#define VPQ_LAST_DISPATCHED 13  // the last command id that reached a row of the command table
+#define VPQ_DISPATCH_COUNT 14   // commands that reached a row
+#define VPQ_POPUP_CONTEXT 15
+#define VPQ_PROGRESS_SHOWN 16   // the progress dialog exists

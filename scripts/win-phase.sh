@@ -12,15 +12,16 @@ mode="${1:-test}"
 mkdir -p "$(dirname "$WINEPREFIX")"
 if [ -z "${VELOPAK_SESSION_LOCKED:-}" ]; then
   export VELOPAK_SESSION_LOCKED=1
-  exec flock "$WINEPREFIX.session.lock" "$0" "$@"
+  exec flock -o "$WINEPREFIX.session.lock" "$0" "$@"
 fi
 trap 'cmake/wine-session.sh stop' EXIT
 cmake/wine-session.sh start || exit 1
 jobs="${JOBS:-$(nproc)}"
 cmake --preset win >/dev/null || exit 1
 cmake --build --preset win -j "$jobs" || exit 1
+# The desktop keeper only for the tests: started just before the session ends it could outlive it.
 keeper=build/win/tests/wine_keeper.exe
-[ -f "$keeper" ] && { setsid wine "$keeper" </dev/null >/dev/null 2>&1 & }
+[ "$mode" != build ] && [ -f "$keeper" ] && { setsid wine "$keeper" </dev/null >/dev/null 2>&1 & }
 rc=0
 case "$mode" in
   build) ;;

@@ -12,7 +12,7 @@ fi
 mkdir -p "$(dirname "$WINEPREFIX")"
 if [ -z "${VELOPAK_SESSION_LOCKED:-}" ]; then
   export VELOPAK_SESSION_LOCKED=1
-  exec flock "$WINEPREFIX.session.lock" "$0" "$@"
+  exec flock -o "$WINEPREFIX.session.lock" "$0" "$@"
 fi
 trap 'cmake/wine-session.sh stop' EXIT
 cmake/wine-session.sh start || exit 1

@@ -24,6 +24,11 @@ struct DriveState {
   bool skip = false;    // no free-space text until the drive entry is opened
   bool reported = false;
 };
+ListGeometry& GeometryOf(int list_id) {
+  static ListGeometry file_list, zip_list;
+  return list_id == IDC_FILELIST ? file_list : zip_list;
+}
+
 std::array<DriveState, 26>& Drives() {
   static std::array<DriveState, 26> drives;
   return drives;
@@ -127,7 +132,45 @@ std::string LinkIcon(const std::string& target) {
   return target.starts_with("\\\\") ? "netcut" : "foldercut";
 }
 
+// A path combo entry: the side's current folder with the open folder, drive roots with the hard
+// drive, every other folder with the closed folder.
+void DrawPathComboEntry(const DRAWITEMSTRUCT* di) {
+  if (di->itemID == UINT(-1)) return;
+  LRESULT len = SendMessageA(di->hwndItem, CB_GETLBTEXTLEN, di->itemID, 0);
+  if (len < 0 || len >= LRESULT(kPathBuffer)) return;
+  std::string path(size_t(len) + 1, '\0');
+  SendMessageA(di->hwndItem, CB_GETLBTEXT, di->itemID, LPARAM(path.data()));
+  path.resize(size_t(len));
+  const std::string& current = di->CtlID == IDC_WORKPATH ? Main().workdir : Main().zipdir;
+  const char* icon = path.size() <= 3 ? "harddrive" : EqualsNoCase(path, current) ? "opnfolder" : "folder";
+  HDC dc = di->hDC;
+  bool selected = (di->itemState & ODS_SELECTED) != 0;
+  FillRect(dc, &di->rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  int x = di->rcItem.left + 2;
+  if (HBITMAP bitmap = ListBitmap(icon)) {
+    BITMAP bm{};
+    GetObjectA(bitmap, sizeof bm, &bm);
+    int h = di->rcItem.bottom - di->rcItem.top;
+    DrawTransparentBitmap(dc, bitmap, x, di->rcItem.top + (h - bm.bmHeight) / 2);
+    x += bm.bmWidth + 3;
+  }
+  RECT r = di->rcItem;
+  r.left = x;
+  DrawTextA(dc, path.c_str(), -1, &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_PATH_ELLIPSIS);
+}
+
 }  // namespace
+
+int DropRowAt(int list_id, POINT pt) {
+  if (list_id != IDC_FILELIST && list_id != IDC_ZIPLIST) return -1;
+  return RowAtPoint(GeometryOf(list_id), pt.x, pt.y);
+}
+
+void ResetListGeometry(int list_id) {
+  if (list_id == IDC_FILELIST || list_id == IDC_ZIPLIST) GeometryOf(list_id).Reset();
+}
 
 void ForgetDriveState(char letter) {
   char l = char(tolower(static_cast<unsigned char>(letter)));
@@ -163,6 +206,10 @@ std::string EntryIconName(std::string_view entry, bool zip_list) {
 }
 
 void DrawListEntry(const DRAWITEMSTRUCT* di) {
+  if (di->CtlType == ODT_COMBOBOX) {
+    DrawPathComboEntry(di);
+    return;
+  }
   if (di->CtlType != ODT_LISTBOX || di->itemID == UINT(-1)) return;
   int list_id = int(di->CtlID);
   char buf[kPathBuffer] = "";
@@ -174,6 +221,9 @@ void DrawListEntry(const DRAWITEMSTRUCT* di) {
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
 
+  if (list_id != IDC_CONTENTLIST)
+    GeometryOf(list_id).Record(int(di->itemID), di->rcItem.left, di->rcItem.top, di->rcItem.right - di->rcItem.left,
+                               di->rcItem.bottom - di->rcItem.top);
   std::string icon = EntryIconName(entry, list_id == IDC_ZIPLIST);
   std::string text = entry;
   if (entry.size() >= 2 && entry.front() == '<' && entry.back() == '>') text = entry.substr(1, entry.size() - 2);
@@ -203,6 +253,19 @@ void DrawListEntry(const DRAWITEMSTRUCT* di) {
   }
   RECT r = di->rcItem;
   r.left = x;
+  if (list_id == IDC_FILELIST && FolderSizeMode() != 0) {
+    // The size (or date) column at the right; a column too narrow for it is widened once.
+    std::string value = FolderSizeText(int(di->itemID), entry, Main().workdir);
+    SIZE name_extent{}, value_extent{};
+    GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &name_extent);
+    GetTextExtentPoint32A(dc, value.c_str(), int(value.size()), &value_extent);
+    int needed = x - di->rcItem.left + name_extent.cx + value_extent.cx + 10;
+    if (needed > di->rcItem.right - di->rcItem.left) WidenFileColumn(di->hwndItem, needed);
+    RECT v = di->rcItem;
+    v.right -= 5;
+    DrawTextA(dc, value.c_str(), -1, &v, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_RIGHT);
+    r.right = v.right - value_extent.cx - 4;
+  }
   DrawTextA(dc, text.c_str(), -1, &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
   if (di->itemState & ODS_SELECTED) {
     // The selection is a grey frame around the text, leaving the icon as it is.

@@ -1,9 +1,11 @@
 // The file list's filter combo and the info line of the current file.
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "app/hover_help.h"
 #include "app/listing/listing.h"
 #include "app/main_window.h"
 #include "core/listing_rules.h"
@@ -12,6 +14,7 @@
 #include "platform/win32/handles.h"
 #include "resources/resource_ids.h"
 #include "store/settings.h"
+#include "zip/zip_listing_win.h"
 
 namespace vp {
 namespace {
@@ -70,21 +73,28 @@ std::string InfoLineFor(const std::string& file) {
   return FormatInfoLine(fd.cFileName, dos_date, dos_time, size);
 }
 
+void ShowFileDescription(HWND hwnd, const std::string& name) {
+  zip::ShowDescription(GetDlgItem(hwnd, IDC_INFO2), name, [](bool has_text) { Hover().info_enabled = !has_text; });
+}
+
 void ShowCurrentFileInfo(HWND hwnd) {
   HWND list = GetDlgItem(hwnd, IDC_FILELIST);
   int count = int(SendMessageA(list, LB_GETSELCOUNT, 0, 0));
   if (count <= 0) return;
-  std::vector<int> selected(static_cast<size_t>(count));
-  SendMessageA(list, LB_GETSELITEMS, WPARAM(count), LPARAM(selected.data()));
-  int row = selected.back();
-  LRESULT n = SendMessageA(list, LB_GETTEXTLEN, WPARAM(row), 0);
-  if (n <= 0) return;
-  std::string entry(size_t(n) + 1, '\0');
-  SendMessageA(list, LB_GETTEXT, WPARAM(row), LPARAM(entry.data()));
-  entry.resize(size_t(n));
-  if (entry.front() == '<') return;
+  // The bottom-most selected row, or the top-most when the bottom-most is the one shown last:
+  // a click above the selection then shows the clicked row.
+  constexpr int kRowsLooked = 10'000;
+  std::vector<int> selected(static_cast<size_t>(std::min(count, kRowsLooked)));
+  count = int(SendMessageA(list, LB_GETSELITEMS, WPARAM(selected.size()), LPARAM(selected.data())));
+  if (count <= 0) return;
+  int row = selected[size_t(count - 1)];
+  if (row == Main().current_file_row) row = selected.front();
+  Main().current_file_row = row;
+  std::string entry = ListRowText(list, row);
+  if (entry.empty() || entry.front() == '<') return;
   std::string line = InfoLineFor(JoinPath(Main().workdir, entry));
   if (!line.empty()) SetDlgItemTextA(hwnd, IDC_INFO1, line.c_str());
+  ShowFileDescription(hwnd, entry);
 }
 
 }  // namespace vp

@@ -2,6 +2,7 @@
 // then the block moves that bring folders and drives to the top.
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -65,7 +66,8 @@ bool IsDriveRoot(const std::string& folder) {
 // after the 40th so a long listing shows progress.
 class RowAdder {
  public:
-  explicit RowAdder(HWND list) : list_(list) {}
+  // `sorted`: insert largest value first (folder-size modes 2 and 3) instead of the list's order.
+  RowAdder(HWND list, bool sorted) : list_(list), sorted_(sorted) {}
   ~RowAdder() {
     if (!redraw_) {
       SendMessageA(list_, WM_SETREDRAW, TRUE, 0);
@@ -83,7 +85,10 @@ class RowAdder {
       return false;
     }
     if (!seen_.insert(ToLowerAscii(row)).second) return true;
-    SendMessageA(list_, LB_ADDSTRING, 0, LPARAM(row.c_str()));
+    if (sorted_)
+      InsertByValue(row);
+    else
+      SendMessageA(list_, LB_ADDSTRING, 0, LPARAM(row.c_str()));
     if (++count_ == kProgressRepaintAt) {
       UpdateWindow(list_);
       // The rest goes in without repainting each row.
@@ -94,7 +99,20 @@ class RowAdder {
   }
 
  private:
+  // Before the first row whose value is not greater; never after "<..>".
+  void InsertByValue(const std::string& row) {
+    int64_t value = SortValue(row);
+    size_t at = 0;
+    while (at < values_.size() && values_[at] > value && !up_row_[at]) ++at;
+    SendMessageA(list_, LB_INSERTSTRING, at, LPARAM(row.c_str()));
+    values_.insert(values_.begin() + std::ptrdiff_t(at), value);
+    up_row_.insert(up_row_.begin() + std::ptrdiff_t(at), row == "<..>");
+  }
+
   HWND list_;
+  bool sorted_;
+  std::vector<int64_t> values_;
+  std::vector<bool> up_row_;
   std::unordered_set<std::string> seen_;
   int count_ = 0;
   bool redraw_ = true;
@@ -107,7 +125,7 @@ bool LinkIsFolder(const std::string& link) {
   return ResolveShortcut(target, nullptr, true) == 1 && !target.empty() && target.back() == '\\';
 }
 
-bool AddFiles(RowAdder& rows, const std::string& folder, const std::string& pattern, bool zip_list) {
+bool AddFiles(RowAdder& rows, const std::string& folder, const std::string& pattern, bool zip_list, bool sizes) {
   WIN32_FIND_DATAA fd;
   FindHandle h(FindFirstFileA(JoinPath(folder, pattern).c_str(), &fd));
   if (!h) return true;
@@ -116,12 +134,14 @@ bool AddFiles(RowAdder& rows, const std::string& folder, const std::string& patt
     if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
     std::string name = fd.cFileName;
     if (links_checked && EndsWithNoCase(name, ".lnk") && !LinkIsFolder(JoinPath(folder, name))) continue;
+    if (sizes)
+      RecordEntrySize(name, (uint64_t(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow, fd.ftLastWriteTime.dwHighDateTime);
     if (!rows.Add(name)) return false;
   } while (FindNextFileA(h.get(), &fd));
   return true;
 }
 
-bool AddFolders(RowAdder& rows, const std::string& folder) {
+bool AddFolders(HWND hwnd, RowAdder& rows, const std::string& folder, bool sizes) {
   bool root = IsDriveRoot(folder);
   WIN32_FIND_DATAA fd;
   FindHandle h(FindFirstFileA(JoinPath(folder, "*.*").c_str(), &fd));
@@ -131,7 +151,9 @@ bool AddFolders(RowAdder& rows, const std::string& folder) {
     std::string name = fd.cFileName;
     if (name == ".") continue;
     if (root && (name == ".." || EqualsNoCase(name, "RECYCLED"))) continue;
-    if (!rows.Add("<" + name + ">")) return false;
+    std::string row = "<" + name + ">";
+    if (sizes && name != "..") RecordFolderSize(hwnd, folder, row);
+    if (!rows.Add(row)) return false;
   } while (FindNextFileA(h.get(), &fd));
   // Some file systems list no ".." entry; a folder below a root always gets one.
   if (!root && !folder.empty()) return rows.Add("<..>");
@@ -139,7 +161,8 @@ bool AddFolders(RowAdder& rows, const std::string& folder) {
 }
 
 // The list box's own drive listing gives "[-c-]"; the side lists show "<-c->".
-void AddDrives(HWND list) {
+// In folder-size mode the drives go to the end (the rows are in value order, not the list's).
+void AddDrives(HWND list, bool append) {
   SendMessageA(list, LB_DIR, DDL_DRIVES | DDL_EXCLUSIVE, LPARAM("*"));
   std::vector<std::string> drives;
   for (int i = int(SendMessageA(list, LB_GETCOUNT, 0, 0)) - 1; i >= 0; --i) {
@@ -149,12 +172,14 @@ void AddDrives(HWND list) {
       SendMessageA(list, LB_DELETESTRING, i, 0);
     }
   }
-  for (const std::string& d : drives) SendMessageA(list, LB_ADDSTRING, 0, LPARAM(ToLowerAscii(d).c_str()));
+  if (append) std::reverse(drives.begin(), drives.end());
+  for (const std::string& d : drives)
+    SendMessageA(list, append ? LB_INSERTSTRING : LB_ADDSTRING, WPARAM(-1), LPARAM(ToLowerAscii(d).c_str()));
 }
 
-void AddSpecialEntries(HWND list, const std::string& folder) {
+void AddSpecialEntries(HWND list, const std::string& folder, bool at_top) {
   const SpecialFolders& s = Specials();
-  int count = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
+  int count = at_top ? 0 : int(SendMessageA(list, LB_GETCOUNT, 0, 0));
   int at = count;
   for (int i = 0; i < count; ++i) {
     if (ListRowText(list, i).starts_with('<')) {
@@ -220,6 +245,23 @@ std::string ListRowText(HWND list, int index) {
   return s;
 }
 
+std::vector<std::string> SelectedRowTexts(HWND list) {
+  std::vector<std::string> rows;
+  LRESULT count = SendMessageA(list, LB_GETSELCOUNT, 0, 0);
+  if (count == LB_ERR) {  // a single-selection list
+    LRESULT sel = SendMessageA(list, LB_GETCURSEL, 0, 0);
+    if (sel != LB_ERR) rows.push_back(ListRowText(list, int(sel)));
+    return rows;
+  }
+  if (count <= 0) return rows;
+  std::vector<int> indexes(static_cast<size_t>(count));
+  count = SendMessageA(list, LB_GETSELITEMS, WPARAM(count), LPARAM(indexes.data()));
+  if (count <= 0) return rows;
+  rows.reserve(size_t(count));
+  for (LRESULT i = 0; i < count; ++i) rows.push_back(ListRowText(list, indexes[size_t(i)]));
+  return rows;
+}
+
 const SpecialFolders& Specials() {
   static const SpecialFolders folders = ReadSpecialFolders();
   return folders;
@@ -229,21 +271,24 @@ bool FillList(HWND hwnd, int list_id, const std::string& folder, std::string_vie
   HWND list = GetDlgItem(hwnd, list_id);
   if (!list) return true;
   Specials();
+  ResetListGeometry(list_id);
   SendMessageA(list, LB_RESETCONTENT, 0, 0);
   if (filter.empty()) return true;
   bool zip_list = list_id == IDC_ZIPLIST;
+  int size_mode = list_id == IDC_FILELIST ? FolderSizeMode() : 0;
   bool complete = true;
   {
-    RowAdder rows(list);
+    RowAdder rows(list, size_mode >= 2);
     for (const std::string& pattern : Patterns(filter))
-      if (!AddFiles(rows, folder, pattern, zip_list)) break;
-    if (!rows.aborted()) AddFolders(rows, folder);
+      if (!AddFiles(rows, folder, pattern, zip_list, size_mode != 0)) break;
+    if (!rows.aborted()) AddFolders(hwnd, rows, folder, size_mode != 0);
     complete = !rows.aborted();
   }
+  if (size_mode != 0) SaveFolderSizes();
   if (!complete) return false;
-  AddDrives(list);
-  AddSpecialEntries(list, folder);
-  if (ReorderApplies(list_id)) ReorderList(list);
+  AddDrives(list, size_mode >= 2);
+  AddSpecialEntries(list, folder, size_mode != 0);
+  if (size_mode == 0 && ReorderApplies(list_id)) ReorderList(list);
   return true;
 }
 

@@ -3,9 +3,11 @@
 // entries of the three lists and the info line of the file list.
 #include <windows.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vp {
 
@@ -25,6 +27,8 @@ const SpecialFolders& Specials();
 bool FillList(HWND hwnd, int list_id, const std::string& folder, std::string_view filter);
 // The text of row `index` of a list box ("" for a missing row).
 std::string ListRowText(HWND list, int index);
+// The texts of every selected row of a list box, in list order (however long the names are).
+std::vector<std::string> SelectedRowTexts(HWND list);
 
 // The folder a click on the selected folder entry of `list_id` leads to, or nullopt when the
 // selection is no folder entry (or Shift or Ctrl is held).  `folder` is the side's current folder.
@@ -40,6 +44,36 @@ void SetPathCombo(HWND hwnd, int combo_id, const std::string& path);
 // Opening a drive entry clears its skip flag (and forgets the cached free space of A:).
 void ForgetDriveState(char letter);
 
+// Folder-size mode of the file list: 0 off, 1 sizes, 2 sorted by size, 3 sorted by date.
+int FolderSizeMode();
+// Sets the mode; 0 also gives the file list its normal column width back.  The caller lists again.
+void SetFolderSizeMode(HWND hwnd, int mode);
+// Size of a folder tree in thousands of bytes (a last component "<name>" is accepted); Escape held
+// down stops the count with "Operation aborted.".
+int64_t FolderSizeKB(HWND hwnd, const std::string& folder);
+// Sizes of the listed entries, kept for the run and written to vpwsizes.ini by SaveFolderSizes.
+void RecordEntrySize(std::string_view entry, uint64_t bytes, uint32_t write_high);
+void RecordFolderSize(HWND hwnd, const std::string& folder, std::string_view entry);
+void SaveFolderSizes();
+// The value an entry is sorted by in modes 2 (size) and 3 (date); largest first.
+int64_t SortValue(std::string_view entry);
+// The text drawn at the right of row `row`: the column header on the first row.
+std::string FolderSizeText(int row, std::string_view entry, const std::string& folder);
+// Widens the file list's column to `needed` + 8 once per mode and posts a refresh.
+void WidenFileColumn(HWND list, int needed);
+
+// The platform's file dialog: kind 's' saves (asking before overwriting), 'm' opens several files
+// (the folder and the names joined with '|'), 'f' chooses a folder (result: the folder), any
+// other kind opens one file.  The current folder is kept.  False when nothing was chosen.
+bool CommonFileDialog(char kind, HWND owner, std::string& result, const std::string& start_folder,
+                      const std::string& start_name = "");
+
+// The row of side list `list_id` (101 or 102) under client point `pt` of that list, from the
+// geometry its drawing recorded; -1 when there is none.
+int DropRowAt(int list_id, POINT pt);
+// Forgets the recorded geometry of a side list (it is being filled again).
+void ResetListGeometry(int list_id);
+
 // Owner-draw handler of the three lists.
 void DrawListEntry(const DRAWITEMSTRUCT* di);
 // The bitmap name of an entry of a side list (`zip_list`: the entry is in the zip list).
@@ -47,8 +81,11 @@ std::string EntryIconName(std::string_view entry, bool zip_list);
 
 // Info line 108 for `file` (a full path); "" when the file cannot be read.
 std::string InfoLineFor(const std::string& file);
-// Shows the info line for the bottom-most selected file entry of the file list.
+// Chooses the file list's current row (the bottom-most selected entry, or the top-most when the
+// bottom-most is the one shown last) and shows its info line (108) and description (140).
 void ShowCurrentFileInfo(HWND hwnd);
+// The description of file `name` in line 140.
+void ShowFileDescription(HWND hwnd, const std::string& name);
 
 // Filter combo 109: applies its text to the file list; `store` adds a new word to the combo and
 // the remembered filter keys.

@@ -63,6 +63,7 @@ std::optional<std::string> OpenEntryTarget(HWND hwnd, int list_id, const std::st
   std::string entry = ListRowText(list, first);
   if (entry.size() < 3 || entry.front() != '<') return std::nullopt;
   if (list_id == IDC_ZIPLIST && App().full_view) ChangeBtn(App().instance, hwnd, IDC_SYNCUPD, "b_syncu");
+  if (list_id == IDC_FILELIST) SetFolderSizeMode(hwnd, 0);
   const SpecialFolders& s = Specials();
   if (entry == "<-desktop->") return s.desktop;
   if (entry == "<-my documents->") return s.documents;

@@ -419,4 +419,20 @@ void Velopak::Kill() {
   }
 }
 
+bool AnswerFileDialog(const Velopak& app, const std::string& name) {
+  HWND dialog = nullptr;
+  if (!WaitFor([&] {
+        for (HWND d : DialogsOf(app.Pid()))
+          if ((GetDlgItem(d, 0x47c) || GetDlgItem(d, 0x480)) && IsWindowVisible(d)) dialog = d;
+        return dialog != nullptr;
+      }))
+    return false;
+  // The dialog fills in its proposed name while it starts: let it finish first.
+  Sleep(300);
+  HWND field = GetDlgItem(dialog, 0x47c) ? GetDlgItem(dialog, 0x47c) : GetDlgItem(dialog, 0x480);
+  SetWindowTextA(field, name.c_str());
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  return WaitFor([&] { return !IsWindow(dialog); });
+}
+
 }  // namespace vpt

@@ -130,4 +130,8 @@ class Velopak {
   HWND main_ = nullptr;
 };
 
+// Answers the platform's file dialog of `app`: its name field gets `name`, then OK.  False when no
+// such dialog showed or it did not close.
+bool AnswerFileDialog(const Velopak& app, const std::string& name);
+
 }  // namespace vpt

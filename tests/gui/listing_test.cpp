@@ -292,5 +292,130 @@ TEST(Listing, ZipListShowsShortcutsToFoldersOnly) {
   EXPECT_FALSE(Contains(zips, "tofile.lnk"));
 }
 
+size_t IndexOf(const std::vector<std::string>& rows, const std::string& entry) {
+  return size_t(std::find(rows.begin(), rows.end(), entry) - rows.begin());
+}
+
+void SetWriteTime(const std::string& path, WORD year) {
+  SYSTEMTIME st{};
+  st.wYear = year;
+  st.wMonth = 6;
+  st.wDay = 1;
+  st.wHour = 12;
+  FILETIME ft{};
+  SystemTimeToFileTime(&st, &ft);
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  SetFileTime(h, nullptr, nullptr, &ft);
+  CloseHandle(h);
+}
+
+TEST(Listing, SortBySizeAndByDatePutTheLargestFirstUntilAFolderIsOpened) {
+  Sandbox box("sizes");
+  box.WriteFile("work\\small.txt", std::string(100, 's'));
+  box.WriteFile("work\\mid.txt", std::string(5'000, 'm'));
+  box.WriteFile("work\\big.txt", std::string(20'000, 'b'));
+  box.MakeFolder("work\\sub");
+  box.WriteFile("work\\sub\\one.bin", std::string(6'000, '1'));
+  box.MakeFolder("work\\sub\\deeper");
+  box.WriteFile("work\\sub\\deeper\\two.bin", std::string(6'400, '2'));
+  SetWriteTime(box.Path("work\\small.txt"), 2021);
+  SetWriteTime(box.Path("work\\mid.txt"), 2005);
+  SetWriteTime(box.Path("work\\big.txt"), 1999);
+  box.RememberFolders(box.Work(), box.Work());
+  Velopak app(box);
+  ASSERT_TRUE(app.Start());
+  ASSERT_TRUE(app.WaitMainWindow());
+
+  app.SendCommand(IDC_SIZES);
+  auto rows = app.ListItems(IDC_FILELIST);
+  EXPECT_LT(IndexOf(rows, "big.txt"), IndexOf(rows, "<sub>"));
+  EXPECT_LT(IndexOf(rows, "<sub>"), IndexOf(rows, "mid.txt"));
+  EXPECT_LT(IndexOf(rows, "mid.txt"), IndexOf(rows, "small.txt"));
+  ASSERT_LT(IndexOf(rows, "small.txt"), rows.size());
+  // Sizes in thousands of bytes; a folder counts its whole tree.
+  std::string sizes = box.Profile() + "\\vpwsizes.ini";
+  char value[32] = "";
+  GetPrivateProfileStringA("Sizes", "big.txt", "", value, sizeof value, sizes.c_str());
+  EXPECT_STREQ(value, "20");
+  GetPrivateProfileStringA("Sizes", "sub", "", value, sizeof value, sizes.c_str());
+  EXPECT_STREQ(value, "12");
+
+  app.SendCommand(IDC_DATES);
+  rows = app.ListItems(IDC_FILELIST);
+  EXPECT_LT(IndexOf(rows, "small.txt"), IndexOf(rows, "mid.txt"));
+  EXPECT_LT(IndexOf(rows, "mid.txt"), IndexOf(rows, "big.txt"));
+  GetPrivateProfileStringA("Dates", "small.txt", "", value, sizeof value, sizes.c_str());
+  EXPECT_STRNE(value, "");
+
+  // Opening a folder ends the mode: back in the parent the folders lead again.
+  ASSERT_TRUE(Open(app, IDC_FILELIST, "<sub>"));
+  ASSERT_TRUE(Open(app, IDC_FILELIST, "<..>"));
+  rows = app.ListItems(IDC_FILELIST);
+  EXPECT_LT(IndexOf(rows, "<sub>"), IndexOf(rows, "big.txt"));
+  EXPECT_LT(IndexOf(rows, "big.txt"), IndexOf(rows, "mid.txt"));
+}
+
+TEST(Listing, ADriveThatCannotBeReadIsReportedWithItsLetter) {
+  Sandbox box("notready");
+  box.RememberFolders(box.Work(), box.Work());
+  Velopak app(box);
+  ASSERT_TRUE(app.Start());
+  ASSERT_TRUE(app.WaitMainWindow());
+  // What the drawing posts for a drive without medium.
+  PostMessageW(app.Main(), WM_COMMAND, IDM_DRIVE_NOT_READY, LPARAM('q'));
+  auto box_info = app.WaitMessageBox();
+  ASSERT_TRUE(box_info);
+  EXPECT_EQ(box_info->text, "Drive [-Q-] is not ready.");
+  app.PressButton(box_info->hwnd, IDOK);
+}
+
+TEST(Listing, OpenDialogsChooseTheFolderOfASideAndAZip) {
+  Sandbox box("dialogs");
+  box.MakeFolder("left");
+  box.MakeFolder("right");
+  box.WriteFile("right\\here.txt");
+  box.MakeFolder("far");
+  box.RememberFolders(box.Work(), box.Work());
+  Velopak app(box);
+  ASSERT_TRUE(app.Start());
+  ASSERT_TRUE(app.WaitMainWindow());
+  // A folder is chosen by its path with the proposed "-" left in place...
+  app.Command(IDM_OPEN_RIGHT_FOLDER);
+  ASSERT_TRUE(AnswerFileDialog(app, box.Path("right") + "\\-"));
+  ASSERT_TRUE(WaitFor([&] { return app.Text(IDC_WORKPATH) == box.Path("right"); })) << app.Text(IDC_WORKPATH);
+  EXPECT_TRUE(Contains(app.ListItems(IDC_FILELIST), "here.txt"));
+  // ...or by a file inside it.
+  app.Command(IDM_OPEN_LEFT_FOLDER);
+  ASSERT_TRUE(AnswerFileDialog(app, box.Path("right\\here.txt")));
+  ASSERT_TRUE(WaitFor([&] { return app.Text(IDC_ZIPPATH) == box.Path("right"); })) << app.Text(IDC_ZIPPATH);
+}
+
+TEST(Listing, TheDrawnRowsTellWhichRowIsUnderThePointer) {
+  Sandbox box("droprows");
+  for (int i = 0; i < 30; ++i) box.WriteFile("work\\file" + std::to_string(100 + i) + ".txt");
+  box.RememberFolders(box.Work(), box.Work());
+  Velopak app(box);
+  ASSERT_TRUE(app.Start());
+  ASSERT_TRUE(app.WaitMainWindow());
+  HWND list = app.Control(IDC_FILELIST);
+  UpdateWindow(list);
+  ASSERT_TRUE(WaitFor([&] { return app.Query(VPM_QUERY_DROPROW, IDC_FILELIST) >= 0; }));
+  // Every drawn row is found again at its own rectangle, in any column.
+  int top = int(SendMessageW(list, LB_GETTOPINDEX, 0, 0));
+  int count = int(SendMessageW(list, LB_GETCOUNT, 0, 0));
+  RECT client;
+  GetClientRect(list, &client);
+  int checked = 0;
+  for (int row = top; row < count; ++row) {
+    RECT r;
+    SendMessageW(list, LB_GETITEMRECT, row, LPARAM(&r));
+    if (r.right > client.right || r.bottom > client.bottom) continue;
+    LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    EXPECT_EQ(SendMessageW(app.Main(), VPM_QUERY_DROPROW, IDC_FILELIST, at), row);
+    ++checked;
+  }
+  EXPECT_GT(checked, 10);
+}
+
 }  // namespace
 }  // namespace vpt

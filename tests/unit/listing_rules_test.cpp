@@ -83,5 +83,40 @@ TEST(InfoLine, GroupsTheSize) {
   EXPECT_EQ(FormatInfoLine("empty", d, t, 0), "empty - 23:59:58 - 12/31/2023 - 0 bytes");
 }
 
+TEST(DropRows, RowUnderThePointerFromTheDrawnColumns) {
+  ListGeometry g;
+  EXPECT_EQ(RowAtPoint(g, 5, 5), -1) << "nothing drawn yet";
+  // Three columns of 10 rows, 100 px wide, 16 px high; the list is scrolled to row 20.
+  for (int row = 20; row < 50; ++row) g.Record(row, (row - 20) / 10 * 100, (row - 20) % 10 * 16, 100, 16);
+  struct Case {
+    int x, y, row;
+  } cases[] = {{0, 0, 20}, {99, 15, 20}, {50, 16, 21}, {150, 0, 30}, {250, 159, 49}, {350, 0, -1}, {-1, 0, -1}};
+  for (const Case& c : cases) EXPECT_EQ(RowAtPoint(g, c.x, c.y), c.row) << c.x << "," << c.y;
+  g.Reset();
+  EXPECT_EQ(RowAtPoint(g, 0, 0), -1);
+}
+
+TEST(DropRows, TargetPathOfEachKindOfRow) {
+  EXPECT_EQ(DropTargetPath("<-d->", "C:\\work", "C:\\Desk"), "D:\\");
+  EXPECT_EQ(DropTargetPath("<-desktop->", "C:\\work", "C:\\Desk"), "C:\\Desk");
+  EXPECT_EQ(DropTargetPath("<docs>", "C:\\work", "C:\\Desk"), "C:\\work\\docs");
+  EXPECT_EQ(DropTargetPath("pack.zip", "C:\\", "C:\\Desk"), "C:\\pack.zip");
+}
+
+TEST(FolderDialog, ResultBecomesAFolder) {
+  struct Case {
+    const char* result;
+    bool existing_file;
+    const char* folder;
+  } cases[] = {
+      {"C:\\data\\work\\-", false, "C:\\data\\work"},
+      {"C:\\-", false, "C:\\"},  // the bare drive gets its backslash back
+      {"C:\\data\\report.doc", true, "C:\\data"},
+      {"C:\\data\\newfolder", false, "C:\\data\\newfolder"},
+      {"D:", false, "D:\\"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FolderFromDialogResult(c.result, c.existing_file), c.folder) << c.result;
+}
+
 }  // namespace
 }  // namespace vp

@@ -46,8 +46,15 @@ struct Editor {
   std::string file;
   std::string text;
   bool saved = false;
+  bool written = false;
   HWND edit = nullptr;
 };
+
+// Written before the window goes, so whoever becomes active next already reads the new text.
+bool WriteDescription(const Editor& ed) {
+  vp::zip::WinProfileAccess profile;
+  return vp::zip::DescriptionStore(profile).SetDescription(ed.file, ed.text);
+}
 
 void AddChild(HWND parent, const wchar_t* cls, const std::wstring& text, DWORD style, int x, int y, int w, int h,
               int id, HFONT font) {
@@ -80,6 +87,7 @@ LRESULT CALLBACK EditorProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         w.resize(size_t(GetWindowTextW(ed->edit, w.data(), int(w.size()))));
         ed->text = Utf8(w);
         ed->saved = true;
+        ed->written = WriteDescription(*ed);
         DestroyWindow(hwnd);
       } else if (LOWORD(wp) == IDCANCEL) {
         DestroyWindow(hwnd);
@@ -133,5 +141,5 @@ int WINAPI WinMain(HINSTANCE inst, HINSTANCE, LPSTR, int show) {
   vp::zip::DescriptionStore store(profile);
   ed.text = store.Description(ed.file);
   if (!RunEditor(inst, show, ed)) return 0;
-  return store.SetDescription(ed.file, ed.text) ? 0 : 1;
+  return ed.written ? 0 : 1;
 }

@@ -1,0 +1,168 @@
+// Folder-size mode of the file list: sizes (and last-write values) of the listed entries, kept for
+// the run in memory and in vpwsizes.ini, the sorted insertion of modes 2 and 3 and the value drawn
+// at the right of each entry.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <unordered_map>
+
+#include "app/listing/listing.h"
+#include "app/main_window.h"
+#include "app/model/shell_model.h"
+#include "core/listing_rules.h"
+#include "core/messages.h"
+#include "core/text.h"
+#include "platform/win32/handles.h"
+#include "resources/resource_ids.h"
+#include "store/settings.h"
+
+namespace vp {
+namespace {
+
+struct SizeCache {
+  int mode = 0;
+  bool width_posted = false;
+  std::unordered_map<std::string, int64_t> sizes;  // lower-case key -> KB
+  std::unordered_map<std::string, int64_t> dates;  // lower-case key -> high half of the last write
+  bool dirty = false;
+};
+SizeCache& Cache() {
+  static SizeCache cache;
+  return cache;
+}
+
+std::string Key(std::string_view entry) {
+  if (entry.size() >= 2 && entry.front() == '<' && entry.back() == '>') entry = entry.substr(1, entry.size() - 2);
+  return ToLowerAscii(entry);
+}
+
+bool EscapeDown() {
+  return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0;
+}
+
+bool AddTree(const std::string& folder, KbCounter& counter) {
+  WIN32_FIND_DATAA fd;
+  FindHandle h(FindFirstFileA(JoinPath(folder, "*.*").c_str(), &fd));
+  if (!h) return true;
+  do {
+    if (EscapeDown()) {
+      ShowMessage("Operation aborted.", "ESC key pressed...", kMsgIconExclamation);
+      return false;
+    }
+    std::string name = fd.cFileName;
+    if (name == "." || name == "..") continue;
+    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      if (!AddTree(JoinPath(folder, name), counter)) return false;
+    } else {
+      counter.Add((uint64_t(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow);
+    }
+  } while (FindNextFileA(h.get(), &fd));
+  return true;
+}
+
+void WriteSection(const char* section, const std::unordered_map<std::string, int64_t>& values) {
+  std::string block;
+  for (const auto& [key, value] : values) {
+    block += key + "=" + std::to_string(long(value));
+    block.push_back('\0');
+  }
+  block.push_back('\0');
+  std::string file = ProfileFilePath("vpwsizes.ini");
+  WritePrivateProfileSectionA(section, block.c_str(), file.c_str());
+}
+
+std::string FileValueText(const std::string& path, int mode) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return " - file busy -";
+  FILETIME written{}, local{};
+  LARGE_INTEGER size{};
+  GetFileTime(h, nullptr, nullptr, &written);
+  GetFileSizeEx(h, &size);
+  CloseHandle(h);
+  if (mode != 3) return std::to_string(SizeKb(uint64_t(size.QuadPart)));
+  WORD dos_date = 0, dos_time = 0;
+  FileTimeToLocalFileTime(&written, &local);
+  FileTimeToDosDateTime(&local, &dos_date, &dos_time);
+  DosDateTime t = UnpackDos(dos_date, dos_time);
+  char text[64];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d - %02d/%02d/%04d", t.hour, t.minute, t.second, t.month, t.day,
+                t.year);
+  return text;
+}
+
+}  // namespace
+
+int FolderSizeMode() {
+  return Cache().mode;
+}
+
+void SetFolderSizeMode(HWND hwnd, int mode) {
+  SizeCache& c = Cache();
+  if (c.mode == mode) return;
+  c.mode = mode;
+  c.width_posted = false;
+  if (mode == 0) SendDlgItemMessageA(hwnd, IDC_FILELIST, LB_SETCOLUMNWIDTH, FileColumnWidth(Main().font_size), 0);
+}
+
+int64_t FolderSizeKB(HWND, const std::string& folder) {
+  std::string path = folder;
+  // A sub-folder row "<name>" at the end of the path stands for the folder itself.
+  std::string name = NameOf(path);
+  if (name.size() >= 2 && name.front() == '<' && name.back() == '>')
+    path = JoinPath(FolderOf(path), name.substr(1, name.size() - 2));
+  KbCounter counter;
+  AddTree(path, counter);
+  return counter.Total();
+}
+
+void RecordEntrySize(std::string_view entry, uint64_t bytes, uint32_t write_high) {
+  SizeCache& c = Cache();
+  std::string key = Key(entry);
+  c.sizes[key] = SizeKb(bytes);
+  if (c.mode == 3) c.dates[key] = int64_t(int32_t(write_high));
+  c.dirty = true;
+}
+
+void RecordFolderSize(HWND hwnd, const std::string& folder, std::string_view entry) {
+  SizeCache& c = Cache();
+  c.sizes[Key(entry)] = FolderSizeKB(hwnd, JoinPath(folder, Key(entry)));
+  c.dirty = true;
+}
+
+int64_t SortValue(std::string_view entry) {
+  const SizeCache& c = Cache();
+  const auto& values = c.mode == 3 ? c.dates : c.sizes;
+  auto it = values.find(Key(entry));
+  return it == values.end() ? 0 : it->second;
+}
+
+void SaveFolderSizes() {
+  SizeCache& c = Cache();
+  if (!c.dirty) return;
+  WriteSection("Sizes", c.sizes);
+  if (!c.dates.empty()) WriteSection("Dates", c.dates);
+  c.dirty = false;
+}
+
+std::string FolderSizeText(int row, std::string_view entry, const std::string& folder) {
+  const SizeCache& c = Cache();
+  if (row == 0) return c.mode == 3 ? "TIME   -   DATE         " : "-KB-";
+  if (entry.starts_with('<')) {
+    if (entry == "<..>" || entry.starts_with("<-")) return {};
+    auto it = c.sizes.find(Key(entry));
+    return it == c.sizes.end() ? std::string() : std::to_string(long(it->second));
+  }
+  return FileValueText(JoinPath(folder, entry), c.mode);
+}
+
+void WidenFileColumn(HWND list, int needed) {
+  SizeCache& c = Cache();
+  if (c.width_posted) return;
+  c.width_posted = true;
+  SendMessageA(list, LB_SETCOLUMNWIDTH, needed + 8, 0);
+  PostMessageA(GetParent(list), WM_COMMAND, IDC_REFRESH, 0);
+}
+
+}  // namespace vp

@@ -1,0 +1,125 @@
+// The new folder / new zip dialog and what its OK does.
+#include "app/new_dir_dialog.h"
+
+#include <string>
+
+#include "app/app.h"
+#include "app/main_window.h"
+#include "core/messages.h"
+#include "core/text.h"
+#include "platform/win32/files.h"
+
+namespace vp {
+namespace {
+
+constexpr int kNameEdit = 106;
+constexpr int kFolderRadio = 102;
+constexpr int kZipRadio = 103;
+constexpr int kFolderIcon = 201;
+constexpr int kZipIcon = 202;
+constexpr int kCloneCheck = 258;
+constexpr int kMaxName = 512;
+
+std::string g_last_name;  // pre-filled the next time
+
+struct NewDirState {
+  HWND main;
+  bool zip_side;
+};
+
+void ShowChoiceIcon(HWND dlg) {
+  bool zip = IsDlgButtonChecked(dlg, kZipRadio) == BST_CHECKED;
+  ShowWindow(GetDlgItem(dlg, kFolderIcon), zip ? SW_HIDE : SW_SHOW);
+  ShowWindow(GetDlgItem(dlg, kZipIcon), zip ? SW_SHOW : SW_HIDE);
+}
+
+// An empty clone_folders.ini in `folder`, unless one is there.
+void MarkCloneFolder(const std::string& folder) {
+  std::string path = JoinPath(folder, "clone_folders.ini");
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+}
+
+int NewZipName(HWND dlg, std::string name) {
+  MainWindow& w = Main();
+  if (name.find('.') == std::string::npos) name += ".zip";
+  w.zipfile = name;
+  if (IsDlgButtonChecked(dlg, kCloneCheck) == BST_CHECKED) MarkCloneFolder(w.zipdir);
+  return kNewDirZip;
+}
+
+int NewFolder(HWND dlg, const NewDirState& state, const std::string& name) {
+  MainWindow& w = Main();
+  bool left = false;
+  if (state.zip_side)
+    left = ShowMessage("Create new folder on left side, instead of normal (right)?", "Velopak", kMsgYesNo) ==
+           kAnswerYes;
+  std::string path = JoinPath(left ? w.zipdir : w.workdir, name);
+  if (FolderExists(path)) {
+    if (ShowMessage("Folder already exists, use anyway?", path, kMsgYesNo | kMsgIconExclamation) != kAnswerYes)
+      return kNewDirCancelled;
+  } else if (!CreateDirectoryA(path.c_str(), nullptr)) {
+    ShowMessage("Error creating folder", path, kMsgIconExclamation);
+    return kNewDirCancelled;
+  }
+  if (left)
+    SetZipFolder(path);
+  else
+    SetWorkingFolder(path);
+  if (IsDlgButtonChecked(dlg, kCloneCheck) == BST_CHECKED) MarkCloneFolder(path);
+  return kNewDirFolder;
+}
+
+INT_PTR CALLBACK fnnewdirDlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_INITDIALOG: {
+      SetWindowLongPtrA(dlg, DWLP_USER, lp);
+      const auto* state = reinterpret_cast<const NewDirState*>(lp);
+      SendDlgItemMessageA(dlg, kNameEdit, EM_LIMITTEXT, kMaxName, 0);
+      SetDlgItemTextA(dlg, kNameEdit, g_last_name.c_str());
+      CheckRadioButton(dlg, kFolderRadio, kZipRadio, state->zip_side ? kZipRadio : kFolderRadio);
+      ShowChoiceIcon(dlg);
+      if (HFONT font = MainFont()) SendDlgItemMessageA(dlg, kNameEdit, WM_SETFONT, WPARAM(font), 0);
+      SetFocus(GetDlgItem(dlg, kNameEdit));
+      SendDlgItemMessageA(dlg, kNameEdit, EM_SETSEL, 0, -1);
+      return FALSE;
+    }
+    case WM_COMMAND: {
+      const auto* state = reinterpret_cast<const NewDirState*>(GetWindowLongPtrA(dlg, DWLP_USER));
+      switch (LOWORD(wp)) {
+        case kFolderRadio:
+        case kZipRadio:
+          ShowChoiceIcon(dlg);
+          return TRUE;
+        case IDOK: {
+          char buf[kMaxName + 1] = {};
+          GetDlgItemTextA(dlg, kNameEdit, buf, sizeof buf);
+          std::string name = buf;
+          if (name.empty()) return TRUE;
+          g_last_name = name;
+          bool zip = IsDlgButtonChecked(dlg, kZipRadio) == BST_CHECKED;
+          EndDialog(dlg, zip ? NewZipName(dlg, name) : NewFolder(dlg, *state, name));
+          return TRUE;
+        }
+        case IDCANCEL:
+          EndDialog(dlg, kNewDirCancelled);
+          return TRUE;
+      }
+      return FALSE;
+    }
+    case WM_CLOSE:
+      EndDialog(dlg, kNewDirCancelled);
+      return TRUE;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+int RunNewDirDialog(HWND hwnd, bool zip_side) {
+  NewDirState state{hwnd, zip_side};
+  INT_PTR r = DialogBoxParamA(App().instance, "NEWDIR", hwnd, fnnewdirDlgProc, reinterpret_cast<LPARAM>(&state));
+  return r < 0 ? kNewDirCancelled : int(r);
+}
+
+}  // namespace vp

@@ -1,0 +1,91 @@
+// File descriptions in the info panel: shown for the selected file, edited with desc.exe through
+// the describe button, and read again when the window is active again.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "resources/resource_ids.h"
+#include "tests/gui/driver.h"
+
+namespace vpt {
+namespace {
+
+void SelectFile(const Velopak& app, const std::string& name) {
+  HWND list = app.Control(IDC_FILELIST);
+  LRESULT at = SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(name.c_str()));
+  ASSERT_NE(at, LB_ERR) << name;
+  SendMessageA(list, LB_SETSEL, FALSE, -1);
+  SendMessageA(list, LB_SETSEL, TRUE, at);
+  SendMessageA(app.Main(), WM_COMMAND, MAKEWPARAM(IDC_FILELIST, LBN_SELCHANGE), LPARAM(list));
+}
+
+class Descriptions : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    box_.WriteFile("work\\a.txt", "alpha");
+    box_.WriteFile("work\\b.txt", "beta");
+    box_.RememberFolders(box_.Work(), box_.Work());
+  }
+  std::string DescIni() const { return box_.Profile() + "\\desc.ini"; }
+  Sandbox box_{"descriptions"};
+};
+
+TEST_F(Descriptions, TheSelectedFileShowsItsDescriptionCutTo59Characters) {
+  std::string long_text(100, 'L');
+  WritePrivateProfileStringA("File Descriptions", "A.TXT", long_text.c_str(), DescIni().c_str());
+  WritePrivateProfileStringA("File Descriptions", "B.TXT", "two;;lines", DescIni().c_str());
+  Velopak app(box_);
+  ASSERT_TRUE(app.Start());
+  ASSERT_TRUE(app.WaitMainWindow());
+  SelectFile(app, "a.txt");
+  EXPECT_EQ(app.Text(IDC_INFO2), std::string(59, 'L'));
+  EXPECT_EQ(app.Text(IDC_INFO1).rfind("a.txt - ", 0), 0u);
+  SelectFile(app, "b.txt");
+  EXPECT_EQ(app.Text(IDC_INFO2), "two\r\nlines");
+}
+
+TEST_F(Descriptions, DescribeWithoutAFileSaysSo) {
+  Velopak app(box_);
+  ASSERT_TRUE(app.Start());
+  ASSERT_TRUE(app.WaitMainWindow());
+  SetWindowTextA(app.Control(IDC_INFO1), "");
+  app.Command(IDC_DESCRIBE);
+  auto box = app.WaitMessageBox();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->text, "No file selected.");
+  app.PressButton(box->hwnd, IDOK);
+}
+
+TEST_F(Descriptions, DescribeEditsTheDescriptionAndTheWindowShowsItWhenActiveAgain) {
+  Velopak app(box_);
+  ASSERT_TRUE(app.Start());
+  ASSERT_TRUE(app.WaitMainWindow());
+  SelectFile(app, "a.txt");
+  app.Command(IDC_DESCRIBE);
+  HWND editor = nullptr, edit = nullptr;
+  // The editor counts as open once its edit field exists and the window is shown.
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        editor = FindWindowW(L"VelopakDesc", nullptr);
+        edit = editor ? GetDlgItem(editor, 100) : nullptr;
+        return edit && IsWindowVisible(editor);
+      },
+      30s))
+      << "desc.exe did not open";
+  SetWindowTextW(edit, L"written in desc.exe");
+  PostMessageW(editor, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(editor); }));
+  ASSERT_TRUE(WaitFor([&] {
+    char value[128] = "";
+    GetPrivateProfileStringA("File Descriptions", "A.TXT", "", value, sizeof value, DescIni().c_str());
+    return std::string(value) == "written in desc.exe";
+  }));
+  SendMessageW(app.Main(), WM_ACTIVATE, WA_ACTIVE, 0);
+  EXPECT_EQ(app.Text(IDC_INFO2), "written in desc.exe");
+}
+
+}  // namespace
+}  // namespace vpt
