@@ -45,6 +45,7 @@ void RunCopyGroup(HWND hwnd, const std::string& destination, const std::string& 
                   std::string group = {});
 INT_PTR CALLBACK BarProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp);
 bool ProgressDialogShown();
+HWND ProgressDialog();  // null when no copy runs
 
 // file_commands.cpp
 void OnDelete(HWND hwnd, int id, int code);

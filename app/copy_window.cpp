@@ -27,9 +27,6 @@ struct BarData {
   bool drawn = false;
 };
 
-// The progress dialog of the running operation (null when there is none).
-HWND g_progress = nullptr;
-
 void DrawBar(HWND dlg, HDC dc, BarData& d) {
   RECT r = d.frame;
   FrameRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
@@ -45,7 +42,13 @@ void DrawBar(HWND dlg, HDC dc, BarData& d) {
 }
 
 void SetText(int id, const std::string& text) {
-  if (g_progress) SetDlgItemTextA(g_progress, id, text.c_str());
+  if (Busy().progress) SetDlgItemTextA(Busy().progress, id, text.c_str());
+}
+
+void CloseProgress() {
+  HWND& bar = Busy().progress;
+  if (bar) DestroyWindow(bar);
+  bar = nullptr;
 }
 
 OverwriteAnswer AskOverwrite(HWND hwnd, const std::string& text) {
@@ -111,7 +114,7 @@ INT_PTR CALLBACK BarProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
       return TRUE;
     case WM_DESTROY:
       if (d && d->brush) DeleteObject(d->brush);
-      if (g_progress == dlg) g_progress = nullptr;
+      if (Busy().progress == dlg) Busy().progress = nullptr;
       return FALSE;
     case WM_NCDESTROY:
       delete d;
@@ -123,7 +126,11 @@ INT_PTR CALLBACK BarProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 bool ProgressDialogShown() {
-  return g_progress != nullptr;
+  return Busy().progress != nullptr;
+}
+
+HWND ProgressDialog() {
+  return Busy().progress;
 }
 
 void RunCopyGroup(HWND hwnd, const std::string& destination, const std::string& source, int list_id, bool move,
@@ -141,11 +148,11 @@ void RunCopyGroup(HWND hwnd, const std::string& destination, const std::string& 
   h.started = [&](std::string_view, std::string_view total_items) {
     started = true;
     EnterBusy();
-    g_progress = CreateDialogParamA(App().instance, "PROGBAR", hwnd, BarProc, 0);
+    Busy().progress = CreateDialogParamA(App().instance, "PROGBAR", hwnd, BarProc, 0);
     SetText(IDC_BAR_TITLE, "Copying:");
     SetText(IDC_BAR_COUNT, "0");
     SetText(IDC_BAR_TOTAL, std::string(total_items));
-    if (g_progress) ShowWindow(g_progress, SW_SHOW);
+    if (Busy().progress) ShowWindow(Busy().progress, SW_SHOW);
   };
   h.item = [](std::string_view item) {
     SetText(IDC_BAR_ITEM, std::string(item));
@@ -154,17 +161,15 @@ void RunCopyGroup(HWND hwnd, const std::string& destination, const std::string& 
   h.progress = [](const CopyProgress& p) {
     SetText(IDC_BAR_COUNT, std::to_string(p.files));
     SetText(IDC_BAR_KBYTES, WithThousands(p.done_k));
-    if (g_progress && (p.bar_from_start || p.done_k > 0)) {
+    HWND bar = Busy().progress;
+    if (bar && (p.bar_from_start || p.done_k > 0)) {
       BarPosition b = ScaleBar(p.done_k, p.total_k);
-      SendMessageA(g_progress, WM_COMMAND, MAKEWPARAM(IDC_BAR_SETPOS, 0), MAKELPARAM(b.pos, b.max));
+      SendMessageA(bar, WM_COMMAND, MAKEWPARAM(IDC_BAR_SETPOS, 0), MAKELPARAM(b.pos, b.max));
     }
   };
   h.ask_overwrite = [hwnd](const std::string& text) { return AskOverwrite(hwnd, text); };
   h.status = [hwnd](std::string_view text) { SetDlgItemTextA(hwnd, IDC_INFO1, std::string(text).c_str()); };
-  h.finished = [] {
-    if (g_progress) DestroyWindow(g_progress);
-    g_progress = nullptr;
-  };
+  h.finished = CloseProgress;
 
   CopyRequest r;
   r.destination = destination;
@@ -175,8 +180,7 @@ void RunCopyGroup(HWND hwnd, const std::string& destination, const std::string& 
   CopyGroup(s, std::move(r));
 
   if (!started) return;
-  if (g_progress) DestroyWindow(g_progress);
-  g_progress = nullptr;
+  CloseProgress();
   if (Busy().busy) LeaveBusy();
   SetDlgItemTextA(hwnd, IDC_INFO1, "");
   ListZipSide();

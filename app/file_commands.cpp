@@ -301,13 +301,14 @@ void OnRename(HWND hwnd, int id, int) {
   std::string folder, old_name;
   bool from_zip_list = false;
   if (id != IDM_RENAMEZIP && SendMessageA(files, LB_GETSELCOUNT, 0, 0) > 0) {
-    // The file list's current row.
-    LRESULT caret = SendMessageA(files, LB_GETCARETINDEX, 0, 0);
-    if (caret < 0 || SendMessageA(files, LB_GETSEL, caret, 0) <= 0) {
+    // The file list's current row: the one its info line shows, else the caret's.
+    LRESULT row = w.current_file_row;
+    if (row < 0 || SendMessageA(files, LB_GETSEL, row, 0) <= 0) row = SendMessageA(files, LB_GETCARETINDEX, 0, 0);
+    if (row < 0 || SendMessageA(files, LB_GETSEL, row, 0) <= 0) {
       std::vector<std::string> rows = SelectedRowTexts(files);
       old_name = rows.empty() ? std::string() : rows.front();
     } else {
-      old_name = ListRowText(files, int(caret));
+      old_name = ListRowText(files, int(row));
     }
     folder = w.workdir;
   } else {

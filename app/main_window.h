@@ -49,6 +49,7 @@ MainWindow& Main();
 struct BusyState {
   bool busy = false;
   bool cancel = false;
+  HWND progress = nullptr;  // the progress dialog of a running copy
 };
 BusyState& Busy();
 void EnterBusy();
