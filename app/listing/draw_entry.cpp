@@ -132,6 +132,18 @@ std::string LinkIcon(const std::string& target) {
   return target.starts_with("\\\\") ? "netcut" : "foldercut";
 }
 
+// Draws bitmap `icon` at the left of `item`, centred in its height; returns where the text starts.
+int DrawEntryIcon(HDC dc, const std::string& icon, const RECT& item) {
+  int x = item.left + 2;
+  if (HBITMAP bitmap = ListBitmap(icon)) {
+    BITMAP bm{};
+    GetObjectA(bitmap, sizeof bm, &bm);
+    DrawTransparentBitmap(dc, bitmap, x, item.top + (item.bottom - item.top - bm.bmHeight) / 2);
+    x += bm.bmWidth + 3;
+  }
+  return x;
+}
+
 // A path combo entry: the side's current folder with the open folder, drive roots with the hard
 // drive, every other folder with the closed folder.
 void DrawPathComboEntry(const DRAWITEMSTRUCT* di) {
@@ -142,20 +154,13 @@ void DrawPathComboEntry(const DRAWITEMSTRUCT* di) {
   SendMessageA(di->hwndItem, CB_GETLBTEXT, di->itemID, LPARAM(path.data()));
   path.resize(size_t(len));
   const std::string& current = di->CtlID == IDC_WORKPATH ? Main().workdir : Main().zipdir;
-  const char* icon = path.size() <= 3 ? "harddrive" : EqualsNoCase(path, current) ? "opnfolder" : "folder";
+  std::string icon = path.size() <= 3 ? "harddrive" : EqualsNoCase(path, current) ? "opnfolder" : "folder";
   HDC dc = di->hDC;
   bool selected = (di->itemState & ODS_SELECTED) != 0;
   FillRect(dc, &di->rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-  int x = di->rcItem.left + 2;
-  if (HBITMAP bitmap = ListBitmap(icon)) {
-    BITMAP bm{};
-    GetObjectA(bitmap, sizeof bm, &bm);
-    int h = di->rcItem.bottom - di->rcItem.top;
-    DrawTransparentBitmap(dc, bitmap, x, di->rcItem.top + (h - bm.bmHeight) / 2);
-    x += bm.bmWidth + 3;
-  }
+  int x = DrawEntryIcon(dc, icon, di->rcItem);
   RECT r = di->rcItem;
   r.left = x;
   DrawTextA(dc, path.c_str(), -1, &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_PATH_ELLIPSIS);
@@ -243,14 +248,7 @@ void DrawListEntry(const DRAWITEMSTRUCT* di) {
       }
     }
   }
-  int x = di->rcItem.left + 2;
-  if (HBITMAP bitmap = ListBitmap(icon)) {
-    BITMAP bm{};
-    GetObjectA(bitmap, sizeof bm, &bm);
-    int h = di->rcItem.bottom - di->rcItem.top;
-    DrawTransparentBitmap(dc, bitmap, x, di->rcItem.top + (h - bm.bmHeight) / 2);
-    x += bm.bmWidth + 3;
-  }
+  int x = DrawEntryIcon(dc, icon, di->rcItem);
   RECT r = di->rcItem;
   r.left = x;
   if (list_id == IDC_FILELIST && FolderSizeMode() != 0) {
