@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "resources/resource_ids.h"
@@ -19,10 +20,11 @@ bool EndsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// Every command id of the window's command list; ranges by their ends and one inner id.
+// Every command id of the window's command list; ranges by their ends and one inner id.  "describe"
+// (134) goes first, while the info line names no file, so it starts no program.
 std::vector<int> AllCommandIds() {
-  std::vector<int> ids = {1,   2,   127, 101, 102, 103, 109, 110, 111, 113, 114, 116, 181,  119,  124,  128, 131, 132,
-                          134, 135, 136, 137, 138, 139, 141, 142, 143, 144, 159, 145, 146,  147,  148,  149, 151, 152,
+  std::vector<int> ids = {134, 1,   2,   127, 101, 102, 103, 109, 110, 111, 113, 114, 116,  181,  119,  124, 128, 131,
+                          132, 135, 136, 137, 138, 139, 141, 142, 143, 144, 159, 145, 146,  147,  148,  149, 151, 152,
                           153, 184, 185, 157, 258, 266, 267, 278, 160, 162, 163, 166, 164,  165,  168,  169, 170, 171,
                           173, 175, 201, 176, 177, 178, 179, 182, 183, 198, 202, 203, 205,  206,  207,  208, 211, 212,
                           214, 215, 216, 217, 250, 251, 254, 255, 256, 257, 260, 261, 262,  263,  264,  265, 275, 276,
@@ -210,18 +212,54 @@ TEST_F(Dispatch, KeysReachTheirCommandsOncePerPress) {
   ASSERT_TRUE(WaitFor([&] { return app_.Query(VPM_QUERY_DISPATCHED, IDC_REFRESH) > before; }));
   // Both keys were taken in order, so the count is final here.
   EXPECT_EQ(app_.Query(VPM_QUERY_DISPATCHED, IDC_REFRESH), before + 1) << "the repeat did not count";
-  // F4 opens and closes the mode selector's list.
-  HWND mode = app_.Control(IDC_MODE);
-  app_.PostKey(IDC_FILELIST, VK_F4);
-  EXPECT_TRUE(WaitFor([&] { return SendMessageW(mode, CB_GETDROPPEDSTATE, 0, 0) != 0; }));
-  app_.PostKey(IDC_MODE, VK_F4);
-  EXPECT_TRUE(WaitFor([&] { return SendMessageW(mode, CB_GETDROPPEDSTATE, 0, 0) == 0; }));
+  // F4, F6, F7 and F8 open and close the drop-downs of the mode, zip path, working path and filter.
+  const std::pair<WPARAM, int> drop_downs[] = {
+      {VK_F4, IDC_MODE}, {VK_F6, IDC_ZIPPATH}, {VK_F7, IDC_WORKPATH}, {VK_F8, IDC_FILTER}};
+  for (const auto& [key, id] : drop_downs) {
+    SCOPED_TRACE(id);
+    HWND combo = app_.Control(id);
+    app_.PostKey(IDC_FILELIST, key);
+    EXPECT_TRUE(WaitFor([&] { return SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) != 0; }));
+    PostMessageA(combo, WM_KEYDOWN, key, 1);
+    EXPECT_TRUE(WaitFor([&] { return SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) == 0; }));
+  }
   // Escape is the cancel command.
   app_.PostKey(IDC_FILELIST, VK_ESCAPE);
   auto msg = app_.WaitMessageBox();
   ASSERT_TRUE(msg);
   EXPECT_EQ(msg->text, "Transaction cancelled at your request.");
   app_.PressButton(msg->hwnd, IDOK);
+}
+
+TEST(DispatchClicks, FolderRowsOpenOnOneClickOrOnDoubleClickBySelectStyle) {
+  struct Case {
+    const char* style;
+    int code;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"0", LBN_SELCHANGE, true},
+      {"1", LBN_SELCHANGE, false},
+      {"1", LBN_DBLCLK, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.style) + " " + std::to_string(c.code));
+    Sandbox box("clicks");
+    box.MakeFolder("work\\sub");
+    box.WriteFile("work\\a.txt");
+    box.RememberFolders(box.Work(), box.Work());
+    box.WriteSetting("Paths", "SelectStyle", c.style);
+    Velopak app(box);
+    ASSERT_TRUE(app.Start());
+    ASSERT_TRUE(app.WaitMainWindow());
+    // A file row only shows its details; it opens no folder.
+    ASSERT_TRUE(app.Select(IDC_FILELIST, {"a.txt"}));
+    SendMessageW(app.Main(), WM_COMMAND, MAKEWPARAM(IDC_FILELIST, LBN_SELCHANGE), LPARAM(app.Control(IDC_FILELIST)));
+    EXPECT_EQ(app.Text(IDC_WORKPATH), box.Work());
+    ASSERT_TRUE(app.Select(IDC_FILELIST, {"<sub>"}));
+    SendMessageW(app.Main(), WM_COMMAND, MAKEWPARAM(IDC_FILELIST, c.code), LPARAM(app.Control(IDC_FILELIST)));
+    EXPECT_EQ(app.Text(IDC_WORKPATH), c.opens ? box.Work() + "\\sub" : box.Work());
+  }
 }
 
 TEST_F(Dispatch, PasteAwayFromTheListsAsksToHoldTheCursorThere) {
