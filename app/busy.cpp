@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "app/app.h"
+#include "app/commands.h"
 #include "app/flat_buttons.h"
 #include "app/main_window.h"
 #include "resources/resource_ids.h"
@@ -62,6 +63,8 @@ void PumpMessages(int ms) {
         PostQuitMessage(int(msg.wParam));
         return;
       }
+      // The progress dialog of a running copy takes its own keys.
+      if (HWND bar = ProgressDialog(); bar && IsDialogMessageA(bar, &msg)) continue;
       if (!hwnd || !IsDialogMessageA(hwnd, &msg)) {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);

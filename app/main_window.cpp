@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "app/app.h"
+#include "app/commands.h"
 #include "app/flat_buttons.h"
 #include "app/gen_dialog.h"
 #include "app/hover_help.h"
@@ -152,6 +153,11 @@ void OnInitDialog(HWND hwnd) {
   w.content_hidden = false;
   w.context_command = 0;
   w.command_count = 0;
+  w.dispatch_count = 0;
+  w.last_dispatched = 0;
+  w.dispatched.clear();
+  w.popup_context = 0;
+  w.last_clicked = 0;
   w.client = {};
   SetMessageOwner(hwnd);
   SetWindowTextA(hwnd, "Velopak");
@@ -168,6 +174,8 @@ void OnInitDialog(HWND hwnd) {
   RegisterBalloonClass(app.instance);
   Hover().balloons = SettingInt("Balloons") == 1;
   Hover().info_line_id = IDC_INFO2;
+  SubclassLists(hwnd);
+  InstallKeyWatch(hwnd);
   // 6-7. Mode selector and filter combo.
   FillSelectors(hwnd);
   int mode = StartMode(SettingInt("lastmode"), SettingInt("mode"), app.full_view, app.had_command_line);
@@ -278,6 +286,14 @@ LRESULT OnQuery(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
           return w.base_unit;
         case VPQ_TIP_SHOWN:
           return Hover().tip_shown;
+        case VPQ_LAST_DISPATCHED:
+          return w.last_dispatched;
+        case VPQ_DISPATCH_COUNT:
+          return w.dispatch_count;
+        case VPQ_POPUP_CONTEXT:
+          return w.popup_context;
+        case VPQ_PROGRESS_SHOWN:
+          return ProgressDialogShown();
         case VPQ_JOB_RUNNING:
           return Job().running;
         case VPQ_INSTALLER:
@@ -302,6 +318,22 @@ LRESULT OnQuery(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       UINT state = GetMenuState(GetMenu(hwnd), UINT(wp), MF_BYCOMMAND);
       return state == UINT(-1) ? -1 : (state & MF_CHECKED) ? 1 : 0;
     }
+    case VPM_QUERY_COMMAND:
+      return CommandKind(int(wp));
+    case VPM_QUERY_DISPATCHED: {
+      auto at = w.dispatched.find(int(wp));
+      return at == w.dispatched.end() ? 0 : at->second;
+    }
+    case VPM_TEST_POPUP:
+      RunPopupCommand(hwnd, int(wp), int(lp));
+      return 1;
+    case VPM_TEST_MOVE:
+      // The move of a cut and paste, until the clipboard commands exist.
+      if (wp == IDC_FILELIST)
+        RunCopyGroup(hwnd, w.zipdir, w.workdir, IDC_FILELIST, true);
+      else
+        RunCopyGroup(hwnd, w.workdir, w.zipdir, IDC_ZIPLIST, true);
+      return 1;
     case VPM_TEST_BUSY:
       if (wp)
         EnterBusy();
@@ -440,6 +472,10 @@ INT_PTR CALLBACK MainWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case VPM_TEST_GENDLG:
     case VPM_TEST_BUSY:
     case VPM_QUERY_MENU:
+    case VPM_QUERY_COMMAND:
+    case VPM_QUERY_DISPATCHED:
+    case VPM_TEST_POPUP:
+    case VPM_TEST_MOVE:
     case VPM_QUERY_DROPROW:
       return Answer(hwnd, OnQuery(hwnd, msg, wp, lp));
     case WM_DESTROY: {
@@ -447,6 +483,7 @@ INT_PTR CALLBACK MainWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       for (UINT_PTR t : {UINT_PTR(IDT_STARTMAILSLOT), UINT_PTR(IDT_POLLMAILSLOT), UINT_PTR(IDT_HOVER)})
         KillTimer(hwnd, t);
       HideBalloon();
+      RemoveKeyWatch();
       w.hwnd = nullptr;
       w.caption_font.reset();
       w.main_font.reset();

@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 
+#include <map>
 #include <string>
 
 #include "platform/win32/handles.h"
@@ -12,7 +13,7 @@ struct MainWindow {
   HWND hwnd = nullptr;
   std::string workdir;
   std::string zipdir;
-  std::string zipfile;  // zip open in the content list
+  std::string zipfile;        // zip open in the content list
   std::string zip_installer;  // "install.exe" or "setup.exe" at the top level of the open zip, else ""
   std::string file_filter = "*.*";
   int mode = 0;  // index in "zcysm"
@@ -32,8 +33,13 @@ struct MainWindow {
   bool mail_available = false;
   int command_count = 0;  // commands dispatched (read by the tests)
   int last_command = 0;
-  int current_file_row = -1;  // file-list row last shown in the info line: "the file" of commands
-  std::string describe_pending;  // file handed to desc.exe; its description is read again on activation
+  int dispatch_count = 0;         // commands that reached a row of the command table
+  int last_dispatched = 0;        // the last of them
+  std::map<int, int> dispatched;  // times each command id reached a row (read by the tests)
+  int popup_context = 0;          // list whose popup menu is being tracked
+  int last_clicked = 0;           // list whose selection changed last
+  int current_file_row = -1;      // file-list row last shown in the info line: "the file" of commands
+  std::string describe_pending;   // file handed to desc.exe; its description is read again on activation
   GdiObject caption_font, main_font, small_font, info_font;
 };
 
@@ -43,6 +49,7 @@ MainWindow& Main();
 struct BusyState {
   bool busy = false;
   bool cancel = false;
+  HWND progress = nullptr;  // the progress dialog of a running copy
 };
 BusyState& Busy();
 void EnterBusy();
@@ -91,6 +98,8 @@ INT_PTR OnColourMessage(HWND hwnd, UINT msg, HDC dc, HWND control);
 
 // main_window_commands.cpp
 void OnCommand(HWND hwnd, int id, int code, HWND control);
+// 1: the command has a handler; 2: its feature is not built yet; 0: no row of the table.
+int CommandKind(int id);
 
 // Checks or unchecks a menu item of the main menu.
 void CheckMenuId(HWND hwnd, int id, bool checked);

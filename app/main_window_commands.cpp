@@ -1,20 +1,24 @@
-// The main window's command table: each command id goes to one handler.  Commands whose actions
-// belong to later features have empty hooks here.
+// The main window's command table: each command id goes to one handler.  A command whose feature
+// does not exist yet says so in one message.
 #include <windows.h>
+// shellapi.h needs the types of windows.h.
+#include <shellapi.h>
 
 #include <optional>
 #include <string>
 
 #include "app/app.h"
+#include "app/commands.h"
 #include "app/flat_buttons.h"
 #include "app/hover_help.h"
 #include "app/listing/listing.h"
 #include "app/main_window.h"
+#include "app/model/shell_model.h"
 #include "app/zip_content.h"
 #include "app/zip_jobs.h"
-#include "app/model/shell_model.h"
 #include "core/messages.h"
 #include "core/text.h"
+#include "platform/win32/files.h"
 #include "resources/resource_ids.h"
 #include "store/settings.h"
 #include "zip/zip_listing_win.h"
@@ -134,15 +138,40 @@ void OpenFolderEntry(HWND hwnd, int list_id) {
   }
 }
 
+// The caret row of a list when it is selected, else "".
+std::string SelectedCaretRow(HWND list) {
+  LRESULT caret = SendMessageA(list, LB_GETCARETINDEX, 0, 0);
+  if (caret < 0 || SendMessageA(list, LB_GETSEL, caret, 0) <= 0) return {};
+  return ListRowText(list, int(caret));
+}
+
 void OnList(HWND hwnd, int id, int code) {
+  if (code == LBN_SELCHANGE) SetLastClickedList(id);
+  const bool one_click = App().select_style == 0;
   if (id == IDC_CONTENTLIST) {
     if (code == LBN_SELCHANGE) OnContentListSelection(hwnd);
     if (code == LBN_DBLCLK) OnContentDoubleClick(hwnd);
     return;
   }
-  if (code == LBN_SELCHANGE && id == IDC_ZIPLIST) OnZipListSelection(hwnd);
-  if (code == LBN_DBLCLK) OpenFolderEntry(hwnd, id);
-  if (code == LBN_SELCHANGE && id == IDC_FILELIST) ShowCurrentFileInfo(hwnd);
+  if (code == LBN_SELCHANGE) {
+    // One-click style: a click on a folder entry opens it.
+    std::string row = SelectedCaretRow(GetDlgItem(hwnd, id));
+    if (one_click && !row.empty() && row.front() == '<') {
+      OpenFolderEntry(hwnd, id);
+      return;
+    }
+    if (id == IDC_ZIPLIST) OnZipListSelection(hwnd);
+    if (id == IDC_FILELIST) ShowCurrentFileInfo(hwnd);
+    return;
+  }
+  if (code == LBN_DBLCLK) {
+    std::string row = SelectedCaretRow(GetDlgItem(hwnd, id));
+    if (!row.empty() && row.front() != '<' && id == IDC_FILELIST) {
+      NotBuiltYet("Starting files with their programs");
+      return;
+    }
+    OpenFolderEntry(hwnd, id);
+  }
 }
 
 void OnFilter(HWND hwnd, int, int code) {
@@ -244,50 +273,158 @@ void OnResetSize(HWND hwnd, int, int) {
   EndDialog(hwnd, 1);
 }
 
+void OnHelp(HWND hwnd, int, int) {
+  std::string file = JoinPath(App().program_folder, "vpwin.hlp");
+  // The help file is opened only when it is there; a missing one gets the start failure's text.
+  intptr_t r = FileExists(file) ? reinterpret_cast<intptr_t>(ShellExecuteA(hwnd, "open", file.c_str(), nullptr,
+                                                                           App().program_folder.c_str(), SW_SHOW))
+                                : intptr_t(ERROR_FILE_NOT_FOUND);
+  if (std::optional<StartFailure> f = CheckStartResult(r, file)) ShowMessage(f->text, f->caption, kMsgIconExclamation);
+}
+
+// "<": the working folder becomes the zip folder; ">": the zip folder becomes the working folder.
+void OnSideArrow(HWND, int id, int) {
+  MainWindow& w = Main();
+  const bool to_zip_side = id == IDC_TOZIPSIDE;
+  std::string folder = to_zip_side ? w.workdir : w.zipdir;
+  if (!FolderExists(folder)) {
+    ShowMessage(to_zip_side ? "Above folder doesn't exist (2)." : "Above folder doesn't exist (1).", folder,
+                kMsgIconExclamation);
+    folder = "C:\\";
+  }
+  if (to_zip_side)
+    SetZipFolder(folder);
+  else
+    SetWorkingFolder(folder);
+}
+
+// Centre buttons 206 and 207 by mode.
+void OnCentreButton(HWND hwnd, int id, int) {
+  MainWindow& w = Main();
+  const bool upper = id == IDC_ZIP;
+  if (w.split) {
+    NotBuiltYet("Split and merge");
+    return;
+  }
+  switch (ModeAt(w.mode).letter) {
+    case 'z':
+      OnZipModeCentreButton(hwnd, id);
+      return;
+    case 'c':
+      NotBuiltYet("Compress and expand");
+      return;
+    case 'y':
+      if (upper)
+        RunCopyGroup(hwnd, w.zipdir, w.workdir, IDC_FILELIST, false);
+      else
+        RunCopyGroup(hwnd, w.workdir, w.zipdir, IDC_ZIPLIST, false);
+      return;
+    case 'm':
+      if (!upper) NotBuiltYet("Mail attachment decoder");
+      return;
+    default:
+      return;
+  }
+}
+
+// Ctrl+V: the paste goes to the list under the mouse pointer.
+void OnPaste(HWND hwnd, int, int) {
+  POINT at;
+  GetCursorPos(&at);
+  HWND under = WindowFromPoint(at);
+  bool over_list = false;
+  for (int id : {IDC_FILELIST, IDC_ZIPLIST, IDC_CONTENTLIST})
+    if (under && under == GetDlgItem(hwnd, id)) over_list = true;
+  if (PopupContext() == 0 && !over_list) {
+    ShowMessage(
+        "Hold cursor over target window when pasting.\n\nIf you are pasting outside of Velopak, click there first\n"
+        "to deselect Velopak window.",
+        "Velopak", kMsgIconExclamation);
+    return;
+  }
+  NotBuiltYet("Clipboard");
+}
+
 struct CommandEntry {
   int first, last;
-  Handler handler;
+  Handler handler;      // nullptr: the feature is not built yet
+  const char* feature;  // named in the not-built message
 };
 
-// Ids not listed here belong to later features and do nothing yet.
 constexpr CommandEntry kCommands[] = {
-    {IDM_ENTER, IDM_ENTER, OnEnter},
-    {IDM_ESCAPE, IDM_ESCAPE, OnCancel},
-    {IDM_CANCEL, IDM_CANCEL, OnCancel},
-    {IDC_FILELIST, IDC_CONTENTLIST, OnList},
-    {IDC_WORKPATH, IDC_ZIPPATH, OnPathCombo},
-    {IDC_FILTER, IDC_FILTER, OnFilter},
-    {IDC_MODE, IDC_MODE, OnModeSelector},
-    {IDC_REFRESH, IDC_REFRESH, OnRefresh},
-    {IDC_DATES, IDC_DATES, OnSortFiles},
-    {IDC_SIZES, IDC_SIZES, OnSortFiles},
-    {IDM_DRIVE_NOT_READY, IDM_DRIVE_NOT_READY, OnDriveNotReady},
-    {IDC_DESCRIBE, IDC_DESCRIBE, OnDescribe},
-    {IDM_OPEN_ZIP, IDM_OPEN_ZIP, OnOpenZip},
-    {IDM_OPEN_LEFT_FOLDER, IDM_OPEN_RIGHT_FOLDER, OnOpenFolder},
-    {IDM_MODE_ZIP, IDM_MODE_MIME, OnModeMenu},
-    {IDM_TIPS, IDM_TIPS, OnTips},
-    {IDM_BALLOONS, IDM_BALLOONS, OnBalloons},
-    {IDM_BOLD, IDM_LARGER, OnFont},
-    {IDM_SMALLER, IDM_SYSFONT, OnFont},
-    {IDM_SELECT_ONECLICK, IDM_SELECT_EXTENDED, OnSelectStyle},
-    {IDM_IHELP_OFF, IDM_IHELP_ON, OnInstallHelper},
-    {IDM_VIEW_FULL, IDM_VIEW_ZIPFILES, OnViewOption},
-    {IDM_RESETSIZE, IDM_RESETSIZE, OnResetSize},
-    {IDM_COPYPROMPT, IDM_SYNCPROMPT, OnPrompt},
-    {IDC_FULLVIEW, IDC_FULLVIEW, OnSwitchView},
-    {IDC_EXIT, IDC_EXIT, OnExit},
-    {IDM_MODEDEFAULT, IDM_MODEDEFAULT, OnModeDefaultCommand},
-    // Zip and unzip jobs, memorized transactions, viewing entries, the install helper.
-    {IDC_ZIP, IDC_UNZIP, OnZipJobCommand},
-    {IDM_FIX, IDM_ZIPOPTIONS, OnZipJobCommand},
-    {IDM_UNZIPOPTIONS, IDM_UNZIPOPTIONS, OnZipJobCommand},
-    {IDM_REMOVEDRAG, IDM_REMOVEDRAG, OnZipJobCommand},
-    {IDM_NEWZIP, IDM_NEWZIP, OnZipJobCommand},
-    {IDC_REMOVE, IDC_REMOVE, OnZipJobCommand},
-    {IDM_SYNCREMOVE, IDM_SYNCREMOVE, OnZipJobCommand},
-    {IDM_UNZIPRUN, IDM_UNZIPRUN, OnZipJobCommand},
-    {IDM_MEMORIZED, IDM_MEMORIZED_LAST, OnZipJobCommand},
+    {IDM_ENTER, IDM_ENTER, OnEnter, nullptr},
+    {IDM_ESCAPE, IDM_ESCAPE, OnCancel, nullptr},
+    {IDM_CANCEL, IDM_CANCEL, OnCancel, nullptr},
+    {IDC_FILELIST, IDC_CONTENTLIST, OnList, nullptr},
+    {IDC_WORKPATH, IDC_ZIPPATH, OnPathCombo, nullptr},
+    {IDC_FILTER, IDC_FILTER, OnFilter, nullptr},
+    {IDC_MODE, IDC_MODE, OnModeSelector, nullptr},
+    {IDM_OPEN_ZIP, IDM_OPEN_ZIP, OnOpenZip, nullptr},
+    {115, 116, nullptr, "Find"},
+    {IDC_MULTI, IDC_MULTI, nullptr, "Find"},
+    {119, 119, nullptr, "Self-extracting archives"},
+    {IDM_HELP, IDM_HELP, OnHelp, nullptr},
+    {128, 128, nullptr, "Starting files with their programs"},
+    {IDC_REFRESH, IDC_REFRESH, OnRefresh, nullptr},
+    {IDC_DATES, IDC_DATES, OnSortFiles, nullptr},
+    {IDC_SIZES, IDC_SIZES, OnSortFiles, nullptr},
+    {IDC_DESCRIBE, IDC_DESCRIBE, OnDescribe, nullptr},
+    {IDM_MODE_ZIP, IDM_MODE_MIME, OnModeMenu, nullptr},
+    {141, 143, nullptr, "Sync"},
+    {IDM_RENAME, IDM_RENAME, OnRename, nullptr},
+    {IDM_REMOVEFOLDER, IDM_REMOVEFOLDER, OnRemoveFolder, nullptr},
+    {IDM_TIPS, IDM_TIPS, OnTips, nullptr},
+    {IDM_BALLOONS, IDM_BALLOONS, OnBalloons, nullptr},
+    {IDC_INVERT, IDC_INVERT, OnInvertSelection, nullptr},
+    {IDC_PRINT, IDC_PRINT, nullptr, "Printing"},
+    {IDM_BOLD, IDM_LARGER, OnFont, nullptr},
+    {IDM_SMALLER, IDM_SYSFONT, OnFont, nullptr},
+    {IDM_SELECT_ONECLICK, IDM_SELECT_EXTENDED, OnSelectStyle, nullptr},
+    {157, 157, nullptr, "Multi-folder sync"},
+    {IDM_RENAMEZIP, IDM_RENAMEZIP, OnRename, nullptr},
+    {IDM_SAVEAS, IDM_SAVEAS, OnSaveAs, nullptr},
+    {IDM_FIX, IDM_ZIPOPTIONS, OnZipJobCommand, nullptr},
+    {IDM_IHELP_OFF, IDM_IHELP_ON, OnInstallHelper, nullptr},
+    {IDM_UNZIPOPTIONS, IDM_UNZIPOPTIONS, OnZipJobCommand, nullptr},
+    {IDM_SELECTALL, IDM_SELECTALL, OnSelectAll, nullptr},
+    {169, 170, nullptr, "Split and merge"},
+    {IDM_VIEW_FULL, IDM_VIEW_ZIPFILES, OnViewOption, nullptr},
+    {IDM_RESETSIZE, IDM_RESETSIZE, OnResetSize, nullptr},
+    {IDM_CLEAR, IDM_CLEAR, OnClearSelections, nullptr},
+    {IDM_COPYPROMPT, IDM_SYNCPROMPT, OnPrompt, nullptr},
+    {IDM_REMOVEDRAG, IDM_REMOVEDRAG, OnZipJobCommand, nullptr},
+    {IDC_SEND, IDC_SEND, nullptr, "Send as mail"},
+    {IDC_KEY, IDC_KEY, nullptr, "File lock"},
+    {198, 198, nullptr, "Starting files with their programs"},
+    {IDC_CLEAR, IDC_CLEAR, OnClearAll, nullptr},
+    {IDC_NEW, IDC_NEW, OnCreateFolder, nullptr},
+    {IDM_NEWZIP, IDM_NEWZIP, OnZipJobCommand, nullptr},
+    {IDC_DELETE, IDC_DELETE, OnDelete, nullptr},
+    {IDC_ZIP, IDC_UNZIP, OnCentreButton, nullptr},
+    {IDC_REMOVE, IDC_REMOVE, OnZipJobCommand, nullptr},
+    {IDC_FULLVIEW, IDC_FULLVIEW, OnSwitchView, nullptr},
+    {IDC_EXIT, IDC_EXIT, OnExit, nullptr},
+    {IDC_TOZIPSIDE, IDC_TOWORKSIDE, OnSideArrow, nullptr},
+    {IDM_MODEDEFAULT, IDM_MODEDEFAULT, OnModeDefaultCommand, nullptr},
+    {IDM_PASTE, IDM_PASTE, OnPaste, nullptr},
+    {216, 217, nullptr, "Clipboard"},
+    {IDM_SYNCREMOVE, IDM_SYNCREMOVE, OnZipJobCommand, nullptr},
+    {IDM_SYNCVIEW, IDM_SYNCVIEW, nullptr, "Sync"},
+    {254, 255, nullptr, "Starting files with their programs"},
+    {256, 257, nullptr, "Sync"},
+    {258, 258, nullptr, "Multi-folder sync"},
+    {260, 265, nullptr, "Clone wizard"},
+    {266, 267, nullptr, "Multi-folder sync"},
+    {IDM_UNZIPRUN, IDM_UNZIPRUN, OnZipJobCommand, nullptr},
+    {IDM_OPEN_LEFT_FOLDER, IDM_OPEN_RIGHT_FOLDER, OnOpenFolder, nullptr},
+    {278, 278, nullptr, "Multi-folder sync"},
+    {280, 280, nullptr, "Starting files with their programs"},
+    {IDM_COPYDATE, IDM_COPYDATE, OnCopyFileDate, nullptr},
+    {IDM_SETDATE, IDM_SETDATE, OnSetFileDate, nullptr},
+    {299, 329, nullptr, "Starting files with their programs"},
+    {350, 399, nullptr, "New files of a registered type"},
+    {IDM_DRIVE_NOT_READY, IDM_DRIVE_NOT_READY, OnDriveNotReady, nullptr},
+    {IDM_MEMORIZED, IDM_MEMORIZED_LAST, OnZipJobCommand, nullptr},
 };
 
 bool HidesBalloon(int id, int code) {
@@ -295,7 +432,23 @@ bool HidesBalloon(int id, int code) {
   return code == 0 || code == 1 || (id >= 138 && id <= 300);
 }
 
+const CommandEntry* FindCommand(int id) {
+  for (const CommandEntry& e : kCommands)
+    if (id >= e.first && id <= e.last) return &e;
+  return nullptr;
+}
+
 }  // namespace
+
+void NotBuiltYet(std::string_view feature) {
+  ShowMessage(std::string(feature) + " is not built yet.", "Velopak", kMsgIconInformation);
+}
+
+int CommandKind(int id) {
+  const CommandEntry* e = FindCommand(id);
+  if (!e) return 0;
+  return e->handler ? 1 : 2;
+}
 
 void OnCommand(HWND hwnd, int id, int code, HWND control) {
   MainWindow& w = Main();
@@ -304,12 +457,15 @@ void OnCommand(HWND hwnd, int id, int code, HWND control) {
   g_command_lparam = reinterpret_cast<LPARAM>(control);
   if (HidesBalloon(id, code)) HideBalloon();
   if (MarksUsed(id, code)) w.used = true;
-  for (const CommandEntry& e : kCommands) {
-    if (id >= e.first && id <= e.last) {
-      e.handler(hwnd, id, code);
-      return;
-    }
-  }
+  const CommandEntry* e = FindCommand(id);
+  if (!e) return;
+  ++w.dispatch_count;
+  w.last_dispatched = id;
+  ++w.dispatched[id];
+  if (e->handler)
+    e->handler(hwnd, id, code);
+  else
+    NotBuiltYet(e->feature);
 }
 
 }  // namespace vp

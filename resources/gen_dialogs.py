@@ -87,7 +87,8 @@ def dialog(name, rect, controls, select):
 
 
 # Small dialogs of the shell: the tip dialog, the two input boxes, the install-helper offer and
-# the new folder / new zip dialog and the deletion confirmation.
+# the new folder / new zip dialog; the copy engine's progress and overwrite dialogs and the delete
+# warning.
 EXTRA = r'''
 TIPDLG DIALOGEX 40, 40, 244, 112
 STYLE DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
@@ -136,6 +137,47 @@ BEGIN
     PUSHBUTTON      "No", 7, 178, 76, 50, 14, WS_TABSTOP
 END
 
+PROGBAR DIALOGEX 60, 40, 212, 92
+STYLE DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE
+CAPTION "Progress"
+FONT 8, "MS Sans Serif"
+BEGIN
+    LTEXT           "Copying:", 103, 8, 6, 196, 9, SS_NOPREFIX
+    LTEXT           "", 102, 8, 16, 196, 9, SS_NOPREFIX | SS_PATHELLIPSIS
+    LTEXT           "", 101, 8, 28, 196, 10, NOT WS_VISIBLE
+    LTEXT           "curr. item", -1, 8, 44, 60, 9
+    LTEXT           "0", 105, 70, 44, 50, 9, SS_NOPREFIX
+    LTEXT           "k-bytes processed this item", -1, 8, 54, 100, 9
+    LTEXT           "", 106, 110, 54, 60, 9, SS_NOPREFIX
+    LTEXT           "total items", -1, 8, 64, 60, 9
+    LTEXT           "1", 107, 70, 64, 50, 9, SS_NOPREFIX
+    PUSHBUTTON      "Cancel", 2, 154, 72, 50, 14, WS_TABSTOP
+END
+
+OVERDLG DIALOGEX 50, 40, 260, 104
+STYLE DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
+CAPTION "Overwrite File?"
+FONT 8, "MS Sans Serif"
+BEGIN
+    LTEXT           "", 76, 8, 6, 244, 70, SS_NOPREFIX
+    DEFPUSHBUTTON   "Yes", 1, 8, 84, 56, 14, WS_TABSTOP
+    PUSHBUTTON      "Yes to All", 6, 70, 84, 56, 14, WS_TABSTOP
+    PUSHBUTTON      "No", 7, 132, 84, 56, 14, WS_TABSTOP
+    PUSHBUTTON      "Cancel", 2, 194, 84, 56, 14, WS_TABSTOP
+END
+
+DELEDLG DIALOGEX 50, 30, 270, 150
+STYLE DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
+CAPTION "WARNING: Deletion by this method does NOT allow recycle!"
+FONT 8, "MS Sans Serif"
+BEGIN
+    LTEXT           "", 75, 8, 6, 254, 18, SS_NOPREFIX
+    EDITTEXT        76, 8, 26, 254, 78, ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL
+    LTEXT           "Note: To ""recycle"" instead, cancel this action and ""drag"" items to recycle bin.", -1, 8, 108, 254, 18, SS_NOPREFIX
+    DEFPUSHBUTTON   "OK", 1, 150, 130, 50, 14, WS_TABSTOP
+    PUSHBUTTON      "Cancel", 2, 212, 130, 50, 14, WS_TABSTOP
+END
+
 NEWDIR DIALOGEX 60, 40, 236, 92
 STYLE DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
 CAPTION "New Folder or ZIP File"
@@ -150,19 +192,6 @@ BEGIN
     AUTOCHECKBOX    "record multi-computer sync targets (clone_folders.ini)", 258, 36, 52, 192, 10, WS_GROUP | WS_TABSTOP
     DEFPUSHBUTTON   "OK", 1, 120, 72, 50, 14, WS_TABSTOP
     PUSHBUTTON      "Cancel", 2, 178, 72, 50, 14, WS_TABSTOP
-END
-
-DELEDLG DIALOGEX 50, 30, 250, 160
-STYLE DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
-CAPTION "Delete"
-FONT 8, "MS Sans Serif"
-BEGIN
-    LTEXT           "WARNING: Deletion by this method does NOT allow recycle!", -1, 8, 6, 234, 9, SS_NOPREFIX
-    LTEXT           "", 75, 8, 18, 234, 9, SS_NOPREFIX
-    EDITTEXT        76, 8, 30, 234, 86, ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_TABSTOP
-    LTEXT           "Note: To ""recycle"" instead, cancel this action and ""drag"" items to recycle bin.", -1, 8, 120, 234, 18, SS_NOPREFIX
-    DEFPUSHBUTTON   "OK", 1, 134, 140, 50, 14, WS_TABSTOP
-    PUSHBUTTON      "Cancel", 2, 192, 140, 50, 14, WS_TABSTOP
 END
 '''
 

@@ -85,13 +85,36 @@
 #define IDM_OPEN_ZIP 114
 #define IDM_OPEN_LEFT_FOLDER 276
 #define IDM_OPEN_RIGHT_FOLDER 277
+#define IDM_FIND 116
+#define IDM_HELP 124
+#define IDM_RENAME 144
+#define IDM_REMOVEFOLDER 145
+#define IDM_SELECTALL 168
+#define IDM_CLEAR 175
+#define IDM_SAVEAS 160
+#define IDM_RENAMEZIP 159
+#define IDM_NEWZIP 203
+#define IDM_PASTE 215
+#define IDM_COPYDATE 281
+#define IDM_SETDATE 282
+#define IDM_MEMORY_OPTIONS 4000
+
+// The progress dialog PROGBAR, the overwrite dialog OVERDLG and the delete dialog DELEDLG.
+#define IDC_BAR_FRAME 101
+#define IDC_BAR_ITEM 102
+#define IDC_BAR_TITLE 103
+#define IDC_BAR_COUNT 105
+#define IDC_BAR_KBYTES 106
+#define IDC_BAR_TOTAL 107
+#define IDC_BAR_SETPOS 100
+#define IDC_OVER_YESTOALL 6
+#define IDC_OVER_NO 7
 
 // Commands of the zip jobs, viewing and the install helper.
 #define IDM_FIX 162
 #define IDM_ZIPOPTIONS 163
 #define IDM_UNZIPOPTIONS 166
 #define IDM_REMOVEDRAG 179
-#define IDM_NEWZIP 203
 #define IDM_SYNCREMOVE 250
 #define IDM_SYNCVIEW 251
 #define IDM_UNZIPRUN 275
@@ -127,6 +150,10 @@
 #define VPM_TEST_BUSY 0x8105      // wParam 1 enters, 0 leaves the busy state
 #define VPM_QUERY_MENU 0x8106     // wParam menu id -> 1 checked, 0 not, -1 no such item
 #define VPM_QUERY_DROPROW 0x8107  // wParam list id, lParam client x, y of the list -> row or -1
+#define VPM_QUERY_COMMAND 0x810A  // wParam command id -> 1 handled, 2 not built yet, 0 no row
+#define VPM_QUERY_DISPATCHED 0x810B  // wParam command id -> times it reached a row of the table
+#define VPM_TEST_POPUP 0x810C     // wParam list id, lParam command: runs it as chosen from that list's popup
+#define VPM_TEST_MOVE 0x810D      // wParam list id (101 or 102): moves its selection to the other side
 
 #define VPQ_MODE 1
 #define VPQ_CONTENT_HIDDEN 2
@@ -140,4 +167,8 @@
 #define VPQ_BASE_UNIT 10
 #define VPQ_TIP_SHOWN 11
 #define VPQ_INSTALLER 12  // installer at the top of the open zip: 0 none, 1 install.exe, 2 setup.exe
-#define VPQ_JOB_RUNNING 13  // a companion program's end is awaited
+#define VPQ_LAST_DISPATCHED 13  // the last command id that reached a row of the command table
+#define VPQ_DISPATCH_COUNT 14   // commands that reached a row
+#define VPQ_POPUP_CONTEXT 15
+#define VPQ_PROGRESS_SHOWN 16   // the progress dialog exists
+#define VPQ_JOB_RUNNING 17  // a companion program's end is awaited

@@ -1,5 +1,6 @@
 #include "tests/gui/driver.h"
 
+#include <algorithm>
 #include <thread>
 
 #include "app/model/shell_model.h"
@@ -91,6 +92,33 @@ std::string WindowText(HWND hwnd) {
   SendMessageTimeoutW(hwnd, WM_GETTEXT, len + 1, reinterpret_cast<LPARAM>(w.data()), SMTO_ABORTIFHUNG, 2000, &got);
   w.resize(got);
   return Utf8(w);
+}
+
+std::string DialogItemText(HWND dlg, int id) {
+  HWND item = GetDlgItem(dlg, id);
+  return item ? WindowText(item) : std::string();
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  HANDLE h =
+      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return {};
+  std::string out;
+  char buf[65536];
+  DWORD got = 0;
+  while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0) out.append(buf, got);
+  CloseHandle(h);
+  return out;
+}
+
+long long FileSizeOf(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA a;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &a)) return -1;
+  return (static_cast<long long>(a.nFileSizeHigh) << 32) | a.nFileSizeLow;
+}
+
+bool PathExists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 std::vector<HWND> TopWindowsOf(DWORD pid, const char* cls) {
@@ -279,6 +307,58 @@ std::vector<std::string> Velopak::ComboItems(int id) const {
 
 std::string Velopak::Text(int id) const {
   return WindowText(Control(id));
+}
+
+bool Velopak::Select(int id, const std::vector<std::string>& rows) const {
+  HWND list = Control(id);
+  SendMessageW(list, LB_SETSEL, FALSE, -1);
+  std::vector<std::string> all = ListItems(id);
+  bool found_all = true;
+  for (const std::string& row : rows) {
+    auto at = std::find(all.begin(), all.end(), row);
+    if (at == all.end()) {
+      found_all = false;
+      continue;
+    }
+    SendMessageW(list, LB_SETSEL, TRUE, LPARAM(at - all.begin()));
+    SendMessageW(list, LB_SETCARETINDEX, WPARAM(at - all.begin()), FALSE);
+  }
+  return found_all;
+}
+
+void Velopak::PostKey(int id, WPARAM vk) const {
+  PostMessageA(Control(id), WM_KEYDOWN, vk, 1);
+}
+
+void Velopak::PostChar(int id, WPARAM ch) const {
+  PostMessageA(Control(id), WM_CHAR, ch, 1);
+}
+
+std::optional<MessageBoxInfo> Velopak::WaitDialog(const std::string& caption, std::chrono::milliseconds timeout) const {
+  std::optional<MessageBoxInfo> info;
+  WaitFor(
+      [&] {
+        for (HWND h : DialogsOf(pi_.dwProcessId)) {
+          if (!IsWindowVisible(h)) continue;
+          MessageBoxInfo i = ReadMessageBox(h);
+          if (!caption.empty() && i.caption != caption) continue;
+          info = i;
+          return true;
+        }
+        return false;
+      },
+      timeout);
+  return info;
+}
+
+bool Velopak::EnterText(HWND dlg, int id, const std::string& text, int button) const {
+  HWND edit = GetDlgItem(dlg, id);
+  if (!edit) return false;
+  std::wstring w(text.size() + 1, L'\0');
+  w.resize(size_t(MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, w.data(), int(w.size()))) - 1);
+  DWORD_PTR r;
+  SendMessageTimeoutW(edit, WM_SETTEXT, 0, LPARAM(w.c_str()), SMTO_NORMAL, 5000, &r);
+  return PressButton(dlg, button);
 }
 
 LRESULT Velopak::Query(UINT msg, WPARAM wp) const {

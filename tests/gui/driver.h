@@ -29,6 +29,13 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds t
 
 // Reads the text of a window of another process (UTF-8).
 std::string WindowText(HWND hwnd);
+// Text of control `id` of dialog `dlg`.
+std::string DialogItemText(HWND dlg, int id);
+
+// Whole contents of a file ("" when it cannot be read); size or -1.
+std::string ReadWholeFile(const std::string& path);
+long long FileSizeOf(const std::string& path);
+bool PathExists(const std::string& path);
 
 // Top-level windows of class `cls` that belong to process `pid`.
 std::vector<HWND> TopWindowsOf(DWORD pid, const char* cls);
@@ -92,6 +99,16 @@ class Velopak {
   std::vector<std::string> SelectedItems(int id) const;
   std::vector<std::string> ComboItems(int id) const;
   std::string Text(int id) const;  // static text, combo edit text
+  // Selects exactly `rows` of list `id` (no notification is sent); false when one is missing.
+  bool Select(int id, const std::vector<std::string>& rows) const;
+  // Posts a key press (WM_KEYDOWN) or a character (WM_CHAR) to control `id` of the main window.
+  void PostKey(int id, WPARAM vk) const;
+  void PostChar(int id, WPARAM ch) const;
+
+  // A visible dialog of our process with caption `caption` (any dialog when empty).
+  std::optional<MessageBoxInfo> WaitDialog(const std::string& caption, std::chrono::milliseconds timeout = 10s) const;
+  // Types `text` into control `id` of dialog `dlg` and presses button `button`.
+  bool EnterText(HWND dlg, int id, const std::string& text, int button = IDOK) const;
 
   // The main window's private queries (resources/resource_ids.h, VPM_*).
   LRESULT Query(UINT msg, WPARAM wp = 0) const;

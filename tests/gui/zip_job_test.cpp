@@ -194,6 +194,8 @@ class ZipJob : public ::testing::Test {
     return *box;
   }
 
+  // The caption of the delete confirmation DELEDLG.
+  static constexpr const char* kDeleteCaption = "WARNING: Deletion by this method does NOT allow recycle!";
   Sandbox box_{"zipjob"};
   Velopak app_{box_};
 };
@@ -306,7 +308,7 @@ TEST_F(ZipJob, RemoveEntriesThenTheWholeZip) {
   OpenZip("pack.zip");
   Select(IDC_CONTENTLIST, {"a.txt"});
   app_.Command(IDC_REMOVE);
-  MessageBoxInfo confirm = Box("Delete");
+  MessageBoxInfo confirm = Box(kDeleteCaption);
   EXPECT_EQ(WindowText(GetDlgItem(confirm.hwnd, 75)), "Permanently Erase from pack.zip");
   EXPECT_NE(WindowText(GetDlgItem(confirm.hwnd, 76)).find("a.txt"), std::string::npos);
   ASSERT_TRUE(app_.PressButton(confirm.hwnd, IDOK));
@@ -492,7 +494,7 @@ TEST_F(ZipJob, InstallHelperRunsTheInstallerAndRemovesItsFolder) {
   EXPECT_EQ(lstrcmpiA(ReadFileText(marker).c_str(), helper.c_str()), 0) << ReadFileText(marker);
   EXPECT_EQ(ReadFileText(helper + "\\readme.txt"), "read me");
   ASSERT_TRUE(app_.PressButton(wait.hwnd, IDOK));
-  MessageBoxInfo cleanup = Box("Delete");
+  MessageBoxInfo cleanup = Box(kDeleteCaption);
   EXPECT_EQ(WindowText(GetDlgItem(cleanup.hwnd, 75)), "Delete temporary files used by install ? (recommended)");
   ASSERT_TRUE(app_.PressButton(cleanup.hwnd, IDOK));
   EXPECT_TRUE(WaitFor([&] { return !Exists(helper); })) << "the temporary folder is removed";

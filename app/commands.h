@@ -1,0 +1,59 @@
+#pragma once
+// Handlers of the main window's commands that live outside the command table's own file.  Each
+// takes the window, the command id and the notification code, as the table calls it.
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vp {
+
+// "<feature> is not built yet." for a command whose feature does not exist yet.
+void NotBuiltYet(std::string_view feature);
+
+// The list a command acts on while a list's popup menu is tracked (0 without a popup).
+int PopupContext();
+// Tracks the popup menu of list `list_id` at screen point `at` and runs the chosen command with
+// that list as the popup context.
+void TrackListPopup(HWND hwnd, int list_id, POINT at);
+// Runs command `id` as if chosen from the popup of list `list_id` (also used by the tests).
+void RunPopupCommand(HWND hwnd, int list_id, int id);
+// Installs the lists' own window procedure (right click opens the popup).
+void SubclassLists(HWND hwnd);
+
+// The keys the window handles itself, watched on the way into the message loop.
+void InstallKeyWatch(HWND hwnd);
+void RemoveKeyWatch();
+
+// Deselects the rows no operation takes (asking about sub-folders when `ask`) and returns the
+// group of what stays selected.
+std::string CollectGroup(HWND hwnd, int list_id, bool ask);
+// The list that was clicked last (101, 102 or 103).
+int LastClickedList();
+void SetLastClickedList(int id);
+
+// selections.cpp
+void OnClearSelections(HWND hwnd, int id, int code);
+void OnClearAll(HWND hwnd, int id, int code);
+void OnSelectAll(HWND hwnd, int id, int code);
+void OnInvertSelection(HWND hwnd, int id, int code);
+
+// copy_window.cpp: copies or moves the group (or, when empty, the selection of `list_id`) from
+// `source` to `destination` with the progress dialog and the overwrite dialog.
+void RunCopyGroup(HWND hwnd, const std::string& destination, const std::string& source, int list_id, bool move,
+                  std::string group = {});
+INT_PTR CALLBACK BarProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp);
+bool ProgressDialogShown();
+HWND ProgressDialog();  // null when no copy runs
+
+// file_commands.cpp
+void OnDelete(HWND hwnd, int id, int code);
+void OnRemoveFolder(HWND hwnd, int id, int code);
+void OnRename(HWND hwnd, int id, int code);
+void OnSaveAs(HWND hwnd, int id, int code);
+void OnCopyFileDate(HWND hwnd, int id, int code);
+void OnSetFileDate(HWND hwnd, int id, int code);
+void OnCreateFolder(HWND hwnd, int id, int code);
+
+}  // namespace vp

@@ -1,0 +1,428 @@
+// File commands of the main window other than copying: delete (files, folders, a whole zip),
+// remove folder, rename, save as, and copying and setting a file's date.
+#include <windows.h>
+// commdlg.h needs the types of windows.h.
+#include <commdlg.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/commands.h"
+#include "app/gen_dialog.h"
+#include "app/listing/listing.h"
+#include "app/main_window.h"
+#include "app/zip_jobs.h"
+#include "app/model/shell_model.h"
+#include "app/new_dir_dialog.h"
+#include "core/file_date.h"
+#include "core/messages.h"
+#include "core/text.h"
+#include "fileops/copy_engine.h"
+#include "fileops/copy_fs_win.h"
+#include "fileops/file_group.h"
+#include "platform/win32/files.h"
+#include "resources/resource_ids.h"
+#include "zip/records.h"
+
+namespace vp {
+namespace {
+
+// The date clipboard: set by Copy File Date and Set or Paste File Date, kept for the run.
+std::string& DateClipboard() {
+  static std::string text;
+  return text;
+}
+
+std::string Unbracketed(const std::string& row) {
+  return ClassifyItem(row) == ItemKind::Subfolder ? SubfolderName(row) : row;
+}
+
+// The first selected row of the zip list that names a zip file, or "".
+std::string SelectedZip(HWND hwnd) {
+  for (const std::string& row : SelectedRowTexts(GetDlgItem(hwnd, IDC_ZIPLIST)))
+    if (!row.empty() && row.front() != '<' && IsZipName(row)) return row;
+  return {};
+}
+
+void SelectRow(HWND list, const std::string& row) {
+  LRESULT at = SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(row.c_str()));
+  if (at == LB_ERR) return;
+  SendMessageA(list, LB_SETSEL, FALSE, -1);
+  SendMessageA(list, LB_SETSEL, TRUE, at);
+  SendMessageA(list, LB_SETCARETINDEX, at, FALSE);
+}
+
+void RemoveRow(HWND list, const std::string& row) {
+  LRESULT at = SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(row.c_str()));
+  if (at != LB_ERR) SendMessageA(list, LB_DELETESTRING, at, 0);
+}
+
+bool PathExistsAtAll(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool IsAllFilter(const std::string& filter) {
+  return filter == "*.*";
+}
+
+void RefreshBothSides() {
+  ListZipSide();
+  ListWorkingSide();
+}
+
+// ---- Delete -----------------------------------------------------------------------------------
+
+void DeleteWholeZip(HWND hwnd, const std::string& zip) {
+  const std::string rule(80, '-');
+  const std::string warning = "WARNING-WARNING-WARNING !\n" + rule +
+                              "\nYou are about to DELETE an entire .ZIP file from the disk !\nThe function you are "
+                              "using does NOT provide UNDO. (drag to trash if you want undo)     \n\nAre you sure "
+                              "you want to do this ?\n" +
+                              rule;
+  std::string path = JoinPath(Main().zipdir, zip);
+  if (ShowMessage(warning, path, kMsgOkCancel | kMsgIconStop) != kAnswerOk) return;
+  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileA(path.c_str());
+  if (EqualsNoCase(Main().zipfile, zip)) {
+    Main().zipfile.clear();
+    HideContentList();
+  }
+  ListZipSide();
+  (void)hwnd;
+}
+
+void RemoveFolderAt(HWND hwnd, const std::string& target, bool confirm);
+
+// Deletes the selection of `list_id` in `folder` (the file list and the working folder, or in copy
+// mode the zip list and the zip folder).
+void DeleteFiles(HWND hwnd, int list_id, const std::string& folder) {
+  MainWindow& w = Main();
+  HWND list = GetDlgItem(hwnd, list_id);
+  const std::string& filter = list_id == IDC_FILELIST ? w.file_filter : std::string("*.*");
+  std::string group = BuildFileGroup(SelectedRowTexts(list));
+  if (group.empty() && IsAllFilter(filter)) group = CollectGroup(hwnd, list_id, true);
+  if (group.empty()) {
+    if (!IsAllFilter(filter)) {
+      ShowMessage("No files selected on right side display.", "Error", kMsgIconExclamation);
+    } else if (folder.size() > 3 && ShowMessage("Folder is empty.  Do you wish to delete it?", folder,
+                                                kMsgYesNo | kMsgIconQuestion) == kAnswerYes) {
+      RemoveFolderAt(hwnd, folder, false);
+    }
+    return;
+  }
+  const bool has_folders = group.find('<') != std::string::npos;
+  GenDlgParams& p = GenParams();
+  p = {};
+  p.entry =
+      has_folders ? "PERMANENTLY Delete DIRs./FILES fr. " + folder : "Delete FILES Permanently from folder - " + folder;
+  p.title = group;
+  if (RunGenDialog(App().instance, "DELEDLG", hwnd) != IDOK) return;
+  if (has_folders && ShowMessage("Deletion list contains one or more folders.  Are you sure?",
+                                 group.substr(group.find('<')), kMsgYesNo | kMsgIconExclamation) != kAnswerYes)
+    return;
+  if (folder.size() <= 3 && IsAllFilter(filter)) {
+    // Every file of a drive root about to go: asked once more.
+    int files = 0, chosen = 0;
+    int count = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      if (ClassifyItem(ListRowText(list, i)) != ItemKind::File) continue;
+      ++files;
+      if (SendMessageA(list, LB_GETSEL, i, 0) > 0) ++chosen;
+    }
+    if (files > 0 && files == chosen &&
+        ShowMessage("DELETE (unrecoverable) entire contents of drive???", folder, kMsgYesNo | kMsgIconStop) !=
+            kAnswerYes)
+      return;
+  }
+
+  CopySession s(WinDisk());
+  s.hooks.cancel_requested = [] {
+    PumpMessages();
+    return Busy().cancel;
+  };
+  EnterBusy();
+  const bool same_folder = EqualsNoCase(w.workdir, w.zipdir);
+  bool zip_deleted = false;
+  GroupReader reader(group);
+  for (;;) {
+    Token t = reader.Next();
+    if (t.item.empty() || Busy().cancel) break;
+    switch (ClassifyItem(t.item)) {
+      case ItemKind::Subfolder:
+        s.cancelled = false;
+        WalkFolder(s, JoinPath(folder, SubfolderName(t.item)), "*.*", "", WalkMode::Move);
+        break;
+      case ItemKind::File: {
+        std::string path = JoinPath(folder, t.item);
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(path.c_str());
+        if (EqualsNoCase(t.item, w.zipfile)) zip_deleted = true;
+        break;
+      }
+      default:
+        continue;
+    }
+    RemoveRow(list, t.item);
+    if (same_folder) RemoveRow(GetDlgItem(hwnd, list_id == IDC_FILELIST ? IDC_ZIPLIST : IDC_FILELIST), t.item);
+    PumpMessages();
+  }
+  if (Busy().busy) LeaveBusy();
+  if (zip_deleted) {
+    w.zipfile.clear();
+    HideContentList();
+    ListZipSide();
+  }
+}
+
+bool ContentSelected(HWND hwnd) {
+  HWND content = GetDlgItem(hwnd, IDC_CONTENTLIST);
+  return content && IsWindowVisible(content) && SendMessageA(content, LB_GETSELCOUNT, 0, 0) > 0;
+}
+
+// ---- Remove folder ----------------------------------------------------------------------------
+
+void RemoveFolderAt(HWND hwnd, const std::string& target, bool confirm) {
+  MainWindow& w = Main();
+  if (confirm && ShowMessage("Remove " + target, "Confirm", kMsgOkCancel | kMsgIconQuestion) != kAnswerOk) return;
+  // Step out of the folder so it is not in use.
+  SetCurrentDirectoryA(target.c_str());
+  SetCurrentDirectoryA("..");
+  if (!RemoveDirectoryA(target.c_str())) {
+    ShowMessage("Unable to remove.  Is folder empty?\nUse delete/remove buttons to remove non-empty folders.", target);
+    SetCurrentDirectoryA(w.workdir.c_str());
+    return;
+  }
+  char parent[kPathBuffer] = "";
+  GetCurrentDirectoryA(sizeof parent, parent);
+  bool zip_side = EqualsNoCase(w.zipdir, target), work_side = EqualsNoCase(w.workdir, target);
+  if (zip_side) SetZipFolder(parent);
+  if (work_side) SetWorkingFolder(parent);
+  if (!zip_side && !work_side) RefreshBothSides();
+  (void)hwnd;
+}
+
+// ---- Save as ----------------------------------------------------------------------------------
+
+bool ChooseSaveTarget(HWND hwnd, const std::string& start, std::string& target) {
+  char file[kPathBuffer] = "";
+  lstrcpynA(file, start.c_str(), sizeof file);
+  OPENFILENAMEA ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = hwnd;
+  ofn.lpstrFilter = "Zip files (*.zip)\0*.zip\0All files\0*.*\0\0";
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = sizeof file;
+  ofn.lpstrTitle = "Save as...";
+  ofn.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST;
+  if (!GetSaveFileNameA(&ofn)) return false;
+  target = file;
+  return true;
+}
+
+// ---- Dates ------------------------------------------------------------------------------------
+
+std::string FirstSelectedFile(HWND hwnd) {
+  for (const std::string& row : SelectedRowTexts(GetDlgItem(hwnd, IDC_FILELIST)))
+    if (ClassifyItem(row) == ItemKind::File) return row;
+  return {};
+}
+
+std::string OwnDateText(const std::string& name) {
+  return DateTextOfDescription(DescribeFile(WinDisk(), Main().workdir, name));
+}
+
+bool SetAllFileTimes(const std::string& path, const DateFields& utc, bool& opened) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  opened = h != INVALID_HANDLE_VALUE;
+  if (!opened) return false;
+  SYSTEMTIME st{};
+  st.wYear = WORD(utc.year);
+  st.wMonth = WORD(utc.month);
+  st.wDay = WORD(utc.day);
+  st.wHour = WORD(utc.hour);
+  st.wMinute = WORD(utc.minute);
+  st.wSecond = WORD(utc.second);
+  FILETIME ft;
+  bool ok = SystemTimeToFileTime(&st, &ft) && SetFileTime(h, &ft, &ft, &ft);
+  CloseHandle(h);
+  return ok;
+}
+
+}  // namespace
+
+void OnDelete(HWND hwnd, int, int) {
+  MainWindow& w = Main();
+  const int popup = PopupContext();
+  const bool mime = ModeAt(w.mode).letter == 'm';
+  if (popup == IDC_FILELIST) {
+    DeleteFiles(hwnd, IDC_FILELIST, w.workdir);
+    return;
+  }
+  if (!mime && ContentSelected(hwnd)) {
+    OnZipJobCommand(hwnd, IDC_REMOVE, 0);  // the selected entries leave the zip
+    return;
+  }
+  const bool zip_side = popup == IDC_ZIPLIST || LastClickedList() == IDC_ZIPLIST;
+  if (ModeAt(w.mode).letter == 'y' && zip_side) {
+    DeleteFiles(hwnd, IDC_ZIPLIST, w.zipdir);
+    return;
+  }
+  std::string zip = SelectedZip(hwnd);
+  bool files_selected = !SelectedRowTexts(GetDlgItem(hwnd, IDC_FILELIST)).empty();
+  if (!mime && !zip.empty() && (zip_side || !files_selected)) {
+    DeleteWholeZip(hwnd, zip);
+    return;
+  }
+  DeleteFiles(hwnd, IDC_FILELIST, w.workdir);
+}
+
+void OnRemoveFolder(HWND hwnd, int, int) {
+  MainWindow& w = Main();
+  if (PopupContext() == IDC_ZIPLIST) {
+    std::string zip = SelectedZip(hwnd);
+    if (!zip.empty()) {
+      DeleteWholeZip(hwnd, zip);
+      return;
+    }
+    std::vector<std::string> rows = SelectedRowTexts(GetDlgItem(hwnd, IDC_ZIPLIST));
+    std::string target = w.zipdir;
+    if (!rows.empty() && ClassifyItem(rows.front()) == ItemKind::Subfolder)
+      target = JoinPath(w.zipdir, SubfolderName(rows.front()));
+    RemoveFolderAt(hwnd, target, true);
+    return;
+  }
+  RemoveFolderAt(hwnd, w.workdir, true);
+}
+
+void OnRename(HWND hwnd, int id, int) {
+  MainWindow& w = Main();
+  HWND files = GetDlgItem(hwnd, IDC_FILELIST);
+  std::string folder, old_name;
+  bool from_zip_list = false;
+  if (id != IDM_RENAMEZIP && SendMessageA(files, LB_GETSELCOUNT, 0, 0) > 0) {
+    // The file list's current row: the one its info line shows, else the caret's.
+    LRESULT row = w.current_file_row;
+    if (row < 0 || SendMessageA(files, LB_GETSEL, row, 0) <= 0) row = SendMessageA(files, LB_GETCARETINDEX, 0, 0);
+    if (row < 0 || SendMessageA(files, LB_GETSEL, row, 0) <= 0) {
+      std::vector<std::string> rows = SelectedRowTexts(files);
+      old_name = rows.empty() ? std::string() : rows.front();
+    } else {
+      old_name = ListRowText(files, int(row));
+    }
+    folder = w.workdir;
+  } else {
+    std::vector<std::string> rows = SelectedRowTexts(GetDlgItem(hwnd, IDC_ZIPLIST));
+    if (!rows.empty()) {
+      old_name = rows.front();
+      folder = w.zipdir;
+      from_zip_list = true;
+    }
+  }
+  if (old_name.empty()) {
+    ShowMessage("No item selected!", "Rename or Edit", kMsgIconInformation);
+    return;
+  }
+  old_name = Unbracketed(old_name);
+  std::string new_name = old_name;
+  if (InputBox(App().instance, hwnd, "File Rename", "Enter new name for file:", new_name) != 1) return;
+  std::string to = JoinPath(folder, new_name);
+  if (!MoveFileA(JoinPath(folder, old_name).c_str(), to.c_str())) {
+    ShowMessage(to, "Rename Failed");
+    return;
+  }
+  RefreshBothSides();
+  if (from_zip_list || id == IDM_RENAMEZIP) {
+    if (EqualsNoCase(w.zipfile, old_name)) w.zipfile = new_name;
+    SelectRow(GetDlgItem(hwnd, IDC_ZIPLIST), new_name);
+  }
+}
+
+void OnSaveAs(HWND hwnd, int, int) {
+  MainWindow& w = Main();
+  std::string zip = SelectedZip(hwnd);
+  if (zip.empty()) {
+    ShowMessage("No zip file selected", "Velopak");
+    return;
+  }
+  std::string source = JoinPath(w.zipdir, zip);
+  std::string target;
+  if (!ChooseSaveTarget(hwnd, source, target)) return;
+  if (FileExists(target) &&
+      ShowMessage(target, "Overwrite existing file...", kMsgYesNo | kMsgIconQuestion) != kAnswerYes)
+    return;
+  if (!CopyFileSimple(WinDisk(), target, source, 0)) return;
+  SplitResult parts = SplitPath(target);
+  SetZipFolder(parts.folder);
+  SelectRow(GetDlgItem(hwnd, IDC_ZIPLIST), parts.name);
+}
+
+void OnCopyFileDate(HWND hwnd, int, int) {
+  std::string name = FirstSelectedFile(hwnd);
+  if (name.empty()) return;
+  std::string text = OwnDateText(name);
+  if (text.empty()) return;
+  DateClipboard() = text;
+  ShowMessage(text, "Date Copied Was...", kMsgIconInformation);
+}
+
+void OnSetFileDate(HWND hwnd, int, int) {
+  std::string name = FirstSelectedFile(hwnd);
+  if (name.empty()) return;
+  SYSTEMTIME utc_now, local_now;
+  GetSystemTime(&utc_now);
+  GetLocalTime(&local_now);
+  std::string text = DateClipboard().empty() ? OwnDateText(name) : DateClipboard();
+  std::optional<DateFields> local;
+  for (;;) {
+    if (InputBox(App().instance, hwnd, name, "Enter new file date && time as\nHH:MM:SS - MM/DD/YYYY", text) != 1)
+      return;
+    local = ParseDateText(text);
+    if (local) break;
+    ShowMessage("Format error in date time string!", text, kMsgIconExclamation);
+  }
+  ClockPair clocks{utc_now.wDay, utc_now.wHour, local_now.wDay, local_now.wHour};
+  DateFields utc = LocalToUtc(*local, clocks);
+  std::string path = JoinPath(Main().workdir, name);
+  bool opened = false;
+  bool ok = SetAllFileTimes(path, utc, opened);
+  if (!opened) {
+    ShowMessage("Error accessing file to set date:", path, kMsgIconExclamation);
+    return;
+  }
+  std::string utc_text = FormatDateFields(utc);
+  if (!ok)
+    ShowMessage(utc_text, "Error setting GMT date:", kMsgIconExclamation);
+  else
+    ShowMessage("LOCAL:\n" + text + "       \n\nGMT:\n" + utc_text, "Date set to:", kMsgIconExclamation);
+  DateClipboard() = text;
+  RefreshBothSides();
+}
+
+// Create folder (202) and New zip file (203): the new folder dialog.  A new zip name gets its
+// empty zip file (the 22-byte end record) at once, so it shows in the zip list.
+void OnCreateFolder(HWND hwnd, int id, int) {
+  const int popup = PopupContext();
+  const bool zip_side = id == IDM_NEWZIP || popup == IDC_ZIPLIST || popup == IDC_CONTENTLIST;
+  if (RunNewDirDialog(hwnd, zip_side) != kNewDirZip) return;
+  MainWindow& w = Main();
+  const std::string name = w.zipfile;
+  const std::string path = JoinPath(w.zipdir, name);
+  if (!PathExistsAtAll(path)) {
+    const std::string empty = zip::EndRecordBytes(0, 0, 0, "");
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    bool ok = h != INVALID_HANDLE_VALUE && WriteFile(h, empty.data(), DWORD(empty.size()), &written, nullptr) &&
+              written == empty.size();
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    if (!ok) {
+      ShowMessage("Error creating zip file", path, kMsgIconExclamation);
+      return;
+    }
+  }
+  ListZipSide();
+  SelectRow(GetDlgItem(hwnd, IDC_ZIPLIST), name);
+}
+
+}  // namespace vp

@@ -1,0 +1,103 @@
+// The lists' own window procedure: a right click opens the list's popup menu, and while that menu
+// is tracked the list is the popup context that list commands act on.
+#include <windows.h>
+#include <windowsx.h>
+
+#include "app/app.h"
+#include "app/commands.h"
+#include "app/main_window.h"
+#include "resources/resource_ids.h"
+
+namespace vp {
+namespace {
+
+constexpr const char* kOldProcProp = "VpListProc";
+
+const char* PopupName(int list_id) {
+  switch (list_id) {
+    case IDC_FILELIST:
+      return "files";
+    case IDC_ZIPLIST:
+      return "zipfile";
+    default:
+      return "content";
+  }
+}
+
+int SelectedCount(HWND list) {
+  LRESULT n = SendMessageA(list, LB_GETSELCOUNT, 0, 0);
+  if (n == LB_ERR) return SendMessageA(list, LB_GETCURSEL, 0, 0) == LB_ERR ? 0 : 1;
+  return int(n);
+}
+
+// Items that need exactly one selected row, and items that need any selection.
+void EnableItems(HMENU menu, int selected) {
+  for (int id : {144, 159, 169, 182, 183, 281})
+    EnableMenuItem(menu, UINT(id), MF_BYCOMMAND | (selected == 1 ? MF_ENABLED : MF_GRAYED));
+  for (int id : {205, 208, 216, 217})
+    EnableMenuItem(menu, UINT(id), MF_BYCOMMAND | (selected > 0 ? MF_ENABLED : MF_GRAYED));
+}
+
+LRESULT CALLBACK ListProc(HWND list, UINT msg, WPARAM wp, LPARAM lp) {
+  auto old = reinterpret_cast<WNDPROC>(GetPropA(list, kOldProcProp));
+  switch (msg) {
+    case WM_RBUTTONDOWN: {
+      POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+      ClientToScreen(list, &at);
+      TrackListPopup(GetParent(list), GetDlgCtrlID(list), at);
+      return 0;
+    }
+    case WM_CONTEXTMENU: {
+      POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+      if (at.x == -1 && at.y == -1) {
+        RECT r;
+        GetWindowRect(list, &r);
+        at = {r.left + 10, r.top + 10};
+      }
+      TrackListPopup(GetParent(list), GetDlgCtrlID(list), at);
+      return 0;
+    }
+    case WM_NCDESTROY:
+      SetWindowLongPtrA(list, GWLP_WNDPROC, LONG_PTR(old));
+      RemovePropA(list, kOldProcProp);
+      break;
+    default:
+      break;
+  }
+  return old ? CallWindowProcA(old, list, msg, wp, lp) : DefWindowProcA(list, msg, wp, lp);
+}
+
+}  // namespace
+
+void SubclassLists(HWND hwnd) {
+  for (int id : {IDC_FILELIST, IDC_ZIPLIST, IDC_CONTENTLIST}) {
+    HWND list = GetDlgItem(hwnd, id);
+    if (!list || GetPropA(list, kOldProcProp)) continue;
+    SetPropA(list, kOldProcProp, reinterpret_cast<HANDLE>(GetWindowLongPtrA(list, GWLP_WNDPROC)));
+    SetWindowLongPtrA(list, GWLP_WNDPROC, LONG_PTR(ListProc));
+  }
+}
+
+void RunPopupCommand(HWND hwnd, int list_id, int id) {
+  MainWindow& w = Main();
+  w.popup_context = list_id;
+  SetLastClickedList(list_id);
+  OnCommand(hwnd, id, 0, nullptr);
+  w.popup_context = 0;
+}
+
+void TrackListPopup(HWND hwnd, int list_id, POINT at) {
+  HMENU popup = FindSubmenu(App().popups, PopupName(list_id));
+  if (!popup) return;
+  EnableItems(popup, SelectedCount(GetDlgItem(hwnd, list_id)));
+  MainWindow& w = Main();
+  w.popup_context = list_id;
+  int id = int(TrackPopupMenu(popup, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, at.x, at.y, 0,
+                              hwnd, nullptr));
+  if (id)
+    RunPopupCommand(hwnd, list_id, id);
+  else
+    w.popup_context = 0;
+}
+
+}  // namespace vp

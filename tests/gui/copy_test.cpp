@@ -1,0 +1,283 @@
+// Copy mode: the centre buttons copy files and folder trees between the two sides, with and
+// without the start question, through the overwrite dialog answered each way, with Cancel in the
+// progress dialog; and moves within one drive and across drives.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "resources/resource_ids.h"
+#include "tests/gui/driver.h"
+
+namespace vpt {
+namespace {
+
+const char* kSubfolderQuestion =
+    "One or more subfolders are present, to you want to include them in this operation?   ";
+
+class CopyMode : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    box_.MakeFolder("left");
+    box_.WriteSetting("Paths", "lastmode", "2");  // copy mode
+    box_.WriteSetting("Paths", "CopyPrompt", "0");
+    box_.WriteSetting("Paths", "OverPrompt", "0");
+  }
+  bool Start() {
+    box_.RememberFolders(left(), box_.Work());
+    return app_.Start() && app_.WaitMainWindow() != nullptr;
+  }
+  std::string left(const std::string& rel = "") const { return box_.Path(rel.empty() ? "left" : "left\\" + rel); }
+  std::string work(const std::string& rel) const { return box_.Path("work\\" + rel); }
+
+  // Waits until the operation has ended (not busy, no progress dialog) and no box is open.
+  bool WaitIdle() {
+    return WaitFor([&] {
+      return app_.State(VPQ_BUSY) == 0 && app_.State(VPQ_PROGRESS_SHOWN) == 0 && DialogsOf(app_.Pid()).empty();
+    });
+  }
+  // A message box of the program, past the progress dialog.
+  std::optional<MessageBoxInfo> WaitBox() {
+    std::optional<MessageBoxInfo> found;
+    WaitFor([&] {
+      for (HWND h : DialogsOf(app_.Pid())) {
+        if (!IsWindowVisible(h)) continue;
+        MessageBoxInfo info = ReadMessageBox(h);
+        if (info.caption == "Progress") continue;
+        found = info;
+        return true;
+      }
+      return false;
+    });
+    return found;
+  }
+  // Answers the box with `text` by `button`.
+  void Answer(const std::string& text, int button) {
+    auto msg = WaitBox();
+    ASSERT_TRUE(msg) << text;
+    EXPECT_EQ(msg->text, text);
+    app_.PressButton(msg->hwnd, button);
+  }
+
+  Sandbox box_{"copy"};
+  Velopak app_{box_};
+};
+
+TEST_F(CopyMode, CopiesFilesAndAFolderTreeBothWaysWithoutPrompts) {
+  box_.WriteFile("work\\a.txt", "alpha");
+  box_.MakeFolder("work\\tree");
+  box_.MakeFolder("work\\tree\\deep");
+  box_.WriteFile("work\\tree\\x.txt", "ex");
+  box_.WriteFile("work\\tree\\deep\\y.txt", "why");
+  box_.WriteFile("left\\z.txt", "zed");
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(app_.Select(IDC_FILELIST, {"a.txt", "<tree>"}));
+  app_.Command(IDC_ZIP);
+  Answer(kSubfolderQuestion, IDYES);
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(ReadWholeFile(left("a.txt")), "alpha");
+  EXPECT_EQ(ReadWholeFile(left("tree\\x.txt")), "ex");
+  EXPECT_EQ(ReadWholeFile(left("tree\\deep\\y.txt")), "why");
+  EXPECT_EQ(ReadWholeFile(work("a.txt")), "alpha") << "a copy leaves the source";
+  // The lists were read again: the copies show on the zip side.
+  auto rows = app_.ListItems(IDC_ZIPLIST);
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "a.txt"), rows.end());
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "<tree>"), rows.end());
+
+  // The lower button copies the zip side's selection to the working side.
+  ASSERT_TRUE(app_.Select(IDC_ZIPLIST, {"z.txt"}));
+  app_.Command(IDC_UNZIP);
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(ReadWholeFile(work("z.txt")), "zed");
+}
+
+TEST_F(CopyMode, StartQuestionShowsTheGroupAndCancelCopiesNothing) {
+  box_.WriteSetting("Paths", "CopyPrompt", "1");
+  box_.WriteFile("work\\a.txt", "alpha");
+  box_.WriteFile("work\\b.txt", "beta");
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(app_.Select(IDC_FILELIST, {"a.txt", "b.txt"}));
+  app_.Command(IDC_ZIP);
+  auto msg = app_.WaitMessageBox();
+  ASSERT_TRUE(msg);
+  EXPECT_EQ(msg->text, "a.txt|b.txt");
+  EXPECT_EQ(msg->caption, "Copy to " + left());
+  app_.PressButton(msg->hwnd, IDCANCEL);
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_FALSE(PathExists(left("a.txt")));
+  EXPECT_EQ(app_.SelectedItems(IDC_FILELIST).size(), 2u) << "a cancelled copy keeps the selection";
+
+  app_.Command(IDC_ZIP);
+  Answer("a.txt|b.txt", IDOK);
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(ReadWholeFile(left("a.txt")), "alpha");
+  EXPECT_EQ(ReadWholeFile(left("b.txt")), "beta");
+}
+
+TEST_F(CopyMode, OverwriteDialogAnsweredEachWay) {
+  box_.WriteSetting("Paths", "OverPrompt", "1");
+  for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"}) {
+    box_.WriteFile(std::string("work\\") + name, std::string("new ") + name);
+    box_.WriteFile(std::string("left\\") + name, "old");
+  }
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(app_.Select(IDC_FILELIST, {"a.txt", "b.txt", "c.txt", "d.txt"}));
+  app_.Command(IDC_ZIP);
+  // a: No (skipped), b: Yes, c: Yes to All (and d without asking).
+  for (int button : {IDC_OVER_NO, IDOK, IDC_OVER_YESTOALL}) {
+    auto dlg = app_.WaitDialog("Overwrite File?");
+    ASSERT_TRUE(dlg) << button;
+    std::string text = DialogItemText(dlg->hwnd, 76);
+    EXPECT_EQ(text.rfind("Overwrite:\n", 0), 0u) << text;
+    EXPECT_NE(text.find(" bytes\n\nWith:\n"), std::string::npos) << text;
+    app_.PressButton(dlg->hwnd, button);
+  }
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(ReadWholeFile(left("a.txt")), "old");
+  EXPECT_EQ(ReadWholeFile(left("b.txt")), "new b.txt");
+  EXPECT_EQ(ReadWholeFile(left("c.txt")), "new c.txt");
+  EXPECT_EQ(ReadWholeFile(left("d.txt")), "new d.txt");
+
+  // Yes to All lasted for that copy only; Cancel ends the group with its message.
+  ASSERT_TRUE(app_.Select(IDC_FILELIST, {"a.txt", "e.txt"}));
+  app_.Command(IDC_ZIP);
+  auto dlg = app_.WaitDialog("Overwrite File?");
+  ASSERT_TRUE(dlg);
+  app_.PressButton(dlg->hwnd, IDCANCEL);
+  Answer("Copy operation terminated", IDOK);
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(ReadWholeFile(left("a.txt")), "old");
+  EXPECT_EQ(ReadWholeFile(left("e.txt")), "old");
+}
+
+TEST_F(CopyMode, FolderCopiedOverAnExistingTreeUsesItsSubfolders) {
+  box_.MakeFolder("work\\tree");
+  box_.MakeFolder("work\\tree\\deep");
+  box_.WriteFile("work\\tree\\deep\\new.txt", "new");
+  box_.MakeFolder("left\\tree");
+  box_.MakeFolder("left\\tree\\deep");
+  box_.WriteFile("left\\tree\\deep\\old.txt", "old");
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(app_.Select(IDC_FILELIST, {"<tree>"}));
+  app_.Command(IDC_ZIP);
+  Answer(kSubfolderQuestion, IDYES);
+  auto msg = WaitBox();
+  ASSERT_TRUE(msg);
+  EXPECT_EQ(msg->text, "Overwrite folder?");
+  EXPECT_EQ(msg->caption, left("tree"));
+  app_.PressButton(msg->hwnd, IDOK);
+  ASSERT_TRUE(WaitIdle()) << "no \"Unable to access directory...\" for the existing sub-folder";
+  EXPECT_EQ(ReadWholeFile(left("tree\\deep\\new.txt")), "new");
+  EXPECT_EQ(ReadWholeFile(left("tree\\deep\\old.txt")), "old");
+}
+
+TEST_F(CopyMode, SelectionLongerThanAPathBufferIsCopiedWhole) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 40; ++i) {
+    std::string name = "a-rather-long-file-name-to-make-the-selection-long-" + std::to_string(100 + i) + ".txt";
+    box_.WriteFile("work\\" + name, name);
+    names.push_back(name);
+  }
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(app_.Select(IDC_FILELIST, names));
+  app_.Command(IDC_ZIP);
+  ASSERT_TRUE(WaitIdle());
+  for (const std::string& name : names) EXPECT_EQ(ReadWholeFile(left(name)), name);
+}
+
+TEST_F(CopyMode, CancelInTheProgressDialogLeavesNoHalfWrittenFile) {
+  // A large sparse source: reading it is quick, writing the copy takes a while.
+  HANDLE h = CreateFileA(work("big.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  LARGE_INTEGER size;
+  size.QuadPart = 768LL << 20;
+  SetFilePointerEx(h, size, nullptr, FILE_BEGIN);
+  SetEndOfFile(h);
+  CloseHandle(h);
+  box_.WriteFile("work\\small.txt", "small");
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(app_.Select(IDC_FILELIST, {"big.bin", "small.txt"}));
+  app_.Command(IDC_ZIP);
+  ASSERT_TRUE(WaitFor([&] { return FileSizeOf(left("big.bin")) > 0; }, 20s));
+  std::optional<MessageBoxInfo> bar = app_.WaitDialog("Progress");
+  ASSERT_TRUE(bar);
+  EXPECT_EQ(DialogItemText(bar->hwnd, 103), "Copying:");
+  EXPECT_EQ(DialogItemText(bar->hwnd, 107), "2");
+  PostMessageA(bar->hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), LPARAM(GetDlgItem(bar->hwnd, IDCANCEL)));
+  Answer("Transaction cancelled at your request.", IDOK);
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_FALSE(PathExists(left("big.bin"))) << "the partial copy is removed";
+  EXPECT_FALSE(PathExists(left("small.txt"))) << "nothing after the cancelled item";
+  EXPECT_EQ(FileSizeOf(work("big.bin")), 768LL << 20);
+}
+
+TEST_F(CopyMode, MoveOnOneDriveRenamesFilesAndFolders) {
+  box_.WriteFile("work\\a.txt", "alpha");
+  box_.MakeFolder("work\\tree");
+  box_.WriteFile("work\\tree\\x.txt", "ex");
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(app_.Select(IDC_FILELIST, {"a.txt", "<tree>"}));
+  PostMessageA(app_.Main(), VPM_TEST_MOVE, IDC_FILELIST, 0);
+  Answer(kSubfolderQuestion, IDYES);
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(ReadWholeFile(left("a.txt")), "alpha");
+  EXPECT_EQ(ReadWholeFile(left("tree\\x.txt")), "ex");
+  EXPECT_FALSE(PathExists(work("a.txt")));
+  EXPECT_FALSE(PathExists(work("tree")));
+}
+
+TEST_F(CopyMode, MoveAcrossDrivesCopiesThenDeletesTheSources) {
+  // The temporary folder is on C:; the Linux root is drive Z:.
+  std::string other = "Z:\\tmp\\vpgui-move-" + std::to_string(GetCurrentProcessId());
+  ASSERT_TRUE(CreateDirectoryA(other.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+  box_.MakeFolder("work\\tree");
+  box_.MakeFolder("work\\tree\\deep");
+  box_.WriteFile("work\\tree\\x.txt", "ex");
+  box_.WriteFile("work\\tree\\deep\\y.txt", "why");
+  box_.RememberFolders(other, box_.Work());
+  ASSERT_TRUE(app_.Start());
+  ASSERT_TRUE(app_.WaitMainWindow());
+  ASSERT_TRUE(app_.Select(IDC_FILELIST, {"<tree>"}));
+  PostMessageA(app_.Main(), VPM_TEST_MOVE, IDC_FILELIST, 0);
+  Answer(kSubfolderQuestion, IDYES);
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(ReadWholeFile(other + "\\tree\\x.txt"), "ex");
+  EXPECT_EQ(ReadWholeFile(other + "\\tree\\deep\\y.txt"), "why");
+  EXPECT_FALSE(PathExists(work("tree"))) << "emptied source folders are removed";
+  DeleteFileA((other + "\\tree\\deep\\y.txt").c_str());
+  DeleteFileA((other + "\\tree\\x.txt").c_str());
+  RemoveDirectoryA((other + "\\tree\\deep").c_str());
+  RemoveDirectoryA((other + "\\tree").c_str());
+  RemoveDirectoryA(other.c_str());
+}
+
+TEST_F(CopyMode, MoveKeepsASourceWhoseCopyWasSkipped) {
+  box_.WriteSetting("Paths", "OverPrompt", "1");
+  std::string other = "Z:\\tmp\\vpgui-keep-" + std::to_string(GetCurrentProcessId());
+  ASSERT_TRUE(CreateDirectoryA(other.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+  CreateDirectoryA((other + "\\tree").c_str(), nullptr);
+  HANDLE h = CreateFileA((other + "\\tree\\x.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  CloseHandle(h);
+  box_.MakeFolder("work\\tree");
+  box_.WriteFile("work\\tree\\x.txt", "ex");
+  box_.RememberFolders(other, box_.Work());
+  ASSERT_TRUE(app_.Start());
+  ASSERT_TRUE(app_.WaitMainWindow());
+  ASSERT_TRUE(app_.Select(IDC_FILELIST, {"<tree>"}));
+  PostMessageA(app_.Main(), VPM_TEST_MOVE, IDC_FILELIST, 0);
+  Answer(kSubfolderQuestion, IDYES);
+  Answer("Overwrite folder?", IDOK);
+  auto dlg = app_.WaitDialog("Overwrite File?");
+  ASSERT_TRUE(dlg);
+  app_.PressButton(dlg->hwnd, IDC_OVER_NO);
+  Answer("Move/Copy operation terminated", IDOK);
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(ReadWholeFile(work("tree\\x.txt")), "ex") << "the skipped file stays where it was";
+  EXPECT_EQ(FileSizeOf(other + "\\tree\\x.txt"), 0);
+  DeleteFileA((other + "\\tree\\x.txt").c_str());
+  RemoveDirectoryA((other + "\\tree").c_str());
+  RemoveDirectoryA(other.c_str());
+}
+
+}  // namespace
+}  // namespace vpt
