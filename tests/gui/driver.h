@@ -134,4 +134,7 @@ class Velopak {
 // such dialog showed or it did not close.
 bool AnswerFileDialog(const Velopak& app, const std::string& name);
 
+// Makes a zip with our own zip.exe, started from `cwd` with plain arguments; true when it succeeded.
+bool MakeZip(const std::string& cwd, const std::string& args);
+
 }  // namespace vpt

@@ -100,23 +100,6 @@ std::string TempFolder() {
   return temp;
 }
 
-// Makes a zip with our own zip.exe, started from `cwd` with plain arguments.
-bool MakeZip(const std::string& cwd, const std::string& args) {
-  std::string exe = ProgramFolder() + "\\zip.exe";
-  std::string line = "\"" + exe + "\" " + args;
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  if (!CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, cwd.c_str(), &si, &pi))
-    return false;
-  WaitForSingleObject(pi.hProcess, 30000);
-  DWORD code = 1;
-  GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hProcess);
-  CloseHandle(pi.hThread);
-  return code == 0;
-}
-
 class ZipJob : public ::testing::Test {
  protected:
   void SetUp() override {
