@@ -339,6 +339,17 @@ void OnRename(HWND hwnd, int id, int) {
   }
 }
 
+namespace {
+
+bool SameFile(const std::string& a, const std::string& b) {
+  char full_a[MAX_PATH * 2] = "", full_b[MAX_PATH * 2] = "";
+  GetFullPathNameA(a.c_str(), sizeof full_a, full_a, nullptr);
+  GetFullPathNameA(b.c_str(), sizeof full_b, full_b, nullptr);
+  return EqualsNoCase(full_a, full_b);
+}
+
+}  // namespace
+
 void OnSaveAs(HWND hwnd, int, int) {
   MainWindow& w = Main();
   std::string zip = SelectedZip(hwnd);
@@ -349,6 +360,8 @@ void OnSaveAs(HWND hwnd, int, int) {
   std::string source = JoinPath(w.zipdir, zip);
   std::string target;
   if (!ChooseSaveTarget(hwnd, source, target)) return;
+  // Copying a file onto itself would empty it.
+  if (SameFile(source, target)) return;
   if (FileExists(target) &&
       ShowMessage(target, "Overwrite existing file...", kMsgYesNo | kMsgIconQuestion) != kAnswerYes)
     return;

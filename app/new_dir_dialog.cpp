@@ -5,9 +5,11 @@
 
 #include "app/app.h"
 #include "app/main_window.h"
+#include "app/zip_content.h"
 #include "core/messages.h"
 #include "core/text.h"
 #include "platform/win32/files.h"
+#include "resources/resource_ids.h"
 
 namespace vp {
 namespace {
@@ -44,6 +46,9 @@ int NewZipName(HWND dlg, std::string name) {
   MainWindow& w = Main();
   if (name.find('.') == std::string::npos) name += ".zip";
   w.zipfile = name;
+  // The new zip starts at its top level, with nothing of the previous zip shown.
+  DirInZip().clear();
+  SendDlgItemMessageA(w.hwnd, IDC_CONTENTLIST, LB_RESETCONTENT, 0, 0);
   if (IsDlgButtonChecked(dlg, kCloneCheck) == BST_CHECKED) MarkCloneFolder(w.zipdir);
   return kNewDirZip;
 }

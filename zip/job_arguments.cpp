@@ -117,6 +117,14 @@ ArgumentResult BuildArgumentText(JobRequest request, FileSystem& fs, const std::
       }
       continue;
     }
+    // The companion programs read an item that starts with '-' as an option and expand '*' and
+    // '?': a working file "-d" goes as ".\-d"; an entry name of that kind stops the job.
+    if (request.entry_items && (first == '-' || item.find_first_of("*?") != std::string::npos)) {
+      r.status = ArgumentStatus::kUnsafeName;
+      r.item = item;
+      return r;
+    }
+    if (!request.entry_items && first == '-') item = ".\\" + item;
     if (check_files && first != '|' && first != '*') {
       std::string path = JoinPath(request.working_folder, item);
       if (!fs.OpenRead(path)) {

@@ -51,9 +51,11 @@ struct JobRequest {
   std::string zip_path;
   std::string file_list;       // '|' list; folder rows "<name>" and a "*folder" item may appear
   std::string working_folder;  // folder rows and names are relative to it
+  bool entry_items = false;    // the items name zip entries (unzip, removal), not working files
 };
 
-enum class ArgumentStatus { kOk, kMissingFile, kTooManyFiles, kCancelled };
+// kUnsafeName: an entry name the companion program would read as an option or a wildcard.
+enum class ArgumentStatus { kOk, kMissingFile, kTooManyFiles, kCancelled, kUnsafeName };
 
 struct ArgumentResult {
   ArgumentStatus status = ArgumentStatus::kOk;

@@ -70,6 +70,15 @@ std::string ZipPath() {
 bool StartJob(HWND hwnd, const JobLaunch& launch) {
   MainWindow& w = Main();
   JobState& job = Job();
+  // Messages are pumped while the arguments are built: a second job command then waits its turn.
+  static bool building = false;
+  if (building) return false;
+  struct Building {
+    Building() { building = true; }
+    ~Building() { building = false; }
+  } guard;
+  // The names are relative to the folder of this moment, whatever the user opens meanwhile.
+  const std::string workdir = w.workdir;
   EnterBusy();
   job.cancel_requested = false;
   zip::JobRequest request;
@@ -77,7 +86,8 @@ bool StartJob(HWND hwnd, const JobLaunch& launch) {
   request.options = launch.options;
   request.zip_path = ZipPath();
   request.file_list = launch.file_list;
-  request.working_folder = w.workdir;
+  request.working_folder = workdir;
+  request.entry_items = launch.program == "unzip.exe" || launch.options == "-d";
   WriteSetting("Error", "");
   zip::ArgumentResult args = zip::BuildArgumentText(std::move(request), WinDisk(), [] {
     PumpMessages();
@@ -93,6 +103,18 @@ bool StartJob(HWND hwnd, const JobLaunch& launch) {
     LeaveBusy();
     return false;
   }
+  if (args.status == zip::ArgumentStatus::kUnsafeName) {
+    ShowMessage("This name would be read as an option or a wildcard by the companion program.\nThe job was not started.",
+                args.item, kMsgIconStop);
+    LeaveBusy();
+    return false;
+  }
+  if (args.truncated) {
+    ShowMessage("Too many names for one job.  Select fewer items, or their folder.\nThe job was not started.",
+                launch.program, kMsgIconStop);
+    LeaveBusy();
+    return false;
+  }
   if (!WriteArgFile(ArgFilePath(App().temp_folder), args.text)) {
     ShowMessage("Unable to create temporary file", args.item, kMsgIconStop);
     LeaveBusy();
@@ -104,7 +126,7 @@ bool StartJob(HWND hwnd, const JobLaunch& launch) {
   job.program = launch.program;
   job.command = launch.command;
   std::string exe = JoinPath(CompanionFolder(), launch.program);
-  HINSTANCE started = ShellExecuteA(hwnd, nullptr, exe.c_str(), "+", w.workdir.c_str(), SW_SHOWNORMAL);
+  HINSTANCE started = ShellExecuteA(hwnd, nullptr, exe.c_str(), "+", workdir.c_str(), SW_SHOWNORMAL);
   // A removal after a drag shows no listing style afterwards.
   if (launch.command == 179) job.program.clear();
   if (auto failure = CheckStartResult(reinterpret_cast<intptr_t>(started), exe)) {

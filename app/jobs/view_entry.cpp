@@ -108,6 +108,13 @@ void ViewEntry(HWND hwnd, const std::string& entry_row) {
   std::string folder = TempUnzipFolder();
   CreateDirectoryA(folder.c_str(), nullptr);
   std::string name = ClassifyItem(entry_row) == ItemKind::Subfolder ? SubfolderName(entry_row) : entry_row;
+  // The copy must land in the temporary folder under this very name: a name with a folder part,
+  // a drive, an option dash or a wildcard is not viewed.
+  if (name.empty() || name == "." || name == ".." || name.front() == '-' ||
+      name.find_first_of("\\/:*?|\"<>") != std::string::npos) {
+    ShowMessage("This entry cannot be viewed from a temporary copy.", name, kMsgIconExclamation);
+    return;
+  }
   job.temp_file = JoinPath(folder, name);
   // A copy left from an earlier view would keep unzip from writing the entry; it goes first.
   if (FileExists(job.temp_file)) {
@@ -124,7 +131,8 @@ void ViewEntry(HWND hwnd, const std::string& entry_row) {
   job.run_kind = 0;
   if (EndsWithNoCase(name, ".exe")) {
     if (ShowMessage("Temporarily unzip entire context for above program?", job.temp_file, kMsgYesNo) == kAnswerYes) {
-      args = job.view_zip;
+      // Quoted: a single path is not a '|' list and is split at blanks otherwise.
+      args = "\"" + job.view_zip + "\"";
       job.run_kind = 1;
     } else {
       job.run_kind = 2;

@@ -284,8 +284,13 @@ void RemoveDraggedEntries(HWND hwnd, std::string clip_names, std::string clip_pa
   clip_names.pop_back();
   clip_path.pop_back();
   std::string text = "-d|" + clip_path + "|" + clip_names;
-  WriteArgFile(ArgFilePath(App().temp_folder), text);
-  std::string command = JoinPath(jobs::CompanionFolder(), "zip.exe") + " +";
+  // Without a fresh argument file zip.exe would run the previous job's arguments again.
+  if (!WriteArgFile(ArgFilePath(App().temp_folder), text)) {
+    ShowMessage("Unable to create temporary file", text, kMsgIconStop);
+    LeaveBusy();
+    return;
+  }
+  std::string command = "\"" + JoinPath(jobs::CompanionFolder(), "zip.exe") + "\" +";
   UINT result = WinExec(command.c_str(), SW_SHOWNORMAL);
   if (result <= 31) ShowMessage("Error running zip remove", text);
   PumpMessages(200);

@@ -53,6 +53,8 @@ bool AddTree(const std::string& folder, KbCounter& counter) {
     std::string name = fd.cFileName;
     if (name == "." || name == "..") continue;
     if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      // A junction or folder link would count another tree, or this one again.
+      if (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
       if (!AddTree(JoinPath(folder, name), counter)) return false;
     } else {
       counter.Add((uint64_t(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow);

@@ -237,6 +237,14 @@ TEST_F(FileCommands, SaveAsCopiesTheSelectedZip) {
   EXPECT_EQ(ReadWholeFile(box_.Path("elsewhere\\copy.zip")), "PK-content");
   EXPECT_EQ(app_.Text(IDC_ZIPPATH), box_.Path("elsewhere"));
   EXPECT_EQ(app_.SelectedItems(IDC_ZIPLIST), std::vector<std::string>{"copy.zip"});
+  // Saved onto its own name, the zip keeps its content.
+  app_.Command(IDM_SAVEAS);
+  dlg = app_.WaitDialog("Save as...");
+  ASSERT_TRUE(dlg);
+  ASSERT_TRUE(app_.EnterText(dlg->hwnd, edit, box_.Path("elsewhere\\copy.zip")));
+  ASSERT_TRUE(WaitNoDialog());
+  EXPECT_FALSE(app_.WaitMessageBox(std::chrono::milliseconds(500)));
+  EXPECT_EQ(ReadWholeFile(box_.Path("elsewhere\\copy.zip")), "PK-content");
 }
 
 FILETIME WriteTime(const std::string& path) {

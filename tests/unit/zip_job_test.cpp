@@ -122,6 +122,28 @@ TEST_F(ArgumentTextTest, MissingFileStopsTheJobOnlyForZipWithoutOptions) {
   EXPECT_EQ(BuildArgumentText(u, Disk()).text, "z.zip|gone.txt|sub/x.txt");
 }
 
+// Names are never read as options or wildcards by the companion programs.
+TEST_F(ArgumentTextTest, NamesThatLookLikeOptionsOrWildcards) {
+  // A working file "-d" goes with its folder in front.
+  JobRequest z{true, "-r", "z.zip", "a.txt|-d", Work()};
+  EXPECT_EQ(BuildArgumentText(z, Disk()).text, "-r|z.zip|a.txt|.\\-d");
+  // Entry names of that kind (a crafted "x|-o|-d|C:\\x" arrives as several items) stop the job.
+  struct Case {
+    const char* list;
+    const char* stopped_at;
+  } cases[] = {{"a.txt|-o|-d|C:\\x", "-o"}, {"*", "*"}, {"docs/a?.txt", "docs/a?.txt"}};
+  for (const Case& c : cases) {
+    JobRequest u{false, "", "z.zip", c.list, Work()};
+    u.entry_items = true;
+    ArgumentResult got = BuildArgumentText(u, Disk());
+    EXPECT_EQ(got.status, ArgumentStatus::kUnsafeName) << c.list;
+    EXPECT_EQ(got.item, c.stopped_at);
+  }
+  JobRequest plain{false, "", "z.zip", "a-b.txt|sub/-x.txt", Work()};
+  plain.entry_items = true;
+  EXPECT_EQ(BuildArgumentText(plain, Disk()).status, ArgumentStatus::kOk) << "a dash inside a name is fine";
+}
+
 // Every name of a long selection reaches the argument text, not only the first 2,047 characters.
 TEST_F(ArgumentTextTest, ThousandsOfNamesAllArrive) {
   std::string list;
