@@ -364,7 +364,10 @@ bool DiskFileSystem::ListFolder(const std::string& folder, std::vector<FolderEnt
     if (ec) break;
     std::u8string u = it->path().filename().u8string();
     std::error_code kind_ec;
-    out.push_back({std::string(u.begin(), u.end()), it->is_directory(kind_ec)});
+    // A link to a folder is an entry of its own: walks never go through it into another tree
+    // (a delete removes the link, not what it points to).
+    bool folder = it->is_directory(kind_ec) && !it->is_symlink(kind_ec);
+    out.push_back({std::string(u.begin(), u.end()), folder});
   }
   if (ec) NoteError(ec.message());
   return !ec;

@@ -688,6 +688,17 @@ TEST_F(CopyEngineTest, WalkFindsFilesAndFoldersAndDeletes) {
   EXPECT_TRUE(Exists(Path("src\\a.txt")));
 }
 
+TEST_F(CopyEngineTest, DeletingAFolderRemovesALinkInsideItNotItsTarget) {
+  Write(Path("keep\\precious.txt"), "p");
+  Write(Path("src\\tree\\a.txt"), "a");
+  std::error_code ec;
+  fs::create_directory_symlink(Disk(Path("keep")), Disk(Path("src\\tree\\link")), ec);
+  if (ec) GTEST_SKIP() << "no folder links here: " << ec.message();
+  WalkFolder(s_, Path("src\\tree"), "*.*", "", WalkMode::Move);
+  EXPECT_FALSE(Exists(Path("src\\tree")));
+  EXPECT_TRUE(Exists(Path("keep\\precious.txt")));
+}
+
 TEST_F(CopyEngineTest, RefusesDrivesAndSpecialFolders) {
   Write(Path("src\\a.txt"), "a");
   g_answers = {kAnswerOk, kAnswerCancel};
