@@ -30,12 +30,21 @@ class CopyMode : public ::testing::Test {
   std::string left(const std::string& rel = "") const { return box_.Path(rel.empty() ? "left" : "left\\" + rel); }
   std::string work(const std::string& rel) const { return box_.Path("work\\" + rel); }
 
-  // Waits until the operation has ended (not busy, no progress dialog) and no box is open.
+  // Posts a command; WaitIdle then waits for it to have been dispatched first.
+  void Command(int id) {
+    dispatched_before_ = app_.State(VPQ_DISPATCH_COUNT);
+    app_.Command(id);
+  }
+  // Waits until the last command was dispatched and its operation has ended (not busy, no
+  // progress dialog) and no box is open.  A query is answered ahead of a posted command, so the
+  // dispatch count is what shows the command has started.
   bool WaitIdle() {
     return WaitFor([&] {
-      return app_.State(VPQ_BUSY) == 0 && app_.State(VPQ_PROGRESS_SHOWN) == 0 && DialogsOf(app_.Pid()).empty();
+      return app_.State(VPQ_DISPATCH_COUNT) > dispatched_before_ && app_.State(VPQ_BUSY) == 0 &&
+             app_.State(VPQ_PROGRESS_SHOWN) == 0 && DialogsOf(app_.Pid()).empty();
     });
   }
+  LRESULT dispatched_before_ = 0;
   // A message box of the program, past the progress dialog.
   std::optional<MessageBoxInfo> WaitBox() {
     std::optional<MessageBoxInfo> found;
@@ -72,7 +81,7 @@ TEST_F(CopyMode, CopiesFilesAndAFolderTreeBothWaysWithoutPrompts) {
   box_.WriteFile("left\\z.txt", "zed");
   ASSERT_TRUE(Start());
   ASSERT_TRUE(app_.Select(IDC_FILELIST, {"a.txt", "<tree>"}));
-  app_.Command(IDC_ZIP);
+  Command(IDC_ZIP);
   Answer(kSubfolderQuestion, IDYES);
   ASSERT_TRUE(WaitIdle());
   EXPECT_EQ(ReadWholeFile(left("a.txt")), "alpha");
@@ -86,7 +95,7 @@ TEST_F(CopyMode, CopiesFilesAndAFolderTreeBothWaysWithoutPrompts) {
 
   // The lower button copies the zip side's selection to the working side.
   ASSERT_TRUE(app_.Select(IDC_ZIPLIST, {"z.txt"}));
-  app_.Command(IDC_UNZIP);
+  Command(IDC_UNZIP);
   ASSERT_TRUE(WaitIdle());
   EXPECT_EQ(ReadWholeFile(work("z.txt")), "zed");
 }
@@ -97,7 +106,7 @@ TEST_F(CopyMode, StartQuestionShowsTheGroupAndCancelCopiesNothing) {
   box_.WriteFile("work\\b.txt", "beta");
   ASSERT_TRUE(Start());
   ASSERT_TRUE(app_.Select(IDC_FILELIST, {"a.txt", "b.txt"}));
-  app_.Command(IDC_ZIP);
+  Command(IDC_ZIP);
   auto msg = app_.WaitMessageBox();
   ASSERT_TRUE(msg);
   EXPECT_EQ(msg->text, "a.txt|b.txt");
@@ -107,7 +116,7 @@ TEST_F(CopyMode, StartQuestionShowsTheGroupAndCancelCopiesNothing) {
   EXPECT_FALSE(PathExists(left("a.txt")));
   EXPECT_EQ(app_.SelectedItems(IDC_FILELIST).size(), 2u) << "a cancelled copy keeps the selection";
 
-  app_.Command(IDC_ZIP);
+  Command(IDC_ZIP);
   Answer("a.txt|b.txt", IDOK);
   ASSERT_TRUE(WaitIdle());
   EXPECT_EQ(ReadWholeFile(left("a.txt")), "alpha");
@@ -122,7 +131,7 @@ TEST_F(CopyMode, OverwriteDialogAnsweredEachWay) {
   }
   ASSERT_TRUE(Start());
   ASSERT_TRUE(app_.Select(IDC_FILELIST, {"a.txt", "b.txt", "c.txt", "d.txt"}));
-  app_.Command(IDC_ZIP);
+  Command(IDC_ZIP);
   // a: No (skipped), b: Yes, c: Yes to All (and d without asking).
   for (int button : {IDC_OVER_NO, IDOK, IDC_OVER_YESTOALL}) {
     auto dlg = app_.WaitDialog("Overwrite File?");
@@ -140,7 +149,7 @@ TEST_F(CopyMode, OverwriteDialogAnsweredEachWay) {
 
   // Yes to All lasted for that copy only; Cancel ends the group with its message.
   ASSERT_TRUE(app_.Select(IDC_FILELIST, {"a.txt", "e.txt"}));
-  app_.Command(IDC_ZIP);
+  Command(IDC_ZIP);
   auto dlg = app_.WaitDialog("Overwrite File?");
   ASSERT_TRUE(dlg);
   app_.PressButton(dlg->hwnd, IDCANCEL);
@@ -159,7 +168,7 @@ TEST_F(CopyMode, FolderCopiedOverAnExistingTreeUsesItsSubfolders) {
   box_.WriteFile("left\\tree\\deep\\old.txt", "old");
   ASSERT_TRUE(Start());
   ASSERT_TRUE(app_.Select(IDC_FILELIST, {"<tree>"}));
-  app_.Command(IDC_ZIP);
+  Command(IDC_ZIP);
   Answer(kSubfolderQuestion, IDYES);
   auto msg = WaitBox();
   ASSERT_TRUE(msg);
@@ -180,7 +189,7 @@ TEST_F(CopyMode, SelectionLongerThanAPathBufferIsCopiedWhole) {
   }
   ASSERT_TRUE(Start());
   ASSERT_TRUE(app_.Select(IDC_FILELIST, names));
-  app_.Command(IDC_ZIP);
+  Command(IDC_ZIP);
   ASSERT_TRUE(WaitIdle());
   for (const std::string& name : names) EXPECT_EQ(ReadWholeFile(left(name)), name);
 }
@@ -197,7 +206,7 @@ TEST_F(CopyMode, CancelInTheProgressDialogLeavesNoHalfWrittenFile) {
   box_.WriteFile("work\\small.txt", "small");
   ASSERT_TRUE(Start());
   ASSERT_TRUE(app_.Select(IDC_FILELIST, {"big.bin", "small.txt"}));
-  app_.Command(IDC_ZIP);
+  Command(IDC_ZIP);
   ASSERT_TRUE(WaitFor([&] { return FileSizeOf(left("big.bin")) > 0; }, 20s));
   std::optional<MessageBoxInfo> bar = app_.WaitDialog("Progress");
   ASSERT_TRUE(bar);
