@@ -26,6 +26,10 @@ void SetCursors(HWND hwnd, LPCSTR cursor) {
 
 }  // namespace
 
+bool ListingInProgress() {
+  return Busy().listings > 0;
+}
+
 void EnterBusy() {
   BusyState& b = Busy();
   b.busy = true;

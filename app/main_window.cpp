@@ -225,6 +225,7 @@ void OnTimer(HWND hwnd, UINT_PTR id) {
     case IDT_EXTERNAL1:      // a program started from a temp file has ended
     case IDT_EXTERNAL2:      // a companion program has ended
     case IDT_INSTALLHELPER:  // install-helper offer
+    case IDT_JOBWATCH:       // a watched companion program may have ended
       OnJobTimer(hwnd, id);
       return;
     case IDT_PUMP:

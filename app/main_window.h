@@ -50,8 +50,18 @@ struct BusyState {
   bool busy = false;
   bool cancel = false;
   HWND progress = nullptr;  // the progress dialog of a running copy
+  int listings = 0;         // zip listings running (they pump messages)
 };
 BusyState& Busy();
+// A zip listing is running: what would start another one waits or only updates the info lines.
+bool ListingInProgress();
+class ListingScope {
+ public:
+  ListingScope() { ++Busy().listings; }
+  ~ListingScope() { --Busy().listings; }
+  ListingScope(const ListingScope&) = delete;
+  ListingScope& operator=(const ListingScope&) = delete;
+};
 void EnterBusy();
 void LeaveBusy();
 // Dispatches every waiting message; with `ms` > 0 first waits for timer 1001 to fire.

@@ -1,6 +1,8 @@
 // The content list: the entries of the open zip, read by the zip directory reader.
 #include "app/zip_content.h"
 
+#include <vector>
+
 #include "app/app.h"
 #include "app/hover_help.h"
 #include "app/listing/listing.h"
@@ -40,14 +42,39 @@ std::string CaretRow(HWND list) {
 }  // namespace
 
 void OpenZipInContentList(HWND hwnd, const std::string& zip) {
+  if (ListingInProgress()) return;
+  ListingScope listing;
   MainWindow& w = Main();
+  g_pending_zip.clear();
+  KillTimer(hwnd, IDT_OPENPENDINGZIP);
   w.zipfile = zip;
   WriteSetting("zipfile", zip);
   g_dir_in_zip.clear();
   ShowContentList();
   w.zip_installer.clear();
-  zip::ReadZipDirectory(hwnd, zip, w.zipdir, IDC_CONTENTLIST, 0, &w.zip_installer, "", Hooks());
+  std::string installer;
+  zip::ReadZipDirectory(hwnd, zip, w.zipdir, IDC_CONTENTLIST, 0, &installer, "", Hooks());
+  // Whatever was clicked meanwhile, the zip list shows the zip the content list shows.
+  if (w.mode == 0 || w.mode == 4) SelectOnlyZipRow(hwnd, zip);
+  w.zip_installer = installer;
   OnZipListed(hwnd, w.zip_installer);
+}
+
+void SelectOnlyZipRow(HWND hwnd, const std::string& zip) {
+  HWND zips = GetDlgItem(hwnd, IDC_ZIPLIST);
+  int count = int(SendMessageA(zips, LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    bool selected = SendMessageA(zips, LB_GETSEL, i, 0) > 0;
+    bool shown = ListRowText(zips, i) == zip;
+    if (selected != shown) SendMessageA(zips, LB_SETSEL, shown, i);
+  }
+}
+
+std::string ShownZip(HWND hwnd) {
+  if (!g_pending_zip.empty()) OpenPendingZip(hwnd);
+  const MainWindow& w = Main();
+  if (w.zipfile.empty() || w.content_hidden) return {};
+  return w.zipfile;
 }
 
 std::string& DirInZip() {
@@ -56,20 +83,43 @@ std::string& DirInZip() {
 
 void ReadOpenZip(HWND hwnd, char style) {
   MainWindow& w = Main();
-  if (w.zipfile.empty()) return;
+  if (w.zipfile.empty() || ListingInProgress()) return;
+  ListingScope listing;
   ShowContentList();
   w.zip_installer.clear();
   zip::ReadZipDirectory(hwnd, w.zipfile, w.zipdir, IDC_CONTENTLIST, style, &w.zip_installer, "", Hooks());
 }
 
-void OnZipListSelection(HWND hwnd) {
-  std::string row = CaretRow(GetDlgItem(hwnd, IDC_ZIPLIST));
-  if (row.empty() || row.front() == '<') return;
+void ShowZipRowInfo(HWND hwnd, const std::string& row) {
   std::string line = InfoLineFor(JoinPath(Main().zipdir, row));
   if (!line.empty()) SetDlgItemTextA(hwnd, IDC_INFO1, line.c_str());
   ShowFileDescription(hwnd, row);
+}
+
+void OnZipListSelection(HWND hwnd) {
+  HWND zips = GetDlgItem(hwnd, IDC_ZIPLIST);
+  // While a listing or a job runs only the info lines follow the click.
+  if (Busy().busy || ListingInProgress()) {
+    std::vector<std::string> rows = SelectedRowTexts(zips);
+    if (!rows.empty() && rows.front().front() != '<') ShowZipRowInfo(hwnd, rows.front());
+    return;
+  }
+  g_pending_zip.clear();
+  KillTimer(hwnd, IDT_OPENPENDINGZIP);
+  std::string row = CaretRow(zips);
+  if (row.empty() || row.front() == '<') return;
+  const MainWindow& w = Main();
+  if (w.mode == 0 || w.mode == 4) {
+    // One zip at a time: the click deselects the others.
+    SendDlgItemMessageA(hwnd, IDC_CONTENTLIST, LB_SETSEL, FALSE, -1);
+    LRESULT caret = SendMessageA(zips, LB_GETCARETINDEX, 0, 0);
+    int count = int(SendMessageA(zips, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i)
+      if (i != caret && SendMessageA(zips, LB_GETSEL, i, 0) > 0) SendMessageA(zips, LB_SETSEL, FALSE, i);
+  }
+  ShowZipRowInfo(hwnd, row);
   if (!IsZipName(row)) return;
-  if (Main().mode != 0 && App().full_view) return;  // zips open in zip mode (and the container view)
+  if (w.mode != 0 && App().full_view) return;  // zips open in zip mode (and the container view)
   g_pending_zip = row;
   SetTimer(hwnd, IDT_OPENPENDINGZIP, 500, nullptr);
 }
@@ -77,6 +127,11 @@ void OnZipListSelection(HWND hwnd) {
 void OpenPendingZip(HWND hwnd) {
   KillTimer(hwnd, IDT_OPENPENDINGZIP);
   if (g_pending_zip.empty()) return;
+  // A listing that is still running finishes first.
+  if (ListingInProgress()) {
+    SetTimer(hwnd, IDT_OPENPENDINGZIP, 200, nullptr);
+    return;
+  }
   std::string zip = std::move(g_pending_zip);
   g_pending_zip.clear();
   OpenZipInContentList(hwnd, zip);
@@ -84,7 +139,8 @@ void OpenPendingZip(HWND hwnd) {
 
 void OnContentListSelection(HWND hwnd) {
   MainWindow& w = Main();
-  if (w.zipfile.empty()) return;
+  if (w.zipfile.empty() || ListingInProgress()) return;
+  ListingScope listing;
   HWND list = GetDlgItem(hwnd, IDC_CONTENTLIST);
   LRESULT caret = SendMessageA(list, LB_GETCARETINDEX, 0, 0);
   if (caret < 0) return;

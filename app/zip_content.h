@@ -8,6 +8,11 @@ namespace vp {
 // Opens `zip` of the zip folder in the content list: the zip becomes the open zip, the content
 // list is shown and the zip's top folder is listed.
 void OpenZipInContentList(HWND hwnd, const std::string& zip);
+// The zip the content list shows ("" when none); a zip clicked a moment ago is opened first, so
+// that what the jobs act on is what the user sees.
+std::string ShownZip(HWND hwnd);
+// Selects the row of `zip` in the zip list and no other.
+void SelectOnlyZipRow(HWND hwnd, const std::string& zip);
 // A click in the zip list: a zip row is opened shortly after (timer 101), so a double click or a
 // range selection does not read the zip twice.
 void OnZipListSelection(HWND hwnd);

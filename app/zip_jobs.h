@@ -3,17 +3,24 @@
 // viewing zip entries from temporary copies and the install helper.
 #include <windows.h>
 
+#include <optional>
 #include <string>
+
+#include "jobs/job.h"
+#include "platform/win32/handles.h"
 
 namespace vp {
 
 // State of the one job the window tracks.
 struct JobState {
-  std::string program;            // "zip.exe" or "unzip.exe"; emptied once the results are shown
-  int command = 0;                // the command that started it
-  bool running = false;           // started; its end is noticed at the next activation
-  bool cancel_requested = false;  // Cancel came while the argument text was being built
-  bool view_pending = false;      // an entry is being extracted for viewing
+  std::optional<jobs::JobKind> kind;  // the companion job started last; reset once it completed
+  std::string zip_name;               // the zip it works on, for its messages
+  char listing_style = 0;             // the zip is read with this style after the job
+  bool refresh = true;                // the lists are read again when it ends
+  ProcessHandle process;              // the companion program, watched until it ends
+  bool running = false;               // started; its end is still to be handled
+  bool cancel_requested = false;      // Cancel came while the argument text was being built
+  bool view_pending = false;          // an entry is being extracted for viewing
   // Viewing: the temp file opened and what it looked like then.
   bool view_opened = false;
   std::string temp_file;
@@ -45,7 +52,7 @@ void ViewNamedEntry(HWND hwnd, const std::string& entry);
 // Cancel: the started program keeps running, its end is no longer awaited.
 void ForgetJob();
 
-// Main window hooks: activation, the job timers (978, 979, 980, 987), the content list's double
+// Main window hooks: activation, the job timers (978, 979, 980, 987, 981), the content list's double
 // click, a zip read into the content list, and the window's first build.
 void OnJobActivation(HWND hwnd);
 bool OnJobTimer(HWND hwnd, UINT_PTR id);

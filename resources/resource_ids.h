@@ -48,6 +48,7 @@
 #define IDT_EXTERNAL1 979
 #define IDT_EXTERNAL2 980
 #define IDT_INSTALLHELPER 987
+#define IDT_JOBWATCH 981  // a started companion program is watched until it ends
 #define IDT_CLIPREFRESH 99
 #define IDT_DROPREFRESH 100
 #define IDT_HOVER 9875

@@ -4,6 +4,7 @@
 #include "zip/archive_writer.h"
 #include "zip/directory.h"
 #include "zip/entry_select.h"
+#include "zip/file_io.h"
 #include "zip/update_job.h"
 
 namespace vp::zip {
@@ -11,6 +12,7 @@ namespace vp::zip {
 JobResult DeleteEntries(const std::string& zip_path, const std::vector<std::string>& patterns, const JobEvents& ev) {
   auto src = FileSource::Open(zip_path);
   if (!src) return {kExitIo, "cannot open " + zip_path};
+  if (IsReadOnlyFile(zip_path)) return {kExitIo, zip_path + ": the zip file is read-only"};
   ReadResult rr = ReadArchive(*src);
   if (rr.status != ReadStatus::kOk)
     return {kExitBadArchive, zip_path + ": zip file structure invalid (" + rr.message + "); try -FF to repair it"};

@@ -119,9 +119,12 @@ ReadResult ReadArchive(ByteSource& src, const ProgressFn& progress) {
   while (pos + 4 <= cd.size() && Get32(&cd[pos]) == kCentralSig) {
     Entry e;
     size_t len = ParseCentralHeader(&cd[pos], cd.size() - pos, e);
-    if (len == 0)
-      return Fail(ReadStatus::kDamaged,
-                  "central directory entry " + std::to_string(a.entries.size() + 1) + " is damaged");
+    if (len == 0) {
+      // The entries read so far stay with the result: a listing can still show them.
+      r.status = ReadStatus::kDamaged;
+      r.message = "central directory entry " + std::to_string(a.entries.size() + 1) + " is damaged";
+      return r;
+    }
     e.local_offset += a.prefix_bytes;
     a.entries.push_back(std::move(e));
     pos += len;
@@ -133,12 +136,17 @@ ReadResult ReadArchive(ByteSource& src, const ProgressFn& progress) {
   }
   if (a.entries.size() != expect && (expect != kMax16 || a.entries.size() < kMax16) && !end.zip64) {
     // Writers that overflowed the 16-bit count without a Zip64 record keep the count modulo 65536.
-    if ((a.entries.size() & 0xFFFF) != expect)
-      return Fail(ReadStatus::kDamaged, "central directory holds " + std::to_string(a.entries.size()) +
-                                            " entries, the end record says " + std::to_string(expect));
+    if ((a.entries.size() & 0xFFFF) != expect) {
+      r.status = ReadStatus::kDamaged;
+      r.message = "central directory holds " + std::to_string(a.entries.size()) + " entries, the end record says " +
+                  std::to_string(expect);
+      return r;
+    }
   } else if (end.zip64 && a.entries.size() != expect) {
-    return Fail(ReadStatus::kDamaged, "central directory holds " + std::to_string(a.entries.size()) +
-                                          " entries, the Zip64 end record says " + std::to_string(expect));
+    r.status = ReadStatus::kDamaged;
+    r.message = "central directory holds " + std::to_string(a.entries.size()) + " entries, the Zip64 end record says " +
+                std::to_string(expect);
+    return r;
   }
   if (progress) progress(a.entries.size(), a.entries.size());
   return r;

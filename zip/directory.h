@@ -34,7 +34,8 @@ enum class ReadStatus {
 struct ReadResult {
   ReadStatus status = ReadStatus::kOk;
   std::string message;  // a sentence for the user when status is not kOk
-  Archive archive;
+  Archive archive;      // with kDamaged, the entries read before the damage was found
+
 };
 
 ReadResult ReadArchive(ByteSource& src, const ProgressFn& progress = {});

@@ -10,6 +10,7 @@
 #ifdef _WIN32
 #include <io.h>
 #include <sys/utime.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <unistd.h>
@@ -115,6 +116,16 @@ bool PathModTime(const std::string& utf8_path, int64_t& mtime) {
 #endif
   mtime = int64_t(st.st_mtime);
   return true;
+}
+
+bool IsReadOnlyFile(const std::string& utf8_path) {
+#ifdef _WIN32
+  DWORD attributes = GetFileAttributesW(U8Path(utf8_path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+#else
+  struct stat st;
+  return stat(utf8_path.c_str(), &st) == 0 && (st.st_mode & 0222) == 0;
+#endif
 }
 
 bool File::SetModTime(int64_t t) {

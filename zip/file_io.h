@@ -80,4 +80,8 @@ bool PathModTime(const std::string& utf8_path, int64_t& mtime);
 
 bool ReadWholeFile(const std::string& utf8_path, std::vector<uint8_t>& out);
 
+// The file is marked read-only (the read-only attribute; natively, no write permission for
+// anyone).  A zip so marked is never rewritten, whoever runs the program.
+bool IsReadOnlyFile(const std::string& utf8_path);
+
 }  // namespace vp::zip

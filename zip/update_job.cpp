@@ -15,6 +15,7 @@
 #include "zip/deflater.h"
 #include "zip/directory.h"
 #include "zip/dos_time.h"
+#include "zip/file_io.h"
 #include "zip/source_files.h"
 
 namespace fs = std::filesystem;
@@ -119,6 +120,10 @@ bool Updater::Plan(JobResult& res) {
   std::error_code ec;
   fs::path zp = U8Path(o_.zip_path);
   if (fs::exists(zp, ec) && fs::file_size(zp, ec) > 0) {
+    if (IsReadOnlyFile(o_.zip_path)) {
+      res = {kExitIo, o_.zip_path + ": the zip file is read-only"};
+      return false;
+    }
     old_src_ = FileSource::Open(o_.zip_path);
     if (!old_src_) {
       res = {kExitIo, "cannot open " + o_.zip_path};

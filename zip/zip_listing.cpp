@@ -87,6 +87,13 @@ std::optional<std::string> FolderViewRows(std::string_view name, std::string_vie
 
 }  // namespace
 
+std::string DamagedDirectoryText(std::string_view reason, size_t readable) {
+  return "The directory of this zip is damaged: " + std::string(reason) + ".\n" +
+         (readable ? "The " + std::to_string(readable) + " entries that could be read are listed.  "
+                   : std::string("No entry could be read.  ")) +
+         "Archive|Fix can repair the zip.";
+}
+
 ListingFlags& ZipListingFlags() {
   static ListingFlags flags;
   return flags;
@@ -115,6 +122,10 @@ DirectoryListing WalkZipDirectory(const DirectoryRequest& req, ListingFlags& fla
   }
   if (read.status == ReadStatus::kNoDirectory && !lookup)
     ShowMessage(kNoDirectoryText, kNoDirectoryCaption, kMsgIconExclamation);
+  if (read.status == ReadStatus::kDamaged && !lookup) {
+    out.damaged = read.message;
+    ShowMessage(DamagedDirectoryText(read.message, read.archive.entries.size()), req.zip_name, kMsgIconExclamation);
+  }
 
   const std::vector<Entry>& entries = read.archive.entries;
   const bool flat = req.style == kStyleFlat;

@@ -60,7 +60,11 @@ struct DirectoryListing {
   std::optional<std::string> comment_field;  // the last text given to the comment field
   bool cancelled = false;
   size_t entries_walked = 0;
+  std::string damaged;  // why the directory is damaged; its readable entries are listed
 };
+
+// The message of a damaged directory, of which `readable` entries could be read.
+std::string DamagedDirectoryText(std::string_view reason, size_t readable);
 
 // Orders the rows as the list box does: rows are sorted by this key, bytewise, stably.
 using RowKeyFn = std::function<std::string(std::string_view row)>;

@@ -16,12 +16,12 @@
 #include "core/text.h"
 #include "fileops/copy_fs_win.h"
 #include "fileops/file_group.h"
+#include "jobs/job_arguments.h"
 #include "platform/win32/files.h"
 #include "resources/resource_ids.h"
 #include "store/record_files.h"
 #include "store/settings.h"
 #include "zip/arg_file.h"
-#include "zip/job_arguments.h"
 #include "zip/zip_listing_win.h"
 
 namespace vp {
@@ -34,13 +34,18 @@ JobState& Job() {
 namespace jobs {
 namespace {
 
+// How often a watched companion program is looked at.
+constexpr UINT kWatchMs = 100;
+// Exit code of a companion job that finished with some items failed (it names them in Error).
+constexpr DWORD kExitWarning = 1;
+
 std::string WithoutTrailingSlash(std::string path) {
   while (path.size() > 3 && path.back() == '\\') path.pop_back();
   return path;
 }
 
 void CompleteJob(HWND hwnd) {
-  JobState& job = Job();
+  JobState& job = vp::Job();
   job.running = false;
   if (job.view_pending) {
     job.view_pending = false;
@@ -51,7 +56,84 @@ void CompleteJob(HWND hwnd) {
     OnInstallUnzipDone(hwnd);
     return;
   }
-  RefreshAfterJob(hwnd);
+  if (job.refresh)
+    RefreshAfterJob(hwnd);
+  else
+    LeaveBusy();
+  job.kind.reset();
+}
+
+// A job that failed: the reason is shown and the lists stay as they are, so the user can try
+// again; a job that finished with some items failed is shown and completed.
+void ReportFailedJob(HWND hwnd, const std::string& reason, bool finished) {
+  JobState& job = vp::Job();
+  const jobs::JobKind kind = job.kind.value_or(jobs::JobKind::Zip);
+  std::string caption(JobTitle(kind));
+  if (!job.zip_name.empty()) caption += " - " + job.zip_name;
+  if (finished && kind != jobs::JobKind::View) {
+    CompleteJob(hwnd);
+    ShowMessage(reason, caption, kMsgIconExclamation);
+    return;
+  }
+  job.running = false;
+  job.view_pending = false;
+  job.temp_file.clear();
+  job.kind.reset();
+  if (!job.install_program.empty()) {
+    job.install_program.clear();
+    if (!job.saved_workdir.empty()) SetWorkingFolder(job.saved_workdir);
+  }
+  LeaveBusy();
+  ShowMessage(reason, caption, kMsgIconStop);
+}
+
+// The watched program has ended: its Error line decides between completion and a report.
+void OnCompanionEnded(HWND hwnd) {
+  JobState& job = vp::Job();
+  KillTimer(hwnd, IDT_JOBWATCH);
+  DWORD code = 0;
+  if (!GetExitCodeProcess(job.process.get(), &code)) code = 0;
+  job.process.reset();
+  if (!job.running) return;
+  std::string error = SettingText("Error");
+  if (error == "NONE") error.clear();
+  const std::string program(ProgramOf(job.kind.value_or(jobs::JobKind::Zip)));
+  if (error.empty() && code != 0) error = program + " ended with exit code " + std::to_string(code) + ".";
+  if (error.empty()) {
+    CompleteJob(hwnd);
+    return;
+  }
+  ReportFailedJob(hwnd, error, code == kExitWarning);
+}
+
+// Starts `exe` and keeps its process to watch.  False after the start failure's message.
+bool Launch(HWND hwnd, jobs::JobKind kind, const std::string& exe, const std::string& params,
+            const std::string& folder) {
+  JobState& job = vp::Job();
+  SHELLEXECUTEINFOA info{};
+  info.cbSize = sizeof info;
+  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+  info.hwnd = hwnd;
+  info.lpFile = exe.c_str();
+  info.lpParameters = params.empty() ? nullptr : params.c_str();
+  info.lpDirectory = folder.c_str();
+  info.nShow = SW_SHOWNORMAL;
+  BOOL ok = ShellExecuteExA(&info);
+  intptr_t result = reinterpret_cast<intptr_t>(info.hInstApp);
+  if (!ok && result > 32) result = SE_ERR_FNF;
+  if (auto failure = CheckStartResult(result, exe)) {
+    if (info.hProcess) CloseHandle(info.hProcess);
+    ShowMessage(failure->text, failure->caption, kMsgIconStop);
+    return false;
+  }
+  job.kind = kind;
+  job.listing_style = ListingStyleAfter(kind);
+  job.refresh = true;
+  job.process.reset(info.hProcess);
+  job.running = true;
+  // Without a process to watch, the end is noticed when the window is activated again.
+  if (job.process) SetTimer(hwnd, IDT_JOBWATCH, kWatchMs, nullptr);
+  return true;
 }
 
 }  // namespace
@@ -67,9 +149,9 @@ std::string ZipPath() {
   return JoinPath(Main().zipdir, Main().zipfile);
 }
 
-bool StartJob(HWND hwnd, const JobLaunch& launch) {
+bool StartJob(HWND hwnd, jobs::Job job_spec, int command) {
   MainWindow& w = Main();
-  JobState& job = Job();
+  JobState& job = vp::Job();
   // Messages are pumped while the arguments are built: a second job command then waits its turn.
   static bool building = false;
   if (building) return false;
@@ -77,41 +159,44 @@ bool StartJob(HWND hwnd, const JobLaunch& launch) {
     Building() { building = true; }
     ~Building() { building = false; }
   } guard;
+  if (job.running && job.process) {
+    ShowMessage("A zip or unzip job is still running.  Wait for it to finish, or cancel it.", "Velopak",
+                kMsgIconInformation);
+    return false;
+  }
   // The names are relative to the folder of this moment, whatever the user opens meanwhile.
   const std::string workdir = w.workdir;
+  const std::string zip_name = w.zipfile;
   EnterBusy();
   job.cancel_requested = false;
-  zip::JobRequest request;
-  request.zip_program = launch.program == "zip.exe";
-  request.options = launch.options;
-  request.zip_path = ZipPath();
-  request.file_list = launch.file_list;
-  request.working_folder = workdir;
-  request.entry_items = launch.program == "unzip.exe" || launch.options == "-d";
+  job_spec.zip_path = ZipPath();
+  job_spec.working_folder = workdir;
   WriteSetting("Error", "");
-  zip::ArgumentResult args = zip::BuildArgumentText(std::move(request), WinDisk(), [] {
+  ArgumentResult args = BuildArgumentText(job_spec, WinDisk(), [] {
     PumpMessages();
-    return Job().cancel_requested;  // Cancel has already said so and left the busy state
+    return vp::Job().cancel_requested;  // Cancel has already said so and left the busy state
   });
-  if (args.status == zip::ArgumentStatus::kCancelled) return false;
-  if (args.status == zip::ArgumentStatus::kMissingFile) {
-    ShowMessage(zip::kInUseOrMissing, args.item, kMsgIconStop);
+  if (args.status == ArgumentStatus::kCancelled) return false;
+  if (args.status == ArgumentStatus::kMissingFile) {
+    ShowMessage(kInUseOrMissing, args.item, kMsgIconStop);
     LeaveBusy();
     return false;
   }
-  if (args.status == zip::ArgumentStatus::kTooManyFiles) {
+  if (args.status == ArgumentStatus::kTooManyFiles) {
     LeaveBusy();
     return false;
   }
-  if (args.status == zip::ArgumentStatus::kUnsafeName) {
-    ShowMessage("This name would be read as an option or a wildcard by the companion program.\nThe job was not started.",
+  if (args.status == ArgumentStatus::kUnsafeName) {
+    ShowMessage("The name holds " + args.reason +
+                    ", which the companion program would read as an option, a wildcard or a list "
+                    "separator.\nThe job was not started.",
                 args.item, kMsgIconStop);
     LeaveBusy();
     return false;
   }
   if (args.truncated) {
     ShowMessage("Too many names for one job.  Select fewer items, or their folder.\nThe job was not started.",
-                launch.program, kMsgIconStop);
+                std::string(ProgramOf(job_spec.kind)), kMsgIconStop);
     LeaveBusy();
     return false;
   }
@@ -123,20 +208,26 @@ bool StartJob(HWND hwnd, const JobLaunch& launch) {
   }
   WriteSetting("hWnd", std::to_string(reinterpret_cast<uintptr_t>(hwnd)));
   WriteSetting("dir_in_zip", DirInZip());
-  job.program = launch.program;
-  job.command = launch.command;
-  std::string exe = JoinPath(CompanionFolder(), launch.program);
-  HINSTANCE started = ShellExecuteA(hwnd, nullptr, exe.c_str(), "+", workdir.c_str(), SW_SHOWNORMAL);
-  // A removal after a drag shows no listing style afterwards.
-  if (launch.command == 179) job.program.clear();
-  if (auto failure = CheckStartResult(reinterpret_cast<intptr_t>(started), exe)) {
-    ShowMessage(failure->text, failure->caption, kMsgIconStop);
+  std::string exe = JoinPath(CompanionFolder(), std::string(ProgramOf(job_spec.kind)));
+  if (!Launch(hwnd, job_spec.kind, exe, "+", workdir)) {
     job.view_pending = false;
     job.temp_file.clear();
     LeaveBusy();
     return false;
   }
-  if (launch.command != 250) job.running = true;
+  job.zip_name = zip_name;
+  // A removal after a drag shows no listing style afterwards; the sync's removal leaves the lists.
+  if (command == IDM_REMOVEDRAG) job.listing_style = 0;
+  if (command == IDM_SYNCREMOVE) job.refresh = false;
+  return true;
+}
+
+bool StartCompanion(HWND hwnd, jobs::JobKind kind, const std::string& args, const std::string& folder) {
+  WriteSetting("Error", "");
+  WriteSetting("hWnd", std::to_string(reinterpret_cast<uintptr_t>(hwnd)));
+  std::string exe = JoinPath(CompanionFolder(), std::string(ProgramOf(kind)));
+  if (!Launch(hwnd, kind, exe, args, folder)) return false;
+  vp::Job().zip_name = Main().zipfile;
   return true;
 }
 
@@ -150,18 +241,18 @@ void SelectRows(HWND hwnd, int list_id, const std::vector<std::string>& rows) {
 
 void RefreshAfterJob(HWND hwnd) {
   MainWindow& w = Main();
-  JobState& job = Job();
+  JobState& job = vp::Job();
   EnterBusy();
   std::vector<std::string> remembered = SelectedRowTexts(GetDlgItem(hwnd, IDC_FILELIST));
-  bool zip_job = !job.program.empty() && (job.program[0] == 'z' || job.program[0] == 'Z');
+  bool zip_job = job.kind && ProgramOf(*job.kind) == "zip.exe";
   bool same_folder = EqualsNoCase(WithoutTrailingSlash(w.workdir), WithoutTrailingSlash(w.zipdir));
   if (!zip_job || same_folder) {
     ListWorkingSide();
     SelectRows(hwnd, IDC_FILELIST, remembered);
   }
   ListZipSide();
-  char style = job.program.empty() ? 0 : char(job.program[0] | 0x20);
-  job.program.clear();
+  char style = job.kind ? job.listing_style : 0;
+  job.kind.reset();
   if (!w.zipfile.empty() && FileExists(ZipPath())) {
     SelectRows(hwnd, IDC_ZIPLIST, {w.zipfile});
     ReadOpenZip(hwnd, style);
@@ -172,10 +263,11 @@ void RefreshAfterJob(HWND hwnd) {
 }
 
 std::string SelectedZip(HWND hwnd) {
+  // The jobs act on the zip the user sees in the content list.
+  std::string shown = ShownZip(hwnd);
+  if (!shown.empty() && FileExists(JoinPath(Main().zipdir, shown))) return shown;
   for (const std::string& row : SelectedRowTexts(GetDlgItem(hwnd, IDC_ZIPLIST)))
     if (!row.empty() && row[0] != '<') return row;
-  const MainWindow& w = Main();
-  if (!w.zipfile.empty() && !w.content_hidden && FileExists(ZipPath())) return w.zipfile;
   return {};
 }
 
@@ -225,30 +317,44 @@ void RecordFolderPair() {
 }  // namespace jobs
 
 void ForgetJob() {
-  JobState& job = Job();
+  JobState& job = vp::Job();
   job.cancel_requested = true;
   job.running = false;
   job.view_pending = false;
   job.view_opened = false;
   job.install_program.clear();
+  job.kind.reset();
+  job.process.reset();
   if (HWND hwnd = Main().hwnd)
-    for (UINT_PTR t : {UINT_PTR(IDT_LAUNCHED), UINT_PTR(IDT_EXTERNAL1), UINT_PTR(IDT_EXTERNAL2)}) KillTimer(hwnd, t);
+    for (UINT_PTR t :
+         {UINT_PTR(IDT_LAUNCHED), UINT_PTR(IDT_EXTERNAL1), UINT_PTR(IDT_EXTERNAL2), UINT_PTR(IDT_JOBWATCH)})
+      KillTimer(hwnd, t);
 }
 
 void OnJobActivation(HWND hwnd) {
-  const JobState& job = Job();
+  const JobState& job = vp::Job();
   if (!job.running) return;
   if (job.view_opened)
     SetTimer(hwnd, IDT_LAUNCHED, 500, nullptr);
-  else
+  else if (!job.process)
     SetTimer(hwnd, IDT_EXTERNAL2, 200, nullptr);
+  // A watched program completes when it ends, not when the window is activated.
 }
 
 bool OnJobTimer(HWND hwnd, UINT_PTR id) {
   switch (id) {
+    case IDT_JOBWATCH:
+      // The end is handled once a running listing is over: the completion lists again.
+      if (ListingInProgress()) return true;
+      if (!vp::Job().process) {
+        KillTimer(hwnd, id);
+      } else if (WaitForSingleObject(vp::Job().process.get(), 0) != WAIT_TIMEOUT) {
+        jobs::OnCompanionEnded(hwnd);
+      }
+      return true;
     case IDT_EXTERNAL2:
       KillTimer(hwnd, id);
-      if (Job().running) jobs::CompleteJob(hwnd);
+      if (vp::Job().running && !vp::Job().process) jobs::CompleteJob(hwnd);
       return true;
     case IDT_EXTERNAL1:
       // A program started from a temp file: its end shows as the window being active again.

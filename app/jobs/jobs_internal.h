@@ -9,21 +9,20 @@
 
 namespace vp::jobs {
 
-struct JobLaunch {
-  std::string program;  // "zip.exe" or "unzip.exe"
-  std::string options;
-  std::string file_list;
-  int command = 0;
-};
-
 // The folder that holds zip.exe and unzip.exe.
 std::string CompanionFolder();
 // Full path of the zip the jobs work on.
 std::string ZipPath();
 
-// Starts a job through vpwin.arg and "+": the busy state, the argument text, the keys of
-// vpwin.ini, the start and its check.  False when the job was dropped (after its message).
-bool StartJob(HWND hwnd, const JobLaunch& launch);
+// Starts a job on the zip shown, in the working folder of this moment, through vpwin.arg and "+":
+// the busy state, the argument text, the keys of vpwin.ini, the start and its check; then the
+// program is watched until it ends.  `command` is what asked for it: after a removal by drag (179)
+// the zip is read in the plain style, after the sync's removal (250) the lists stay as they are.
+// False when the job was dropped (after its message).
+bool StartJob(HWND hwnd, jobs::Job job, int command = 0);
+// Starts a companion program with `args` on its command line in `folder` and watches it like a
+// job (viewing an entry, writing a changed copy back).  False after the start failure's message.
+bool StartCompanion(HWND hwnd, jobs::JobKind kind, const std::string& args, const std::string& folder);
 
 // Shows the results of a finished job: both sides listed again, the working files re-selected,
 // the zip read again with the job's listing style.

@@ -11,10 +11,10 @@
 #include "app/zip_content.h"
 #include "core/messages.h"
 #include "core/text.h"
+#include "jobs/memorized.h"
 #include "platform/win32/files.h"
 #include "resources/resource_ids.h"
 #include "store/settings.h"
-#include "zip/memorized.h"
 
 namespace vp::jobs {
 namespace {
@@ -22,13 +22,14 @@ namespace {
 constexpr const char* kIni = "vpwin.ini";
 constexpr size_t kSelBuffer = 1'000'001;
 
-zip::MemorizedKeys ProfileKeys() {
-  return {
-      [](const std::string& key) {
-        size_t buffer = key.starts_with("sel") ? kSelBuffer : 4096;
-        return ProfileText(kIni, zip::kMemorizedSection, key, "", buffer);
-      },
-      [](const std::string& key, const std::string& value) { WriteProfile(kIni, zip::kMemorizedSection, key, value); }};
+jobs::MemorizedKeys ProfileKeys() {
+  return {[](const std::string& key) {
+            size_t buffer = key.starts_with("sel") ? kSelBuffer : 4096;
+            return ProfileText(kIni, jobs::kMemorizedSection, key, "", buffer);
+          },
+          [](const std::string& key, const std::string& value) {
+            WriteProfile(kIni, jobs::kMemorizedSection, key, value);
+          }};
 }
 
 HMENU MemoryMenu(HWND hwnd) {
@@ -39,7 +40,7 @@ std::string Now() {
   std::time_t t = std::time(nullptr);
   std::tm local{};
   localtime_s(&local, &t);
-  return zip::MemorizedDate(local);
+  return jobs::MemorizedDate(local);
 }
 
 // False when the user chose Cancel.
@@ -55,7 +56,7 @@ LRESULT FindExactRow(HWND list, const std::string& text) {
 }
 
 void Replay(HWND hwnd, int slot) {
-  zip::MemorizedSlot tx = zip::ReadSlot(ProfileKeys(), slot);
+  jobs::MemorizedSlot tx = jobs::ReadSlot(ProfileKeys(), slot);
   if (tx.zfile.empty()) return;
   SetZipFolder(tx.zipdir);
   SetWorkingFolder(tx.workdir);
@@ -84,39 +85,39 @@ void Replay(HWND hwnd, int slot) {
 }
 
 void ShowDetails(HWND hwnd, int slot) {
-  zip::MemorizedSlot tx = zip::ReadSlot(ProfileKeys(), slot);
-  if (ShowMessage(zip::DetailsText(tx), "Memorized Transaction Details", kMsgYesNo | kMsgIconQuestion) != kAnswerYes)
+  jobs::MemorizedSlot tx = jobs::ReadSlot(ProfileKeys(), slot);
+  if (ShowMessage(jobs::DetailsText(tx), "Memorized Transaction Details", kMsgYesNo | kMsgIconQuestion) != kAnswerYes)
     return;
-  DeleteMenu(MemoryMenu(hwnd), UINT(zip::kMemorizedMenuBase + slot), MF_BYCOMMAND);
+  DeleteMenu(MemoryMenu(hwnd), UINT(jobs::kMemorizedMenuBase + slot), MF_BYCOMMAND);
   DrawMenuBar(hwnd);
-  WriteProfile(kIni, zip::kMemorizedSection, "zfile" + std::to_string(slot), "");
+  WriteProfile(kIni, jobs::kMemorizedSection, "zfile" + std::to_string(slot), "");
 }
 
 }  // namespace
 
 void MemorizeZipJob(HWND hwnd, const std::string& zip_name, const std::string& file_list) {
   const MainWindow& w = Main();
-  zip::MemorizedSlot tx;
+  jobs::MemorizedSlot tx;
   tx.zfile = zip_name;
   tx.zipdir = w.zipdir;
   tx.workdir = w.workdir;
   tx.sel = file_list;
-  zip::SlotChoice choice = zip::MemorizeTransaction(ProfileKeys(), tx, Now());
+  jobs::SlotChoice choice = jobs::MemorizeTransaction(ProfileKeys(), tx, Now());
   if (choice.reused) return;
   HMENU menu = MemoryMenu(hwnd);
-  UINT id = UINT(zip::kMemorizedMenuBase + choice.slot);
+  UINT id = UINT(jobs::kMemorizedMenuBase + choice.slot);
   if (choice.replaced) DeleteMenu(menu, id, MF_BYCOMMAND);
   AppendMenuA(menu, MF_STRING, id, zip_name.c_str());
   DrawMenuBar(hwnd);
 }
 
 void OnMemorizedCommand(HWND hwnd, int id) {
-  if (id == zip::kMemorizedMenuBase) {
-    ShowMessage(zip::kMemorizedHelpText, "Memorized Zip Transactions", kMsgIconInformation);
+  if (id == jobs::kMemorizedMenuBase) {
+    ShowMessage(jobs::kMemorizedHelpText, "Memorized Zip Transactions", kMsgIconInformation);
     return;
   }
-  int slot = id - zip::kMemorizedMenuBase;
-  if (slot < 1 || slot > zip::kMemorizedSlots) return;
+  int slot = id - jobs::kMemorizedMenuBase;
+  if (slot < 1 || slot > jobs::kMemorizedSlots) return;
   if (GetKeyState(VK_SHIFT) < 0)
     ShowDetails(hwnd, slot);
   else
@@ -129,18 +130,18 @@ namespace vp {
 
 void InitJobsForWindow(HWND hwnd) {
   static bool purged = false;
-  zip::MemorizedKeys keys = jobs::ProfileKeys();
+  jobs::MemorizedKeys keys = jobs::ProfileKeys();
   if (!purged) {
     purged = true;
     bool convert = SettingInt("First40") == 1;
     WriteSetting("First40", "0");
-    zip::PurgeStaleTransactions(
+    jobs::PurgeStaleTransactions(
         keys, convert, [](const std::string& path) { return GetDriveTypeA(path.substr(0, 3).c_str()) == DRIVE_FIXED; },
         [](const std::string& path) { return FileExists(path); });
   }
   HMENU menu = jobs::MemoryMenu(hwnd);
-  for (const zip::MemorizedSlot& s : zip::MenuSlots(keys))
-    AppendMenuA(menu, MF_STRING, UINT(zip::kMemorizedMenuBase + s.slot), s.zfile.c_str());
+  for (const jobs::MemorizedSlot& s : jobs::MenuSlots(keys))
+    AppendMenuA(menu, MF_STRING, UINT(jobs::kMemorizedMenuBase + s.slot), s.zfile.c_str());
 }
 
 }  // namespace vp

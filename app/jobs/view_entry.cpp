@@ -77,7 +77,7 @@ LRESULT FindContentRow(HWND hwnd, const std::string& name) {
 }
 
 void StartInstall(HWND hwnd, const std::string& program) {
-  JobState& job = Job();
+  JobState& job = vp::Job();
   MainWindow& w = Main();
   std::string zip = SelectedZip(hwnd);
   job.saved_workdir = w.workdir;
@@ -96,13 +96,13 @@ void StartInstall(HWND hwnd, const std::string& program) {
   }
   SendDlgItemMessageA(hwnd, IDC_CONTENTLIST, LB_SETSEL, FALSE, -1);
   StartUnzipCommand(hwnd, false);
-  if (!Job().running) job.install_program.clear();
+  if (!vp::Job().running) job.install_program.clear();
 }
 
 }  // namespace
 
 void ViewEntry(HWND hwnd, const std::string& entry_row) {
-  JobState& job = Job();
+  JobState& job = vp::Job();
   MainWindow& w = Main();
   if (w.zipfile.empty() || entry_row.empty()) return;
   std::string folder = TempUnzipFolder();
@@ -127,7 +127,6 @@ void ViewEntry(HWND hwnd, const std::string& entry_row) {
   job.view_zip = ZipPath();
   const std::string& dir = DirInZip();
   std::string args = "-j|" + job.view_zip + "|" + (dir.empty() ? "" : dir + "/") + name;
-  WriteSetting("hWnd", std::to_string(reinterpret_cast<uintptr_t>(hwnd)));
   job.run_kind = 0;
   if (EndsWithNoCase(name, ".exe")) {
     if (ShowMessage("Temporarily unzip entire context for above program?", job.temp_file, kMsgYesNo) == kAnswerYes) {
@@ -138,23 +137,18 @@ void ViewEntry(HWND hwnd, const std::string& entry_row) {
       job.run_kind = 2;
     }
   }
-  std::string exe = JoinPath(CompanionFolder(), "unzip.exe");
   // A '|' list on the command line is taken whole, blanks included: no quotes around it.
-  HINSTANCE r = ShellExecuteA(hwnd, nullptr, exe.c_str(), args.c_str(), folder.c_str(), SW_SHOWNORMAL);
-  if (reinterpret_cast<intptr_t>(r) > 32) {
-    job.running = true;
-    job.program = "unzip.exe";
-  } else {
+  if (!StartCompanion(hwnd, JobKind::View, args, folder)) {
     job.view_pending = false;
     job.temp_file.clear();
   }
 }
 
 void OnViewedFileReady(HWND hwnd) {
-  JobState& job = Job();
+  JobState& job = vp::Job();
   job.running = false;
   job.view_pending = false;
-  job.program.clear();
+  job.kind.reset();
   if (job.temp_file.empty() || !FileExists(job.temp_file)) return;
   job.fingerprint = Fingerprint(job.temp_file);
   if (!StartAndCheck(hwnd, "open", job.temp_file, "", FolderOf(job.temp_file))) return;
@@ -164,7 +158,7 @@ void OnViewedFileReady(HWND hwnd) {
 }
 
 void WriteBackCheck(HWND hwnd) {
-  JobState& job = Job();
+  JobState& job = vp::Job();
   if (!job.view_opened) return;
   job.view_opened = false;
   job.running = false;
@@ -178,11 +172,7 @@ void WriteBackCheck(HWND hwnd) {
                   "file?";
     if (ShowMessage(question, job.temp_file, kMsgYesNo | kMsgIconQuestion) == kAnswerYes) {
       std::string args = std::string("-") + (program ? "uj" : "fj") + "|" + job.view_zip;
-      std::string exe = JoinPath(CompanionFolder(), "zip.exe");
-      if (StartAndCheck(hwnd, nullptr, exe, args, FolderOf(job.temp_file))) {
-        job.running = true;
-        job.program = "zip.exe";
-      }
+      StartCompanion(hwnd, JobKind::Update, args, FolderOf(job.temp_file));
       return;
     }
   }
@@ -193,7 +183,7 @@ void WriteBackCheck(HWND hwnd) {
 }
 
 void OfferInstallHelper(HWND hwnd) {
-  JobState& job = Job();
+  JobState& job = vp::Job();
   const std::string zip = Main().zipfile;
   const std::string installer = Main().zip_installer;
   if (installer.empty() || zip.empty()) return;
@@ -247,7 +237,7 @@ void OnUnzipAndRun(HWND hwnd) {
 }
 
 void OnInstallUnzipDone(HWND hwnd) {
-  JobState& job = Job();
+  JobState& job = vp::Job();
   job.running = false;
   std::string program = job.install_program;
   job.install_program.clear();

@@ -15,13 +15,14 @@
 #include "core/messages.h"
 #include "core/text.h"
 #include "fileops/file_group.h"
+#include "jobs/job.h"
+#include "jobs/job_arguments.h"
+#include "jobs/memorized.h"
 #include "platform/win32/files.h"
 #include "resources/resource_ids.h"
 #include "store/record_files.h"
 #include "store/settings.h"
 #include "zip/arg_file.h"
-#include "zip/job_arguments.h"
-#include "zip/memorized.h"
 
 namespace vp {
 namespace jobs {
@@ -41,7 +42,36 @@ const char kWholeZipWarning[] =
     "--------------------------------------------------------------------------------";
 
 std::string Option(const char* key) {
-  return zip::StoredOptions(SettingText(key));
+  return StoredOptions(SettingText(key));
+}
+
+// The items of selected side-list rows: files and folders; the other rows stand for nothing.
+// More than kMaxGroupRows rows give the warning and the first of them are taken.
+std::vector<JobItem> WorkingItems(const std::vector<std::string>& rows) {
+  std::vector<JobItem> items;
+  if (rows.size() > kMaxGroupRows)
+    ShowMessage("Due to large number of selected items, all items may not be processed.", "Warning:");
+  for (size_t i = 0; i < rows.size() && i < kMaxGroupRows; ++i) {
+    const std::string& row = rows[i];
+    switch (ClassifyItem(row)) {
+      case ItemKind::File:
+        items.push_back({JobItemKind::WorkingFile, row});
+        break;
+      case ItemKind::Subfolder:
+        items.push_back({JobItemKind::WorkingFolder, SubfolderName(row)});
+        break;
+      default:
+        break;
+    }
+  }
+  return items;
+}
+
+std::vector<JobItem> EntryItems(const std::vector<std::string>& entries) {
+  std::vector<JobItem> items;
+  items.reserve(entries.size());
+  for (const std::string& e : entries) items.push_back({JobItemKind::Entry, e});
+  return items;
 }
 
 // Makes `zip` the zip the jobs work on; another zip than the open one starts at its top folder.
@@ -104,12 +134,12 @@ void ZipOrFix(HWND hwnd, int command, bool confirm) {
   HWND files = GetDlgItem(hwnd, IDC_FILELIST);
   std::string zip = SelectedZip(hwnd);
   if (zip.empty()) {
-    std::string proposal = zip::ProposedZipName(SelectedRowTexts(files), w.workdir);
+    std::string proposal = ProposedZipName(SelectedRowTexts(files), w.workdir);
     if (RunNewDirDialog(hwnd, true, proposal) != kNewDirZip) return;
     zip = w.zipfile;
     DirInZip().clear();
   }
-  std::optional<std::string> checked = zip::CheckedZipName(zip);
+  std::optional<std::string> checked = CheckedZipName(zip);
   if (!checked) {
     LeaveBusy();
     ShowMessage("Error in ZIP file name", zip, kMsgIconExclamation);
@@ -118,7 +148,7 @@ void ZipOrFix(HWND hwnd, int command, bool confirm) {
   UseZip(*checked);
   SetWindowTextA(hwnd, checked->c_str());
   if (command == IDM_FIX) {
-    StartJob(hwnd, {"zip.exe", "-FF", "", command});
+    StartJob(hwnd, jobs::Job{JobKind::Fix, "-FF", "", "", {}}, command);
     return;
   }
   std::vector<std::string> rows = SelectedRowTexts(files);
@@ -127,23 +157,22 @@ void ZipOrFix(HWND hwnd, int command, bool confirm) {
     ShowMessage("No files selected on right side display.", "Error", kMsgIconExclamation);
     return;
   }
-  std::string list = BuildFileGroup(rows);
+  std::vector<JobItem> items = WorkingItems(rows);
   if (confirm && SettingInt("CopyPrompt") == 1) {
-    size_t items = std::min(rows.size(), kMaxGroupRows);
-    if (ShowMessage(zip::ConfirmationText(list, items), "Add Files to " + *checked, kMsgOkCancel | kMsgIconQuestion) !=
-        kAnswerOk)
+    if (ShowMessage(ConfirmationText(StoredSelection(items), items.size()), "Add Files to " + *checked,
+                    kMsgOkCancel | kMsgIconQuestion) != kAnswerOk)
       return;
   }
-  if (!DirInZip().empty()) list += "|*" + DirInZip();
+  if (!DirInZip().empty()) items.push_back({JobItemKind::FolderInZip, DirInZip()});
   std::string options = Option("zopts");
   RecordFolderPair();
-  MemorizeZipJob(hwnd, *checked, list);
+  MemorizeZipJob(hwnd, *checked, StoredSelection(items));
   if (!RecordSyncBase(hwnd)) {
     ShowMessage(kInternalError, "Velopak", kMsgIconStop);
     PostMessageA(hwnd, WM_CLOSE, 0, 0);
     return;
   }
-  StartJob(hwnd, {"zip.exe", options, list, command});
+  StartJob(hwnd, jobs::Job{JobKind::Zip, options, "", "", std::move(items)}, command);
 }
 
 void RemoveItems(HWND hwnd, int command) {
@@ -180,7 +209,7 @@ void RemoveItems(HWND hwnd, int command) {
     if (RunGenDialog(App().instance, "deledlg", hwnd) != IDOK) return;
   }
   if (command == IDM_REMOVEDRAG) PumpMessages(200);
-  StartJob(hwnd, {"zip.exe", "-d", JoinList(entries), command});
+  StartJob(hwnd, jobs::Job{JobKind::Remove, "-d", "", "", EntryItems(entries)}, command);
   if (command == IDM_REMOVEDRAG) SetTimer(hwnd, IDT_DROPREFRESH, 1500, nullptr);
 }
 
@@ -256,7 +285,7 @@ void StartUnzipCommand(HWND hwnd, bool from_changed_items) {
     return;
   }
   UseZip(zip);
-  bool installing = !Job().install_program.empty();
+  bool installing = !vp::Job().install_program.empty();
   HWND content = GetDlgItem(hwnd, IDC_CONTENTLIST);
   LRESULT rows = SendMessageA(content, LB_GETCOUNT, 0, 0);
   LRESULT selected = SendMessageA(content, LB_GETSELCOUNT, 0, 0);
@@ -271,9 +300,9 @@ void StartUnzipCommand(HWND hwnd, bool from_changed_items) {
     }
   }
   if (!installing) RecordFolderPair();
-  std::string options = zip::UnzipOptions(SettingText("uopts"), from_changed_items, SettingInt("AutoOverwrite") != 0);
-  std::vector<std::string> entries = SelectedEntryPaths(hwnd);
-  StartJob(hwnd, {"unzip.exe", options, JoinList(entries), IDC_UNZIP});
+  std::string options = UnzipOptions(SettingText("uopts"), from_changed_items, SettingInt("AutoOverwrite") != 0);
+  JobKind kind = installing ? JobKind::Install : JobKind::Unzip;
+  StartJob(hwnd, jobs::Job{kind, options, "", "", EntryItems(SelectedEntryPaths(hwnd))}, IDC_UNZIP);
 }
 
 void RemoveDraggedEntries(HWND hwnd, std::string clip_names, std::string clip_path) {
@@ -300,7 +329,7 @@ void RemoveDraggedEntries(HWND hwnd, std::string clip_names, std::string clip_pa
 
 void OnZipJobCommand(HWND hwnd, int id, int code) {
   using namespace jobs;
-  if (id >= zip::kMemorizedMenuBase && id <= zip::kMemorizedMenuLast) {
+  if (id >= kMemorizedMenuBase && id <= kMemorizedMenuLast) {
     OnMemorizedCommand(hwnd, id);
     return;
   }

@@ -37,6 +37,12 @@ struct FileTraits {
   static HANDLE invalid() { return INVALID_HANDLE_VALUE; }
   static void close(HANDLE h) { ::CloseHandle(h); }
 };
+// Process and thread handles, events: null when empty.
+struct KernelTraits {
+  using type = HANDLE;
+  static HANDLE invalid() { return nullptr; }
+  static void close(HANDLE h) { ::CloseHandle(h); }
+};
 struct FindTraits {
   using type = HANDLE;
   static HANDLE invalid() { return INVALID_HANDLE_VALUE; }
@@ -55,6 +61,7 @@ struct MenuTraits {
 
 using FileHandle = UniqueHandle<FileTraits>;
 using FindHandle = UniqueHandle<FindTraits>;
+using ProcessHandle = UniqueHandle<KernelTraits>;
 using GdiObject = UniqueHandle<GdiTraits>;
 using MenuHandle = UniqueHandle<MenuTraits>;
 

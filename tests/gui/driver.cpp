@@ -309,6 +309,42 @@ std::string Velopak::Text(int id) const {
   return WindowText(Control(id));
 }
 
+bool Velopak::ClickRow(int id, const std::string& row) const {
+  std::vector<std::string> all = ListItems(id);
+  auto at = std::find(all.begin(), all.end(), row);
+  if (at == all.end()) return false;
+  const int index = int(at - all.begin());
+  HWND list = Control(id);
+  RECT client;
+  GetClientRect(list, &client);
+  int height = std::max(1, int(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0)));
+  int top = int(SendMessageW(list, LB_GETTOPINDEX, 0, 0));
+  if (index < top || (index - top + 1) * height > client.bottom) {
+    SendMessageW(list, LB_SETTOPINDEX, WPARAM(index), 0);
+    top = int(SendMessageW(list, LB_GETTOPINDEX, 0, 0));
+  }
+  POINT p{std::min<LONG>(24, client.right / 2), LONG((index - top) * height + height / 2)};
+  ClientToScreen(list, &p);
+  SetForegroundWindow(main_);
+  WaitFor([&] { return GetForegroundWindow() == main_; }, 2s);
+  SetCursorPos(p.x, p.y);
+  // The position travels with the events, so they land where the pointer was put.
+  INPUT in[3] = {};
+  const LONG x = LONG(p.x * 65535 / std::max(1, GetSystemMetrics(SM_CXSCREEN) - 1));
+  const LONG y = LONG(p.y * 65535 / std::max(1, GetSystemMetrics(SM_CYSCREEN) - 1));
+  for (INPUT& i : in) {
+    i.type = INPUT_MOUSE;
+    i.mi.dx = x;
+    i.mi.dy = y;
+  }
+  in[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  in[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
+  in[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
+  if (SendInput(3, in, sizeof(INPUT)) != 3) return false;
+  // The click has arrived once the row it hit holds the caret.
+  return WaitFor([&] { return SendMessageW(list, LB_GETCARETINDEX, 0, 0) == index; }, 2s);
+}
+
 bool Velopak::Select(int id, const std::vector<std::string>& rows) const {
   HWND list = Control(id);
   SendMessageW(list, LB_SETSEL, FALSE, -1);

@@ -101,6 +101,10 @@ class Velopak {
   std::string Text(int id) const;  // static text, combo edit text
   // Selects exactly `rows` of list `id` (no notification is sent); false when one is missing.
   bool Select(int id, const std::vector<std::string>& rows) const;
+  // A real click on the row of list `id` that shows `row`: the row is scrolled into view, the
+  // window brought to the front, the pointer moved there and the left button pressed and released
+  // through the system's input queue.  False when the row is missing.
+  bool ClickRow(int id, const std::string& row) const;
   // Posts a key press (WM_KEYDOWN) or a character (WM_CHAR) to control `id` of the main window.
   void PostKey(int id, WPARAM vk) const;
   void PostChar(int id, WPARAM ch) const;

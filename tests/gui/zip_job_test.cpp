@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <fstream>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "resources/resource_ids.h"
@@ -100,6 +101,25 @@ std::string TempFolder() {
   return temp;
 }
 
+void RemoveTree(const std::string& folder) {
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &fd);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      std::string name = fd.cFileName, path = folder + "\\" + name;
+      if (name == "." || name == "..") continue;
+      if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        RemoveTree(path);
+      } else {
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(path.c_str());
+      }
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+  }
+  RemoveDirectoryA(folder.c_str());
+}
+
 class ZipJob : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -111,8 +131,14 @@ class ZipJob : public ::testing::Test {
     box_.RememberFolders(box_.Path("zips"), box_.Work());
     box_.WriteSetting("Paths", "CopyPrompt", "0");
     box_.WriteSetting("Paths", "ihelp", "0");
+    // Copies left by an earlier run would make the companion ask before replacing them.
+    for (const char* folder : {"~installhelper", "~tmpunzp"}) RemoveTree(TempFolder() + folder);
   }
-  void TearDown() override { KillAll("notepad.exe"); }
+  void TearDown() override {
+    KillAll("notepad.exe");
+    KillAll("zip.exe");
+    KillAll("unzip.exe");
+  }
 
   std::string Zip(const std::string& name) const { return box_.Path("zips\\" + name); }
   // pack.zip: a.txt and docs/c.txt.
@@ -149,20 +175,30 @@ class ZipJob : public ::testing::Test {
     ASSERT_TRUE(WaitFor([&] { return box_.ReadSetting("Paths", "zipfile") == name; }));
     ASSERT_TRUE(WaitFor([&] { return !app_.ListItems(IDC_CONTENTLIST).empty(); }));
   }
-  // The user comes back to the window once the companion program has ended.
-  void Reactivate() const {
-    DWORD_PTR r;
-    SendMessageTimeoutA(app_.Main(), WM_ACTIVATE, WA_ACTIVE, 0, SMTO_NORMAL, 5000, &r);
+  // The user goes to another program's window and comes back to ours: a real activation.
+  void ComeBackFrom(HWND other) const {
+    ASSERT_TRUE(other);
+    SetForegroundWindow(other);
+    WaitFor([&] { return GetForegroundWindow() == other; }, 5s);
+    SetForegroundWindow(app_.Main());
+    // The window, or a box it shows on the way back, is in front.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          DWORD pid = 0;
+          GetWindowThreadProcessId(GetForegroundWindow(), &pid);
+          return pid == app_.Pid();
+        },
+        5s));
   }
   bool WaitJobStarted() const {
     return WaitFor([&] { return app_.State(VPQ_JOB_RUNNING) == 1; }, 30s);
   }
-  // Waits for the job's program to end, comes back to the window and waits for the refresh.
+  // Waits for the job's program to end and for the window to show the results by itself.
   void FinishJob() {
     ASSERT_TRUE(WaitJobStarted()) << OpenBox();
     ASSERT_TRUE(WaitFor([] { return Companions().empty(); }, 60s)) << "companion program still running";
-    Reactivate();
-    ASSERT_TRUE(WaitFor([&] { return app_.State(VPQ_JOB_RUNNING) == 0 && app_.State(VPQ_BUSY) == 0; }, 30s));
+    ASSERT_TRUE(WaitFor([&] { return app_.State(VPQ_JOB_RUNNING) == 0 && app_.State(VPQ_BUSY) == 0; }, 30s))
+        << OpenBox();
   }
   // What a box left open says, for failure messages.
   std::string OpenBox() const {
@@ -401,16 +437,15 @@ TEST_F(ZipJob, ViewAnEntryChangeItAndWriteItBack) {
   Start();
   OpenZip("pack.zip");
   Click(IDC_CONTENTLIST, "a.txt", LBN_DBLCLK);
-  // Extracted, then opened with its program once the window is active again.
+  // Extracted, then opened with its program as soon as the extraction has ended.
   ASSERT_TRUE(WaitJobStarted());
   ASSERT_TRUE(WaitFor([&] { return ReadFileText(temp_file) == "alpha"; }, 20s))
       << "the entry is extracted; companions running: " << Companions().size() << "; " << OpenBox();
-  ASSERT_TRUE(WaitFor([] { return Companions().empty(); }, 30s));
-  Reactivate();
-  ASSERT_TRUE(WaitFor([] { return !ProcessesNamed({"notepad.exe"}).empty(); }, 20s)) << "opened with its program";
+  ASSERT_TRUE(WaitFor([] { return FindWindowA("Notepad", nullptr) != nullptr; }, 20s)) << "opened with its program";
   EXPECT_EQ(app_.State(VPQ_JOB_RUNNING), 1) << "the opened file is awaited";
   { std::ofstream(temp_file, std::ios::binary | std::ios::app) << " changed"; }
-  Reactivate();
+  // Back from the editor to the window: the change is offered for the zip.
+  ComeBackFrom(FindWindowA("Notepad", nullptr));
   MessageBoxInfo ask = Box(temp_file);
   EXPECT_EQ(ask.text, "The above file has changed after you viewed it.  Do you want to update it in the .zip file?");
   ASSERT_TRUE(app_.PressButton(ask.hwnd, IDYES));
@@ -438,12 +473,11 @@ TEST_F(ZipJob, RunAProgramEntryWithItsWholeZipThenCleanUp) {
   EXPECT_EQ(whole.text, "Temporarily unzip entire context for above program?");
   ASSERT_TRUE(app_.PressButton(whole.hwnd, IDYES));
   ASSERT_TRUE(WaitFor([&] { return ReadFileText(view + "\\readme.txt") == "read me"; }, 20s)) << "the whole zip";
-  ASSERT_TRUE(WaitFor([] { return Companions().empty(); }, 30s));
-  Reactivate();
   std::string marker = box_.Profile() + "\\setup-ran.txt";
   ASSERT_TRUE(WaitFor([&] { return !ReadFileText(marker).empty(); }, 20s)) << "the program is run";
   EXPECT_EQ(lstrcmpiA(ReadFileText(marker).c_str(), view.c_str()), 0) << ReadFileText(marker);
-  // Once the window is the active one again, a program run with its zip always offers the update.
+  // Once the user is back in the window, a program run with its zip always offers the update.
+  SetForegroundWindow(app_.Main());
   MessageBoxInfo update = Box(view + "\\setup.exe");
   EXPECT_EQ(update.text,
             "After running above program, do you want to update the zip file with any changes it might have made?");
@@ -608,6 +642,140 @@ TEST_F(ZipJob, NewZipFileIsAnEmptyEndRecord) {
   MessageBoxInfo exists = Box("empty.zip");
   EXPECT_EQ(exists.text, "File already exists.");
   app_.PressButton(exists.hwnd, IDOK);
+}
+
+// The window acts on the zip it shows: a real click on another zip deselects the first, and a job
+// goes into the zip on screen.  The job's end is noticed without any activation of the window.
+TEST_F(ZipJob, OneZipAtATimeAndTheJobGoesIntoTheZipShown) {
+  MakePack();
+  ASSERT_TRUE(MakeZip(box_.Work(), "-q " + Zip("other.zip") + " b.txt"));
+  const std::string other_before = ReadFileText(Zip("other.zip"));
+  Start();
+  ASSERT_TRUE(app_.ClickRow(IDC_ZIPLIST, "other.zip"));
+  ASSERT_TRUE(WaitFor([&] { return app_.ListItems(IDC_CONTENTLIST) == std::vector<std::string>{"b.txt"}; }));
+  ASSERT_TRUE(app_.ClickRow(IDC_ZIPLIST, "pack.zip"));
+  ASSERT_TRUE(WaitFor([&] { return Contains(app_.ListItems(IDC_CONTENTLIST), "a.txt"); }));
+  EXPECT_EQ(app_.SelectedItems(IDC_ZIPLIST), std::vector<std::string>{"pack.zip"});
+  ASSERT_TRUE(app_.Select(IDC_FILELIST, {"b.txt"}));
+  app_.Command(IDC_ZIP);
+  FinishJob();
+  EXPECT_EQ(EntryNames(Zip("pack.zip")), (std::set<std::string>{"a.txt", "b.txt", "docs/c.txt"}));
+  EXPECT_EQ(ReadFileText(Zip("other.zip")), other_before) << "the zip not shown is left alone";
+  // The lists show the result, and the window is no longer busy.
+  EXPECT_EQ(app_.ListItems(IDC_CONTENTLIST), (std::vector<std::string>{"<docs>", "a.txt", "b.txt"}));
+  EXPECT_EQ(app_.ButtonBitmap(IDC_EXIT), "b_exit");
+  EXPECT_EQ(app_.SelectedItems(IDC_FILELIST), std::vector<std::string>{"b.txt"});
+}
+
+// A job that fails says why, in the companion program's words, and leaves the lists as they were.
+TEST_F(ZipJob, AFailedJobShowsTheCompanionsReason) {
+  // crc.zip: a.txt stored, one byte of its data changed.
+  ASSERT_TRUE(MakeZip(box_.Work(), "-q -0 " + Zip("crc.zip") + " a.txt"));
+  {
+    std::string bytes = ReadFileText(Zip("crc.zip"));
+    size_t data = 30 + std::string("a.txt").size() + (uint8_t(bytes[28]) | uint8_t(bytes[29]) << 8);
+    ASSERT_EQ(bytes.substr(data, 5), "alpha");
+    bytes[data] = 'A';
+    std::ofstream(Zip("crc.zip"), std::ios::binary) << bytes;
+  }
+  ASSERT_TRUE(CopyFileA((std::string("Z:") + VP_SOURCE_DIR + "/tests/fixtures/zip/zipcrypto.zip").c_str(),
+                        Zip("secret.zip").c_str(), FALSE));
+  MakePack();
+  SetFileAttributesA(Zip("pack.zip").c_str(), FILE_ATTRIBUTE_READONLY);
+  struct Case {
+    const char* zip;
+    int command;
+    const char* uopts;
+    const char* reason;  // part of the message
+  } cases[] = {{"crc.zip", IDC_UNZIP, "-o", "CRC"},
+               {"secret.zip", IDC_UNZIP, "-P wrong", "password"},
+               {"pack.zip", IDC_ZIP, "", "pack.zip"}};
+  Start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zip);
+    box_.WriteSetting("Paths", "uopts", c.uopts);
+    OpenZip(c.zip);
+    const std::vector<std::string> rows = app_.ListItems(IDC_CONTENTLIST);
+    ASSERT_TRUE(app_.Select(IDC_CONTENTLIST, rows));
+    ASSERT_TRUE(app_.Select(IDC_FILELIST, {"b.txt"}));
+    app_.Command(c.command);
+    auto box = app_.WaitMessageBox(60s);
+    ASSERT_TRUE(box) << "no message for the failed job";
+    const std::string error = box_.ReadSetting("Paths", "Error");
+    EXPECT_NE(error, "");
+    EXPECT_EQ(box->text, error) << "the companion's own line";
+    EXPECT_NE(box->text.find(c.reason), std::string::npos) << box->text;
+    EXPECT_EQ(box->caption, std::string(c.command == IDC_ZIP ? "Zip" : "Unzip") + " - " + c.zip);
+    ASSERT_TRUE(app_.PressButton(box->hwnd, IDOK));
+    EXPECT_TRUE(WaitFor([&] { return app_.State(VPQ_BUSY) == 0 && app_.State(VPQ_JOB_RUNNING) == 0; }));
+    EXPECT_EQ(app_.ListItems(IDC_CONTENTLIST), rows);
+    EXPECT_EQ(app_.SelectedItems(IDC_FILELIST), std::vector<std::string>{"b.txt"}) << "ready to try again";
+  }
+  EXPECT_EQ(EntryNames(Zip("pack.zip")), (std::set<std::string>{"a.txt", "docs/c.txt"}));
+  SetFileAttributesA(Zip("pack.zip").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// A zip of `count` empty stored entries "f<n>.txt", written directly; `claimed` is the entry count
+// its end record states.
+void WriteStoredZip(const std::string& path, int count, int claimed) {
+  std::string local, central;
+  auto put16 = [](std::string& s, uint32_t v) { s.push_back(char(v & 0xFF)), s.push_back(char(v >> 8 & 0xFF)); };
+  auto put32 = [&](std::string& s, uint32_t v) { put16(s, v & 0xFFFF), put16(s, v >> 16); };
+  for (int i = 0; i < count; ++i) {
+    std::string name = "f" + std::to_string(i) + ".txt";
+    uint32_t offset = uint32_t(local.size());
+    put32(local, 0x04034b50), put16(local, 10), put16(local, 0), put16(local, 0), put16(local, 0), put16(local, 0x21),
+        put32(local, 0), put32(local, 0), put32(local, 0), put16(local, uint32_t(name.size())), put16(local, 0),
+        local += name;
+    put32(central, 0x02014b50), put16(central, 20), put16(central, 10), put16(central, 0), put16(central, 0),
+        put16(central, 0), put16(central, 0x21), put32(central, 0), put32(central, 0), put32(central, 0),
+        put16(central, uint32_t(name.size())), put16(central, 0), put16(central, 0), put16(central, 0),
+        put16(central, 0), put32(central, 0), put32(central, offset), central += name;
+  }
+  std::string end;
+  put32(end, 0x06054b50), put16(end, 0), put16(end, 0), put16(end, uint32_t(claimed)), put16(end, uint32_t(claimed)),
+      put32(end, uint32_t(central.size())), put32(end, uint32_t(local.size())), put16(end, 0);
+  std::ofstream(path, std::ios::binary) << local << central << end;
+}
+
+TEST_F(ZipJob, AMiscountedDirectoryListsItsReadableRowsAndSaysSo) {
+  WriteStoredZip(Zip("count.zip"), 3, 5);
+  Start();
+  Click(IDC_ZIPLIST, "count.zip");
+  auto box = app_.WaitMessageBox();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->caption, "count.zip");
+  EXPECT_NE(box->text.find("damaged"), std::string::npos) << box->text;
+  EXPECT_NE(box->text.find("Fix"), std::string::npos) << box->text;
+  ASSERT_TRUE(app_.PressButton(box->hwnd, IDOK));
+  EXPECT_TRUE(WaitFor([&] {
+    return app_.ListItems(IDC_CONTENTLIST) == std::vector<std::string>{"f0.txt", "f1.txt", "f2.txt"};
+  }));
+}
+
+// A click on another zip while a long listing runs only shows that zip's details: no second
+// listing starts inside the first, and the list ends up showing the zip whose rows it holds.
+TEST_F(ZipJob, AClickDuringALongListingStartsNoSecondOne) {
+  const int kEntries = 100000;
+  WriteStoredZip(Zip("zbig.zip"), kEntries, kEntries % 65536);
+  MakePack();
+  Start();
+  ASSERT_TRUE(app_.ClickRow(IDC_ZIPLIST, "zbig.zip"));
+  ASSERT_TRUE(WaitFor([&] { return app_.State(VPQ_BUSY) == 1; }))
+      << "the listing runs; selected " << app_.SelectedItems(IDC_ZIPLIST).size() << ", zipfile "
+      << box_.ReadSetting("Paths", "zipfile") << ", rows "
+      << SendMessageW(app_.Control(IDC_CONTENTLIST), LB_GETCOUNT, 0, 0) << ", " << OpenBox();
+  ASSERT_TRUE(app_.ClickRow(IDC_ZIPLIST, "pack.zip"));
+  // The first selected zip's details are shown (the list is in name order).
+  EXPECT_TRUE(WaitFor([&] { return app_.Text(IDC_INFO1).find("pack.zip") != std::string::npos; }))
+      << "the clicked zip's details: " << app_.Text(IDC_INFO1);
+  ASSERT_TRUE(WaitFor([&] { return app_.State(VPQ_BUSY) == 0; }, 60s));
+  // Long enough for any opening the click could have scheduled.
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_EQ(box_.ReadSetting("Paths", "zipfile"), "zbig.zip");
+  EXPECT_EQ(SendMessageW(app_.Control(IDC_CONTENTLIST), LB_GETCOUNT, 0, 0), kEntries);
+  EXPECT_EQ(app_.SelectedItems(IDC_ZIPLIST), std::vector<std::string>{"zbig.zip"});
+  EXPECT_EQ(app_.State(VPQ_BUSY), 0);
 }
 
 }  // namespace

@@ -8,10 +8,11 @@
 #include "core/messages.h"
 #include "core/text.h"
 #include "fileops/copy_fs.h"
-#include "zip/job_arguments.h"
-#include "zip/memorized.h"
+#include "jobs/job.h"
+#include "jobs/job_arguments.h"
+#include "jobs/memorized.h"
 
-namespace vp::zip {
+namespace vp::jobs {
 namespace {
 
 namespace fs = std::filesystem;
@@ -91,8 +92,18 @@ class ArgumentTextTest : public ::testing::Test {
   fs::path root_;
 };
 
+// A job over a selection written the way the memorized jobs store it.
+Job ZipJob(const std::string& options, const std::string& zip, const std::string& selection, const std::string& work) {
+  return Job{JobKind::Zip, options, zip, work, ItemsOfStoredSelection(selection)};
+}
+Job EntryJob(JobKind kind, const std::string& options, const std::vector<std::string>& entries) {
+  Job job{kind, options, "z.zip", "", {}};
+  for (const std::string& e : entries) job.items.push_back({JobItemKind::Entry, e});
+  return job;
+}
+
 TEST_F(ArgumentTextTest, OptionsZipPathAndNames) {
-  JobRequest r{true, "-r -9", "C:\\z\\a.zip", "a.txt", Work()};
+  Job r = ZipJob("-r -9", "C:\\z\\a.zip", "a.txt", Work());
   ArgumentResult got = BuildArgumentText(r, Disk());
   EXPECT_EQ(got.status, ArgumentStatus::kOk);
   EXPECT_EQ(got.text, "-r|-9|C:\\z\\a.zip|a.txt");
@@ -103,83 +114,109 @@ TEST_F(ArgumentTextTest, OptionsZipPathAndNames) {
 }
 
 TEST_F(ArgumentTextTest, FolderRowsExpandAndZipFolderItemIsKept) {
-  JobRequest r{true, "", "z.zip", "a.txt|<docs>|<..>|*inner", Work()};
+  Job r = ZipJob("", "z.zip", "a.txt|<docs>|<..>|*inner", Work());
   ArgumentResult got = BuildArgumentText(r, Disk());
   ASSERT_EQ(got.status, ArgumentStatus::kOk);
   EXPECT_EQ(got.text, "z.zip|a.txt|*inner|docs\\b.txt|docs\\deep\\c.txt");
-  EXPECT_EQ(got.names, 4u);
+  EXPECT_EQ(got.names, 3u);
 }
 
 TEST_F(ArgumentTextTest, MissingFileStopsTheJobOnlyForZipWithoutOptions) {
-  JobRequest r{true, "", "z.zip", "a.txt|gone.txt|docs\\b.txt", Work()};
+  Job r = ZipJob("", "z.zip", "a.txt|gone.txt|docs\\b.txt", Work());
   ArgumentResult got = BuildArgumentText(r, Disk());
   EXPECT_EQ(got.status, ArgumentStatus::kMissingFile);
   EXPECT_EQ(got.item, JoinPath(Work(), "gone.txt"));
   r.options = "-u";
   EXPECT_EQ(BuildArgumentText(r, Disk()).status, ArgumentStatus::kOk);
   // Entry names of an unzip are never looked for on disk.
-  JobRequest u{false, "", "z.zip", "gone.txt|sub/x.txt", Work()};
-  EXPECT_EQ(BuildArgumentText(u, Disk()).text, "z.zip|gone.txt|sub/x.txt");
+  EXPECT_EQ(BuildArgumentText(EntryJob(JobKind::Unzip, "", {"gone.txt", "sub/x.txt"}), Disk()).text,
+            "z.zip|gone.txt|sub/x.txt");
 }
 
-// Names are never read as options or wildcards by the companion programs.
+// Names are never read as options, wildcards or list separators by the companion programs, and
+// never break the argument file's line.
 TEST_F(ArgumentTextTest, NamesThatLookLikeOptionsOrWildcards) {
   // A working file "-d" goes with its folder in front.
-  JobRequest z{true, "-r", "z.zip", "a.txt|-d", Work()};
-  EXPECT_EQ(BuildArgumentText(z, Disk()).text, "-r|z.zip|a.txt|.\\-d");
-  // Entry names of that kind (a crafted "x|-o|-d|C:\\x" arrives as several items) stop the job.
+  EXPECT_EQ(BuildArgumentText(ZipJob("-r", "z.zip", "a.txt|-d", Work()), Disk()).text, "-r|z.zip|a.txt|.\\-d");
   struct Case {
-    const char* list;
+    std::vector<std::string> entries;
     const char* stopped_at;
-  } cases[] = {{"a.txt|-o|-d|C:\\x", "-o"}, {"*", "*"}, {"docs/a?.txt", "docs/a?.txt"}};
+  } cases[] = {{{"a.txt", "x|-o|-d|C:\\x"}, "x|-o|-d|C:\\x"},
+               {{"-o"}, "-o"},
+               {{"*"}, "*"},
+               {{"docs/a?.txt"}, "docs/a?.txt"},
+               {{"x\r\nzopts=-d"}, "x\r\nzopts=-d"},
+               {{std::string("nul\0byte", 8)}, "nul"}};
   for (const Case& c : cases) {
-    JobRequest u{false, "", "z.zip", c.list, Work()};
-    u.entry_items = true;
-    ArgumentResult got = BuildArgumentText(u, Disk());
-    EXPECT_EQ(got.status, ArgumentStatus::kUnsafeName) << c.list;
-    EXPECT_EQ(got.item, c.stopped_at);
+    for (JobKind kind : {JobKind::Unzip, JobKind::Remove}) {
+      ArgumentResult got = BuildArgumentText(EntryJob(kind, "", c.entries), Disk());
+      EXPECT_EQ(got.status, ArgumentStatus::kUnsafeName) << c.stopped_at;
+      EXPECT_EQ(got.item.substr(0, std::string(c.stopped_at).size()), c.stopped_at);
+      EXPECT_FALSE(got.reason.empty());
+    }
   }
-  JobRequest plain{false, "", "z.zip", "a-b.txt|sub/-x.txt", Work()};
-  plain.entry_items = true;
-  EXPECT_EQ(BuildArgumentText(plain, Disk()).status, ArgumentStatus::kOk) << "a dash inside a name is fine";
+  Job inner = ZipJob("", "z.zip", "a.txt", Work());
+  inner.items.push_back({JobItemKind::FolderInZip, "x|-d|.."});
+  EXPECT_EQ(BuildArgumentText(inner, Disk()).status, ArgumentStatus::kUnsafeName) << "the folder in the zip too";
+  EXPECT_EQ(BuildArgumentText(EntryJob(JobKind::Unzip, "", {"a-b.txt", "sub/-x.txt"}), Disk()).status,
+            ArgumentStatus::kOk)
+      << "a dash inside a name is fine";
 }
 
 // Every name of a long selection reaches the argument text, not only the first 2,047 characters.
 TEST_F(ArgumentTextTest, ThousandsOfNamesAllArrive) {
-  std::string list;
-  for (int i = 0; i < 6000; ++i) {
-    if (i) list += '|';
-    list += "file_" + std::to_string(i) + ".txt";
-  }
-  JobRequest r{false, "-o", "z.zip", list, Work()};
+  std::vector<std::string> names;
+  for (int i = 0; i < 6000; ++i) names.push_back("file_" + std::to_string(i) + ".txt");
   int pumps = 0;
-  ArgumentResult got = BuildArgumentText(r, Disk(), [&] {
+  ArgumentResult got = BuildArgumentText(EntryJob(JobKind::Unzip, "-o", names), Disk(), [&] {
     ++pumps;
     return false;
   });
   EXPECT_EQ(got.names, 6000u);
   EXPECT_FALSE(got.truncated);
-  EXPECT_EQ(got.text, "-o|z.zip|" + list);
+  EXPECT_EQ(got.text, "-o|z.zip|" + JoinList(names));
   EXPECT_GE(pumps, 6000);
 }
 
 TEST_F(ArgumentTextTest, CancelStopsTheWalk) {
-  JobRequest r{true, "", "z.zip", "a.txt|docs\\b.txt|<docs>", Work()};
   int polls = 0;
-  ArgumentResult got = BuildArgumentText(r, Disk(), [&] { return ++polls == 2; });
+  ArgumentResult got =
+      BuildArgumentText(ZipJob("", "z.zip", "a.txt|docs\\b.txt|<docs>", Work()), Disk(), [&] { return ++polls == 2; });
   EXPECT_EQ(got.status, ArgumentStatus::kCancelled);
   EXPECT_EQ(got.names, 1u);
 }
 
 TEST_F(ArgumentTextTest, TextStopsAtItsLimit) {
-  std::string name(1000, 'n');
-  std::string list;
-  for (int i = 0; i < 1100; ++i) list += (i ? "|" : "") + name;
-  JobRequest r{false, "", "z.zip", list, Work()};
-  ArgumentResult got = BuildArgumentText(r, Disk());
+  std::vector<std::string> names(1100, std::string(1000, 'n'));
+  ArgumentResult got = BuildArgumentText(EntryJob(JobKind::Unzip, "", names), Disk());
   EXPECT_TRUE(got.truncated);
   EXPECT_LT(got.text.size(), kArgumentTextLimit + 1002);
   EXPECT_GE(got.text.size(), kArgumentTextLimit);
+}
+
+TEST(StoredSelectionTest, RoundTripOfTheMemorizedForm) {
+  std::vector<JobItem> items = {{JobItemKind::WorkingFile, "a b.txt"},
+                                {JobItemKind::WorkingFolder, "docs"},
+                                {JobItemKind::FolderInZip, "inner/deep"}};
+  EXPECT_EQ(StoredSelection(items), "a b.txt|<docs>|*inner/deep");
+  EXPECT_EQ(ItemsOfStoredSelection("a b.txt|<docs>|*inner/deep"), items);
+  EXPECT_TRUE(ItemsOfStoredSelection("<..>|<-c->|<-desktop->|").empty()) << "rows that stand for nothing";
+}
+
+TEST(JobKindTest, ProgramsTitlesAndListingStyles) {
+  struct Case {
+    JobKind kind;
+    const char* program;
+    char style;
+  } cases[] = {{JobKind::Zip, "zip.exe", 'z'},      {JobKind::Fix, "zip.exe", 'z'},
+               {JobKind::Remove, "zip.exe", 'z'},   {JobKind::Update, "zip.exe", 'z'},
+               {JobKind::Unzip, "unzip.exe", 'u'},  {JobKind::View, "unzip.exe", 'u'},
+               {JobKind::Install, "unzip.exe", 'u'}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(ProgramOf(c.kind), c.program);
+    EXPECT_EQ(ListingStyleAfter(c.kind), c.style);
+    EXPECT_FALSE(JobTitle(c.kind).empty());
+  }
 }
 
 // Memorized transactions over a map standing in for the [Memorized] section.
@@ -291,4 +328,4 @@ TEST(MemorizedTest, DetailsTextAndItsCut) {
 }
 
 }  // namespace
-}  // namespace vp::zip
+}  // namespace vp::jobs

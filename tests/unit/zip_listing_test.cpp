@@ -113,6 +113,42 @@ TEST_F(ZipListing, FolderViewNavigatesTheTreeOfEveryWriter) {
   EXPECT_EQ(Texts(Fixture("infozip_zip64.zip", kStyleFolder, "a")), (Rows{"<a>", "<b>", "d.txt"}));
 }
 
+// A damaged directory keeps the rows read before the damage, and says so once.
+TEST_F(ZipListing, DamagedDirectoryListsTheReadableRowsWithAMessage) {
+  std::string good = BuildZip({{"a.txt"}, {"b.txt"}, {"c.txt"}});
+  std::string cd = good.substr(0, good.size() - 22);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"miscounted.zip", cd + EndRecordBytes(5, 0, cd.size(), ""), {"a.txt", "b.txt", "c.txt"}},
+      // The third header's name length runs past the directory.
+      {"broken.zip",
+       [&] {
+         std::string b = cd;
+         size_t third = 2 * (46 + 5);
+         b[third + 28] = char(0xFF);
+         return b + EndRecordBytes(3, 0, b.size(), "");
+       }(),
+       {"a.txt", "b.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearRecordedMessages();
+    DirectoryListing l = ListBuilt(Write(c.name, c.bytes));
+    EXPECT_EQ(Texts(l), c.rows);
+    EXPECT_FALSE(l.damaged.empty());
+    EXPECT_EQ(LastMessage().count, 1);
+    EXPECT_EQ(LastMessage().caption, c.name);
+    EXPECT_EQ(LastMessage().text, DamagedDirectoryText(l.damaged, c.rows.size()));
+    EXPECT_NE(LastMessage().text.find("Archive|Fix"), std::string::npos);
+  }
+  ClearRecordedMessages();
+  EXPECT_TRUE(ListBuilt(Write("good.zip", good)).damaged.empty());
+  EXPECT_EQ(LastMessage().count, 0);
+}
+
 TEST_F(ZipListing, SelectingFolderRowsWalksDownAndTheTopRowWalksUp) {
   std::string cur;
   auto top = Fixture("infozip_tree.zip");

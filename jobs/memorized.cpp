@@ -1,11 +1,11 @@
-#include "zip/memorized.h"
+#include "jobs/memorized.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "core/text.h"
 
-namespace vp::zip {
+namespace vp::jobs {
 
 const char kMemorizedHelpText[] =
     "For info on an item, select it while depressing the shift key.  This also gives option to delete item.\n\n";
@@ -127,4 +127,4 @@ std::string DetailsText(const MemorizedSlot& slot) {
   return head + sel + tail;
 }
 
-}  // namespace vp::zip
+}  // namespace vp::jobs

@@ -9,11 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "jobs/job.h"
+
 namespace vp {
 class FileSystem;
 }
 
-namespace vp::zip {
+namespace vp::jobs {
 
 // The argument text stops taking items once it has this many characters.
 inline constexpr size_t kArgumentTextLimit = 999'740;
@@ -45,30 +47,25 @@ std::string UnzipOptions(std::string_view uopts, bool from_changed_items, bool a
 // Options typed by the user as argument items: blanks and commas become '|'.
 std::string OptionItems(std::string_view options);
 
-struct JobRequest {
-  bool zip_program = true;  // zip.exe (files of the working folder are checked and expanded)
-  std::string options;
-  std::string zip_path;
-  std::string file_list;       // '|' list; folder rows "<name>" and a "*folder" item may appear
-  std::string working_folder;  // folder rows and names are relative to it
-  bool entry_items = false;    // the items name zip entries (unzip, removal), not working files
-};
-
-// kUnsafeName: an entry name the companion program would read as an option or a wildcard.
+// kUnsafeName: a name the companion program would read as an option, a wildcard or a list
+// separator, or that would break the argument file's one line.
 enum class ArgumentStatus { kOk, kMissingFile, kTooManyFiles, kCancelled, kUnsafeName };
 
 struct ArgumentResult {
   ArgumentStatus status = ArgumentStatus::kOk;
   std::string text;        // options, zip path, then every item, '|'-separated
   std::string item;        // the item being taken when the walk stopped
+  std::string reason;      // kUnsafeName: what is wrong with `item`
   size_t names = 0;        // items appended after the zip path
   bool truncated = false;  // the text reached kArgumentTextLimit before the list ended
 };
 
-// Builds the argument text.  For zip.exe with empty options every plain name must open in the
-// working folder (else kMissingFile, `item` the full path); a folder row of the working folder is
-// replaced by its entries, appended to the list (kTooManyFiles when the list grows too long).
+// Builds the argument text of `job`, the one place where items become '|' text.  For zip.exe
+// with empty options every working file must open (else kMissingFile, `item` the full path); a
+// working folder is replaced by everything in it (kTooManyFiles when that grows too long).  A
+// working file that starts with '-' goes as ".\name"; an entry name that starts with '-' or holds
+// '*' or '?', and any name with '|' or a control character, stops the job (kUnsafeName).
 // `poll` runs between items so the window stays live; true from it stops the walk (kCancelled).
-ArgumentResult BuildArgumentText(JobRequest request, FileSystem& fs, const std::function<bool()>& poll = {});
+ArgumentResult BuildArgumentText(const Job& job, FileSystem& fs, const std::function<bool()>& poll = {});
 
-}  // namespace vp::zip
+}  // namespace vp::jobs

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vp::zip {
+namespace vp::jobs {
 
 inline constexpr int kMemorizedSlots = 20;
 inline constexpr const char* kMemorizedSection = "Memorized";
@@ -65,4 +65,4 @@ std::vector<MemorizedSlot> MenuSlots(const MemorizedKeys& keys);
 // the text fits the argument buffer with room to spare.
 std::string DetailsText(const MemorizedSlot& slot);
 
-}  // namespace vp::zip
+}  // namespace vp::jobs
