@@ -32,9 +32,9 @@ int SelectedCount(HWND list) {
 
 // Items that need exactly one selected row, and items that need any selection.
 void EnableItems(HMENU menu, int selected) {
-  for (int id : {144, 159, 169, 182, 183, 281})
+  for (int id : {IDM_RENAME, IDM_RENAMEZIP, IDM_SPLIT, IDC_SEND, IDC_KEY, IDM_COPYDATE})
     EnableMenuItem(menu, UINT(id), MF_BYCOMMAND | (selected == 1 ? MF_ENABLED : MF_GRAYED));
-  for (int id : {205, 208, 216, 217})
+  for (int id : {IDC_DELETE, IDC_REMOVE, IDM_COPY, IDM_CUT})
     EnableMenuItem(menu, UINT(id), MF_BYCOMMAND | (selected > 0 ? MF_ENABLED : MF_GRAYED));
 }
 

@@ -98,9 +98,9 @@ void CreateFlatButtons(HWND hwnd) {
   for (const Button& b : kBoth) InitBtn(instance, hwnd, b.id, b.bitmap);
   if (App().full_view) {
     for (const Button& b : kFull) InitBtn(instance, hwnd, b.id, b.bitmap);
-    AltBtnID(IDC_MULTI, 116);
-    AltBtnID(IDC_KEY, 260);
-    Main().context_command = 116;
+    AltBtnID(IDC_MULTI, IDM_FIND);
+    AltBtnID(IDC_KEY, IDM_CLONEWIZARD);
+    Main().context_command = IDM_FIND;
   } else {
     for (const Button& b : kContainer) InitBtn(instance, hwnd, b.id, b.bitmap);
   }
