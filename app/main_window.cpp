@@ -327,13 +327,6 @@ LRESULT OnQuery(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case VPM_TEST_POPUP:
       RunPopupCommand(hwnd, int(wp), int(lp));
       return 1;
-    case VPM_TEST_MOVE:
-      // The move of a cut and paste, until the clipboard commands exist.
-      if (wp == IDC_FILELIST)
-        RunCopyGroup(hwnd, w.zipdir, w.workdir, IDC_FILELIST, true);
-      else
-        RunCopyGroup(hwnd, w.workdir, w.zipdir, IDC_ZIPLIST, true);
-      return 1;
     case VPM_TEST_BUSY:
       if (wp)
         EnterBusy();
@@ -475,7 +468,6 @@ INT_PTR CALLBACK MainWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case VPM_QUERY_COMMAND:
     case VPM_QUERY_DISPATCHED:
     case VPM_TEST_POPUP:
-    case VPM_TEST_MOVE:
     case VPM_QUERY_DROPROW:
       return Answer(hwnd, OnQuery(hwnd, msg, wp, lp));
     case WM_DESTROY: {

@@ -191,7 +191,6 @@
 #define VPM_QUERY_COMMAND 0x810A  // wParam command id -> 1 handled, 2 not built yet, 0 no row
 #define VPM_QUERY_DISPATCHED 0x810B  // wParam command id -> times it reached a row of the table
 #define VPM_TEST_POPUP 0x810C     // wParam list id, lParam command: runs it as chosen from that list's popup
-#define VPM_TEST_MOVE 0x810D      // wParam list id (101 or 102): moves its selection to the other side
 
 #define VPQ_MODE 1
 #define VPQ_CONTENT_HIDDEN 2
