@@ -12,7 +12,6 @@
 #include "app/app.h"
 #include "app/commands.h"
 #include "app/flat_buttons.h"
-#include "app/gen_dialog.h"
 #include "app/hover_help.h"
 #include "app/listing/listing.h"
 #include "app/model/shell_model.h"
@@ -301,17 +300,6 @@ LRESULT OnQuery(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         default:
           return -1;
       }
-    case VPM_TEST_GENDLG: {
-      GenDlgParams& p = GenParams();
-      p = {};
-      p.title =
-          "Zip file appears to contain installable software.  Do you want me to unzip all files and run "
-          "setup.exe ?";
-      p.suppress_file = "vpwin.ini";
-      p.suppress_section = "Paths";
-      p.suppress_key = "ihelp";
-      return RunGenDialog(App().instance, "AutoInstall", hwnd);
-    }
     case VPM_QUERY_DROPROW:
       return DropRowAt(int(wp), POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
     case VPM_QUERY_MENU: {
@@ -327,12 +315,6 @@ LRESULT OnQuery(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case VPM_TEST_POPUP:
       RunPopupCommand(hwnd, int(wp), int(lp));
       return 1;
-    case VPM_TEST_BUSY:
-      if (wp)
-        EnterBusy();
-      else
-        LeaveBusy();
-      return Busy().busy;
     default:
       return 0;
   }
@@ -462,8 +444,6 @@ INT_PTR CALLBACK MainWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case VPM_QUERY_BUTTON:
     case VPM_QUERY_BUTTONCMD:
     case VPM_QUERY_STATE:
-    case VPM_TEST_GENDLG:
-    case VPM_TEST_BUSY:
     case VPM_QUERY_MENU:
     case VPM_QUERY_COMMAND:
     case VPM_QUERY_DISPATCHED:

@@ -184,8 +184,6 @@
 #define VPM_QUERY_BUTTON 0x8101   // wParam control id -> bitmap number + 1, 0 blank, -1 not a flat button
 #define VPM_QUERY_BUTTONCMD 0x8102  // wParam control id -> the command id a click sends
 #define VPM_QUERY_STATE 0x8103    // wParam VPQ_* -> value
-#define VPM_TEST_GENDLG 0x8104    // runs the install-helper offer with the ihelp suppress key -> result
-#define VPM_TEST_BUSY 0x8105      // wParam 1 enters, 0 leaves the busy state
 #define VPM_QUERY_MENU 0x8106     // wParam menu id -> 1 checked, 0 not, -1 no such item
 #define VPM_QUERY_DROPROW 0x8107  // wParam list id, lParam client x, y of the list -> row or -1
 #define VPM_QUERY_COMMAND 0x810A  // wParam command id -> 1 handled, 2 not built yet, 0 no row
