@@ -67,6 +67,15 @@ LRESULT CALLBACK ListProc(HWND list, UINT msg, WPARAM wp, LPARAM lp) {
   return old ? CallWindowProcA(old, list, msg, wp, lp) : DefWindowProcA(list, msg, wp, lp);
 }
 
+// Runs command `id` as chosen from the popup of list `list_id`: list commands act on that list.
+void RunPopupCommand(HWND hwnd, int list_id, int id) {
+  MainWindow& w = Main();
+  w.popup_context = list_id;
+  SetLastClickedList(list_id);
+  OnCommand(hwnd, id, 0, nullptr);
+  w.popup_context = 0;
+}
+
 }  // namespace
 
 void SubclassLists(HWND hwnd) {
@@ -76,14 +85,6 @@ void SubclassLists(HWND hwnd) {
     SetPropA(list, kOldProcProp, reinterpret_cast<HANDLE>(GetWindowLongPtrA(list, GWLP_WNDPROC)));
     SetWindowLongPtrA(list, GWLP_WNDPROC, LONG_PTR(ListProc));
   }
-}
-
-void RunPopupCommand(HWND hwnd, int list_id, int id) {
-  MainWindow& w = Main();
-  w.popup_context = list_id;
-  SetLastClickedList(list_id);
-  OnCommand(hwnd, id, 0, nullptr);
-  w.popup_context = 0;
 }
 
 void TrackListPopup(HWND hwnd, int list_id, POINT at) {

@@ -312,9 +312,10 @@ LRESULT OnQuery(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       auto at = w.dispatched.find(int(wp));
       return at == w.dispatched.end() ? 0 : at->second;
     }
-    case VPM_TEST_POPUP:
-      RunPopupCommand(hwnd, int(wp), int(lp));
-      return 1;
+    case VPM_QUERY_COMMAND_TABLE: {
+      std::optional<CommandRange> row = CommandTableRow(size_t(wp));
+      return row ? MAKELONG(row->first, row->last) : 0;
+    }
     default:
       return 0;
   }
@@ -447,7 +448,7 @@ INT_PTR CALLBACK MainWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case VPM_QUERY_MENU:
     case VPM_QUERY_COMMAND:
     case VPM_QUERY_DISPATCHED:
-    case VPM_TEST_POPUP:
+    case VPM_QUERY_COMMAND_TABLE:
     case VPM_QUERY_DROPROW:
       return Answer(hwnd, OnQuery(hwnd, msg, wp, lp));
     case WM_DESTROY: {

@@ -4,6 +4,7 @@
 // shellapi.h needs the types of windows.h.
 #include <shellapi.h>
 
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -448,6 +449,11 @@ int CommandKind(int id) {
   const CommandEntry* e = FindCommand(id);
   if (!e) return 0;
   return e->handler ? 1 : 2;
+}
+
+std::optional<CommandRange> CommandTableRow(size_t index) {
+  if (index >= std::size(kCommands)) return std::nullopt;
+  return CommandRange{kCommands[index].first, kCommands[index].last};
 }
 
 void OnCommand(HWND hwnd, int id, int code, HWND control) {

@@ -180,15 +180,17 @@
 #define IDC_GEN_PICTURE2 98
 #define IDC_GEN_PICTURE1 99
 
-// Private messages the GUI tests send to the main window (read-only queries and test hooks).
-#define VPM_QUERY_BUTTON 0x8101   // wParam control id -> bitmap number + 1, 0 blank, -1 not a flat button
-#define VPM_QUERY_BUTTONCMD 0x8102  // wParam control id -> the command id a click sends
-#define VPM_QUERY_STATE 0x8103    // wParam VPQ_* -> value
-#define VPM_QUERY_MENU 0x8106     // wParam menu id -> 1 checked, 0 not, -1 no such item
-#define VPM_QUERY_DROPROW 0x8107  // wParam list id, lParam client x, y of the list -> row or -1
-#define VPM_QUERY_COMMAND 0x810A  // wParam command id -> 1 handled, 2 not built yet, 0 no row
-#define VPM_QUERY_DISPATCHED 0x810B  // wParam command id -> times it reached a row of the table
-#define VPM_TEST_POPUP 0x810C     // wParam list id, lParam command: runs it as chosen from that list's popup
+// Private messages of the main window.  Each is a read-only query: it answers from the window's
+// state and changes nothing, so any process may send it (the GUI tests do).
+#define VPM_QUERY_BUTTON 0x8101      // wParam control id -> bitmap number + 1, 0 blank, -1 not a flat button
+#define VPM_QUERY_BUTTONCMD 0x8102   // wParam control id -> the command id a click sends
+#define VPM_QUERY_STATE 0x8103       // wParam VPQ_* -> value
+#define VPM_QUERY_MENU 0x8106        // wParam menu id -> 1 checked, 0 not, -1 no such item
+#define VPM_QUERY_DROPROW 0x8107     // wParam list id, lParam client x, y of the list -> row or -1
+#define VPM_QUERY_COMMAND 0x810A     // wParam command id -> 1 handled, 2 not built yet, 0 no row
+#define VPM_QUERY_DISPATCHED 0x810B  // wParam command id -> times it reached a row of the command table
+// wParam row index of the command table -> MAKELONG(first id, last id) of that row; 0 past the last row.
+#define VPM_QUERY_COMMAND_TABLE 0x810E
 
 #define VPQ_MODE 1
 #define VPQ_CONTENT_HIDDEN 2
