@@ -17,8 +17,6 @@ int PopupContext();
 // Tracks the popup menu of list `list_id` at screen point `at` and runs the chosen command with
 // that list as the popup context.
 void TrackListPopup(HWND hwnd, int list_id, POINT at);
-// Runs command `id` as if chosen from the popup of list `list_id` (also used by the tests).
-void RunPopupCommand(HWND hwnd, int list_id, int id);
 // Installs the lists' own window procedure (right click opens the popup).
 void SubclassLists(HWND hwnd);
 

@@ -32,9 +32,9 @@ int SelectedCount(HWND list) {
 
 // Items that need exactly one selected row, and items that need any selection.
 void EnableItems(HMENU menu, int selected) {
-  for (int id : {144, 159, 169, 182, 183, 281})
+  for (int id : {IDM_RENAME, IDM_RENAMEZIP, IDM_SPLIT, IDC_SEND, IDC_KEY, IDM_COPYDATE})
     EnableMenuItem(menu, UINT(id), MF_BYCOMMAND | (selected == 1 ? MF_ENABLED : MF_GRAYED));
-  for (int id : {205, 208, 216, 217})
+  for (int id : {IDC_DELETE, IDC_REMOVE, IDM_COPY, IDM_CUT})
     EnableMenuItem(menu, UINT(id), MF_BYCOMMAND | (selected > 0 ? MF_ENABLED : MF_GRAYED));
 }
 
@@ -67,6 +67,15 @@ LRESULT CALLBACK ListProc(HWND list, UINT msg, WPARAM wp, LPARAM lp) {
   return old ? CallWindowProcA(old, list, msg, wp, lp) : DefWindowProcA(list, msg, wp, lp);
 }
 
+// Runs command `id` as chosen from the popup of list `list_id`: list commands act on that list.
+void RunPopupCommand(HWND hwnd, int list_id, int id) {
+  MainWindow& w = Main();
+  w.popup_context = list_id;
+  SetLastClickedList(list_id);
+  OnCommand(hwnd, id, 0, nullptr);
+  w.popup_context = 0;
+}
+
 }  // namespace
 
 void SubclassLists(HWND hwnd) {
@@ -76,14 +85,6 @@ void SubclassLists(HWND hwnd) {
     SetPropA(list, kOldProcProp, reinterpret_cast<HANDLE>(GetWindowLongPtrA(list, GWLP_WNDPROC)));
     SetWindowLongPtrA(list, GWLP_WNDPROC, LONG_PTR(ListProc));
   }
-}
-
-void RunPopupCommand(HWND hwnd, int list_id, int id) {
-  MainWindow& w = Main();
-  w.popup_context = list_id;
-  SetLastClickedList(list_id);
-  OnCommand(hwnd, id, 0, nullptr);
-  w.popup_context = 0;
 }
 
 void TrackListPopup(HWND hwnd, int list_id, POINT at) {

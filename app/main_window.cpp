@@ -12,7 +12,6 @@
 #include "app/app.h"
 #include "app/commands.h"
 #include "app/flat_buttons.h"
-#include "app/gen_dialog.h"
 #include "app/hover_help.h"
 #include "app/listing/listing.h"
 #include "app/model/shell_model.h"
@@ -98,9 +97,9 @@ void CreateFlatButtons(HWND hwnd) {
   for (const Button& b : kBoth) InitBtn(instance, hwnd, b.id, b.bitmap);
   if (App().full_view) {
     for (const Button& b : kFull) InitBtn(instance, hwnd, b.id, b.bitmap);
-    AltBtnID(IDC_MULTI, 116);
-    AltBtnID(IDC_KEY, 260);
-    Main().context_command = 116;
+    AltBtnID(IDC_MULTI, IDM_FIND);
+    AltBtnID(IDC_KEY, IDM_CLONEWIZARD);
+    Main().context_command = IDM_FIND;
   } else {
     for (const Button& b : kContainer) InitBtn(instance, hwnd, b.id, b.bitmap);
   }
@@ -302,17 +301,6 @@ LRESULT OnQuery(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         default:
           return -1;
       }
-    case VPM_TEST_GENDLG: {
-      GenDlgParams& p = GenParams();
-      p = {};
-      p.title =
-          "Zip file appears to contain installable software.  Do you want me to unzip all files and run "
-          "setup.exe ?";
-      p.suppress_file = "vpwin.ini";
-      p.suppress_section = "Paths";
-      p.suppress_key = "ihelp";
-      return RunGenDialog(App().instance, "AutoInstall", hwnd);
-    }
     case VPM_QUERY_DROPROW:
       return DropRowAt(int(wp), POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
     case VPM_QUERY_MENU: {
@@ -325,22 +313,10 @@ LRESULT OnQuery(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       auto at = w.dispatched.find(int(wp));
       return at == w.dispatched.end() ? 0 : at->second;
     }
-    case VPM_TEST_POPUP:
-      RunPopupCommand(hwnd, int(wp), int(lp));
-      return 1;
-    case VPM_TEST_MOVE:
-      // The move of a cut and paste, until the clipboard commands exist.
-      if (wp == IDC_FILELIST)
-        RunCopyGroup(hwnd, w.zipdir, w.workdir, IDC_FILELIST, true);
-      else
-        RunCopyGroup(hwnd, w.workdir, w.zipdir, IDC_ZIPLIST, true);
-      return 1;
-    case VPM_TEST_BUSY:
-      if (wp)
-        EnterBusy();
-      else
-        LeaveBusy();
-      return Busy().busy;
+    case VPM_QUERY_COMMAND_TABLE: {
+      std::optional<CommandRange> row = CommandTableRow(size_t(wp));
+      return row ? MAKELONG(row->first, row->last) : 0;
+    }
     default:
       return 0;
   }
@@ -470,13 +446,10 @@ INT_PTR CALLBACK MainWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case VPM_QUERY_BUTTON:
     case VPM_QUERY_BUTTONCMD:
     case VPM_QUERY_STATE:
-    case VPM_TEST_GENDLG:
-    case VPM_TEST_BUSY:
     case VPM_QUERY_MENU:
     case VPM_QUERY_COMMAND:
     case VPM_QUERY_DISPATCHED:
-    case VPM_TEST_POPUP:
-    case VPM_TEST_MOVE:
+    case VPM_QUERY_COMMAND_TABLE:
     case VPM_QUERY_DROPROW:
       return Answer(hwnd, OnQuery(hwnd, msg, wp, lp));
     case WM_DESTROY: {

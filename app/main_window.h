@@ -1,7 +1,9 @@
 #pragma once
 #include <windows.h>
 
+#include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "platform/win32/handles.h"
@@ -110,6 +112,11 @@ INT_PTR OnColourMessage(HWND hwnd, UINT msg, HDC dc, HWND control);
 void OnCommand(HWND hwnd, int id, int code, HWND control);
 // 1: the command has a handler; 2: its feature is not built yet; 0: no row of the table.
 int CommandKind(int id);
+// The ids of row `index` of the command table, in table order; nullopt past the last row.
+struct CommandRange {
+  int first = 0, last = 0;
+};
+std::optional<CommandRange> CommandTableRow(size_t index);
 
 // Checks or unchecks a menu item of the main menu.
 void CheckMenuId(HWND hwnd, int id, bool checked);

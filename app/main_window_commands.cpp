@@ -4,6 +4,7 @@
 // shellapi.h needs the types of windows.h.
 #include <shellapi.h>
 
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -360,17 +361,17 @@ constexpr CommandEntry kCommands[] = {
     {IDC_FILTER, IDC_FILTER, OnFilter, nullptr},
     {IDC_MODE, IDC_MODE, OnModeSelector, nullptr},
     {IDM_OPEN_ZIP, IDM_OPEN_ZIP, OnOpenZip, nullptr},
-    {115, 116, nullptr, "Find"},
+    {IDM_FIND_FIRST, IDM_FIND, nullptr, "Find"},
     {IDC_MULTI, IDC_MULTI, nullptr, "Find"},
-    {119, 119, nullptr, "Self-extracting archives"},
+    {IDM_MAKEEXE, IDM_MAKEEXE, nullptr, "Self-extracting archives"},
     {IDM_HELP, IDM_HELP, OnHelp, nullptr},
-    {128, 128, nullptr, "Starting files with their programs"},
+    {IDM_VIEWTEXT, IDM_VIEWTEXT, nullptr, "Starting files with their programs"},
     {IDC_REFRESH, IDC_REFRESH, OnRefresh, nullptr},
     {IDC_DATES, IDC_DATES, OnSortFiles, nullptr},
     {IDC_SIZES, IDC_SIZES, OnSortFiles, nullptr},
     {IDC_DESCRIBE, IDC_DESCRIBE, OnDescribe, nullptr},
     {IDM_MODE_ZIP, IDM_MODE_MIME, OnModeMenu, nullptr},
-    {141, 143, nullptr, "Sync"},
+    {IDC_SYNCUPD, IDM_SYNCBOTH, nullptr, "Sync"},
     {IDM_RENAME, IDM_RENAME, OnRename, nullptr},
     {IDM_REMOVEFOLDER, IDM_REMOVEFOLDER, OnRemoveFolder, nullptr},
     {IDM_TIPS, IDM_TIPS, OnTips, nullptr},
@@ -380,14 +381,14 @@ constexpr CommandEntry kCommands[] = {
     {IDM_BOLD, IDM_LARGER, OnFont, nullptr},
     {IDM_SMALLER, IDM_SYSFONT, OnFont, nullptr},
     {IDM_SELECT_ONECLICK, IDM_SELECT_EXTENDED, OnSelectStyle, nullptr},
-    {157, 157, nullptr, "Multi-folder sync"},
+    {IDM_GOTOSOURCE, IDM_GOTOSOURCE, nullptr, "Multi-folder sync"},
     {IDM_RENAMEZIP, IDM_RENAMEZIP, OnRename, nullptr},
     {IDM_SAVEAS, IDM_SAVEAS, OnSaveAs, nullptr},
     {IDM_FIX, IDM_ZIPOPTIONS, OnZipJobCommand, nullptr},
     {IDM_IHELP_OFF, IDM_IHELP_ON, OnInstallHelper, nullptr},
     {IDM_UNZIPOPTIONS, IDM_UNZIPOPTIONS, OnZipJobCommand, nullptr},
     {IDM_SELECTALL, IDM_SELECTALL, OnSelectAll, nullptr},
-    {169, 170, nullptr, "Split and merge"},
+    {IDM_SPLIT, IDM_MERGE, nullptr, "Split and merge"},
     {IDM_VIEW_FULL, IDM_VIEW_ZIPFILES, OnViewOption, nullptr},
     {IDM_RESETSIZE, IDM_RESETSIZE, OnResetSize, nullptr},
     {IDM_CLEAR, IDM_CLEAR, OnClearSelections, nullptr},
@@ -395,7 +396,7 @@ constexpr CommandEntry kCommands[] = {
     {IDM_REMOVEDRAG, IDM_REMOVEDRAG, OnZipJobCommand, nullptr},
     {IDC_SEND, IDC_SEND, nullptr, "Send as mail"},
     {IDC_KEY, IDC_KEY, nullptr, "File lock"},
-    {198, 198, nullptr, "Starting files with their programs"},
+    {IDM_CHECKVERSION, IDM_CHECKVERSION, nullptr, "Starting files with their programs"},
     {IDC_CLEAR, IDC_CLEAR, OnClearAll, nullptr},
     {IDC_NEW, IDC_NEW, OnCreateFolder, nullptr},
     {IDM_NEWZIP, IDM_NEWZIP, OnZipJobCommand, nullptr},
@@ -407,22 +408,22 @@ constexpr CommandEntry kCommands[] = {
     {IDC_TOZIPSIDE, IDC_TOWORKSIDE, OnSideArrow, nullptr},
     {IDM_MODEDEFAULT, IDM_MODEDEFAULT, OnModeDefaultCommand, nullptr},
     {IDM_PASTE, IDM_PASTE, OnPaste, nullptr},
-    {216, 217, nullptr, "Clipboard"},
+    {IDM_COPY, IDM_CUT, nullptr, "Clipboard"},
     {IDM_SYNCREMOVE, IDM_SYNCREMOVE, OnZipJobCommand, nullptr},
     {IDM_SYNCVIEW, IDM_SYNCVIEW, nullptr, "Sync"},
-    {254, 255, nullptr, "Starting files with their programs"},
-    {256, 257, nullptr, "Sync"},
-    {258, 258, nullptr, "Multi-folder sync"},
-    {260, 265, nullptr, "Clone wizard"},
-    {266, 267, nullptr, "Multi-folder sync"},
+    {IDM_VIEWBINARY, IDM_ANNOTATE, nullptr, "Starting files with their programs"},
+    {IDM_SYNCMORE_FIRST, IDM_SYNCCONTINUE, nullptr, "Sync"},
+    {IDM_SETSOURCE, IDM_SETSOURCE, nullptr, "Multi-folder sync"},
+    {IDM_CLONEWIZARD, IDM_CLONE_LAST, nullptr, "Clone wizard"},
+    {IDM_REMEMBERPATHS, IDM_REMEMBERPATHS_LAST, nullptr, "Multi-folder sync"},
     {IDM_UNZIPRUN, IDM_UNZIPRUN, OnZipJobCommand, nullptr},
     {IDM_OPEN_LEFT_FOLDER, IDM_OPEN_RIGHT_FOLDER, OnOpenFolder, nullptr},
-    {278, 278, nullptr, "Multi-folder sync"},
-    {280, 280, nullptr, "Starting files with their programs"},
+    {IDM_SYNCMULTIPLE, IDM_SYNCMULTIPLE, nullptr, "Multi-folder sync"},
+    {IDM_EXPLORE, IDM_EXPLORE, nullptr, "Starting files with their programs"},
     {IDM_COPYDATE, IDM_COPYDATE, OnCopyFileDate, nullptr},
     {IDM_SETDATE, IDM_SETDATE, OnSetFileDate, nullptr},
-    {299, 329, nullptr, "Starting files with their programs"},
-    {350, 399, nullptr, "New files of a registered type"},
+    {IDM_RUNWITH_OPTIONS, IDM_RUNWITH_LAST, nullptr, "Starting files with their programs"},
+    {IDM_NEWDOC_FIRST, IDM_NEWDOC_LAST, nullptr, "New files of a registered type"},
     {IDM_DRIVE_NOT_READY, IDM_DRIVE_NOT_READY, OnDriveNotReady, nullptr},
     {IDM_MEMORIZED, IDM_MEMORIZED_LAST, OnZipJobCommand, nullptr},
 };
@@ -448,6 +449,11 @@ int CommandKind(int id) {
   const CommandEntry* e = FindCommand(id);
   if (!e) return 0;
   return e->handler ? 1 : 2;
+}
+
+std::optional<CommandRange> CommandTableRow(size_t index) {
+  if (index >= std::size(kCommands)) return std::nullopt;
+  return CommandRange{kCommands[index].first, kCommands[index].last};
 }
 
 void OnCommand(HWND hwnd, int id, int code, HWND control) {

@@ -22,7 +22,9 @@ bool DriveReady(const std::string& folder) {
   return ok;
 }
 
-bool CanMakeCurrent(const std::string& folder) { return SetCurrentDirectoryA(folder.c_str()) != 0; }
+bool CanMakeCurrent(const std::string& folder) {
+  return SetCurrentDirectoryA(folder.c_str()) != 0;
+}
 
 void SelectStartFiles(const std::string& selection) {
   HWND list = GetDlgItem(Main().hwnd, IDC_FILELIST);
@@ -39,7 +41,7 @@ void SelectStartFiles(const std::string& selection) {
       SendMessageA(list, LB_SETSEL, TRUE, index);
       SendMessageA(list, LB_SETCARETINDEX, index, FALSE);
     }
-    if (t.item.find(".001") != std::string::npos) PostMessageA(Main().hwnd, WM_COMMAND, 170, 0);
+    if (t.item.find(".001") != std::string::npos) PostMessageA(Main().hwnd, WM_COMMAND, IDM_MERGE, 0);
   }
 }
 
@@ -88,8 +90,8 @@ void InterpretStartCommandLine() {
       if (!work_ready) workdir = "C:\\";
     }
     if (NeedsDriveCheck(zipdir, true)) {
-      bool same_drive = zipdir.size() > 1 && workdir.size() > 1 && (zipdir[0] | 0x20) == (plan.workdir[0] | 0x20) &&
-                        zipdir[1] == ':';
+      bool same_drive =
+          zipdir.size() > 1 && workdir.size() > 1 && (zipdir[0] | 0x20) == (plan.workdir[0] | 0x20) && zipdir[1] == ':';
       bool ready = same_drive ? work_ready : (zipdir[0] == '\\' ? CanMakeCurrent(zipdir) : DriveReady(zipdir));
       if (!ready) zipdir = "C:\\";
     }

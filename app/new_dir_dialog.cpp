@@ -14,12 +14,6 @@
 namespace vp {
 namespace {
 
-constexpr int kNameEdit = 106;
-constexpr int kFolderRadio = 102;
-constexpr int kZipRadio = 103;
-constexpr int kFolderIcon = 201;
-constexpr int kZipIcon = 202;
-constexpr int kCloneCheck = 258;
 constexpr int kMaxName = 512;
 
 std::string g_last_name;  // pre-filled the next time
@@ -30,9 +24,9 @@ struct NewDirState {
 };
 
 void ShowChoiceIcon(HWND dlg) {
-  bool zip = IsDlgButtonChecked(dlg, kZipRadio) == BST_CHECKED;
-  ShowWindow(GetDlgItem(dlg, kFolderIcon), zip ? SW_HIDE : SW_SHOW);
-  ShowWindow(GetDlgItem(dlg, kZipIcon), zip ? SW_SHOW : SW_HIDE);
+  bool zip = IsDlgButtonChecked(dlg, IDC_NEWDIR_ZIP) == BST_CHECKED;
+  ShowWindow(GetDlgItem(dlg, IDC_NEWDIR_FOLDERICON), zip ? SW_HIDE : SW_SHOW);
+  ShowWindow(GetDlgItem(dlg, IDC_NEWDIR_ZIPICON), zip ? SW_SHOW : SW_HIDE);
 }
 
 // An empty clone_folders.ini in `folder`, unless one is there.
@@ -49,7 +43,7 @@ int NewZipName(HWND dlg, std::string name) {
   // The new zip starts at its top level, with nothing of the previous zip shown.
   DirInZip().clear();
   SendDlgItemMessageA(w.hwnd, IDC_CONTENTLIST, LB_RESETCONTENT, 0, 0);
-  if (IsDlgButtonChecked(dlg, kCloneCheck) == BST_CHECKED) MarkCloneFolder(w.zipdir);
+  if (IsDlgButtonChecked(dlg, IDC_NEWDIR_CLONE) == BST_CHECKED) MarkCloneFolder(w.zipdir);
   return kNewDirZip;
 }
 
@@ -57,8 +51,8 @@ int NewFolder(HWND dlg, const NewDirState& state, const std::string& name) {
   MainWindow& w = Main();
   bool left = false;
   if (state.zip_side)
-    left = ShowMessage("Create new folder on left side, instead of normal (right)?", "Velopak", kMsgYesNo) ==
-           kAnswerYes;
+    left =
+        ShowMessage("Create new folder on left side, instead of normal (right)?", "Velopak", kMsgYesNo) == kAnswerYes;
   std::string path = JoinPath(left ? w.zipdir : w.workdir, name);
   if (FolderExists(path)) {
     if (ShowMessage("Folder already exists, use anyway?", path, kMsgYesNo | kMsgIconExclamation) != kAnswerYes)
@@ -71,7 +65,7 @@ int NewFolder(HWND dlg, const NewDirState& state, const std::string& name) {
     SetZipFolder(path);
   else
     SetWorkingFolder(path);
-  if (IsDlgButtonChecked(dlg, kCloneCheck) == BST_CHECKED) MarkCloneFolder(path);
+  if (IsDlgButtonChecked(dlg, IDC_NEWDIR_CLONE) == BST_CHECKED) MarkCloneFolder(path);
   return kNewDirFolder;
 }
 
@@ -80,29 +74,29 @@ INT_PTR CALLBACK fnnewdirDlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_INITDIALOG: {
       SetWindowLongPtrA(dlg, DWLP_USER, lp);
       const auto* state = reinterpret_cast<const NewDirState*>(lp);
-      SendDlgItemMessageA(dlg, kNameEdit, EM_LIMITTEXT, kMaxName, 0);
-      SetDlgItemTextA(dlg, kNameEdit, g_last_name.c_str());
-      CheckRadioButton(dlg, kFolderRadio, kZipRadio, state->zip_side ? kZipRadio : kFolderRadio);
+      SendDlgItemMessageA(dlg, IDC_NEWDIR_NAME, EM_LIMITTEXT, kMaxName, 0);
+      SetDlgItemTextA(dlg, IDC_NEWDIR_NAME, g_last_name.c_str());
+      CheckRadioButton(dlg, IDC_NEWDIR_FOLDER, IDC_NEWDIR_ZIP, state->zip_side ? IDC_NEWDIR_ZIP : IDC_NEWDIR_FOLDER);
       ShowChoiceIcon(dlg);
-      if (HFONT font = MainFont()) SendDlgItemMessageA(dlg, kNameEdit, WM_SETFONT, WPARAM(font), 0);
-      SetFocus(GetDlgItem(dlg, kNameEdit));
-      SendDlgItemMessageA(dlg, kNameEdit, EM_SETSEL, 0, -1);
+      if (HFONT font = MainFont()) SendDlgItemMessageA(dlg, IDC_NEWDIR_NAME, WM_SETFONT, WPARAM(font), 0);
+      SetFocus(GetDlgItem(dlg, IDC_NEWDIR_NAME));
+      SendDlgItemMessageA(dlg, IDC_NEWDIR_NAME, EM_SETSEL, 0, -1);
       return FALSE;
     }
     case WM_COMMAND: {
       const auto* state = reinterpret_cast<const NewDirState*>(GetWindowLongPtrA(dlg, DWLP_USER));
       switch (LOWORD(wp)) {
-        case kFolderRadio:
-        case kZipRadio:
+        case IDC_NEWDIR_FOLDER:
+        case IDC_NEWDIR_ZIP:
           ShowChoiceIcon(dlg);
           return TRUE;
         case IDOK: {
           char buf[kMaxName + 1] = {};
-          GetDlgItemTextA(dlg, kNameEdit, buf, sizeof buf);
+          GetDlgItemTextA(dlg, IDC_NEWDIR_NAME, buf, sizeof buf);
           std::string name = buf;
           if (name.empty()) return TRUE;
           g_last_name = name;
-          bool zip = IsDlgButtonChecked(dlg, kZipRadio) == BST_CHECKED;
+          bool zip = IsDlgButtonChecked(dlg, IDC_NEWDIR_ZIP) == BST_CHECKED;
           EndDialog(dlg, zip ? NewZipName(dlg, name) : NewFolder(dlg, *state, name));
           return TRUE;
         }

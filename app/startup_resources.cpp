@@ -9,6 +9,7 @@
 #include "core/messages.h"
 #include "core/text.h"
 #include "platform/win32/files.h"
+#include "resources/resource_ids.h"
 #include "store/record_files.h"
 #include "store/settings.h"
 
@@ -79,7 +80,8 @@ HMENU FindSubmenu(HMENU menu, const char* title) {
   return nullptr;
 }
 
-// Collects the document types with a "ShellNew" template and stores them from id 350 on.
+// Collects the document types with a "ShellNew" template and stores them from id IDM_NEWDOC_FIRST on,
+// as many as the command table has ids for.
 void BuildNewDocumentMenus() {
   std::string collected;  // "display|template|..." pairs
   std::string seen_names = "|";
@@ -112,8 +114,8 @@ void BuildNewDocumentMenus() {
   HMENU popups = App().popups;
   HMENU new_menus[] = {FindSubmenu(FindSubmenu(popups, "files"), "New"),
                        FindSubmenu(FindSubmenu(popups, "zipfile"), "New")};
-  int id = 350;
-  for (size_t i = 0; i + 1 < items.size(); i += 2, ++id) {
+  int id = IDM_NEWDOC_FIRST;
+  for (size_t i = 0; i + 1 < items.size() && id <= IDM_NEWDOC_LAST; i += 2, ++id) {
     std::string key = std::to_string(id);
     WriteProfile("vpwin.ini", "ShellNew-Files", key, items[i + 1]);
     WriteProfile("vpwin.ini", "ShellNew-Types", key, items[i]);

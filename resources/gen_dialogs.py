@@ -11,35 +11,35 @@ COMBO_EDIT = 'CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP'
 COMBO_PATH = 'CBS_DROPDOWN | CBS_AUTOHSCROLL | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS | WS_VSCROLL | WS_TABSTOP'
 COMBO_LIST = 'CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP'
 
-# (id, kind, text, x, y, w, h)
+# (id, kind, text, x, y, w, h); the ids are the names of resource_ids.h.
 FULL = [
-    (223, 'icon', 'ofolder', 1, 17, 8, 6), (224, 'icon', 'ofolder', 144, 17, 8, 6),
-    (221, 'static', 'Zip:', 3, 4, 13, 10), (222, 'static', 'Files:', 146, 4, 18, 8),
-    (101, 'filelist', '', 149, 30, 134, 170), (102, 'ziplist', '', 4, 30, 118, 78),
-    (103, 'contentlist', '', 4, 108, 118, 94),
-    (201, 'flat', '', 125, 30, 21, 20), (202, 'flat', '', 125, 50, 21, 20), (206, 'flat', '', 125, 70, 21, 20),
-    (207, 'flat', '', 125, 90, 21, 20), (131, 'flat', '', 125, 110, 21, 20), (205, 'flat', '', 125, 130, 21, 20),
-    (208, 'flat', '', 125, 150, 21, 20),
-    (108, 'static', '', 32, 202, 228, 10), (140, 'static', '', 32, 212, 249, 9),
-    (211, 'button', '<', 126, 18, 10, 9), (212, 'button', '>', 135, 18, 10, 9),
-    (154, 'group', '', 4, 195, 281, 28), (220, 'icon', 'infico', 8, 203, 18, 16),
-    (149, 'flat', 'invert', 201, 3, 21, 12), (148, 'flat', 'sizes', 222, 3, 21, 12),
-    (132, 'flat', 'dates', 243, 3, 21, 12), (141, 'flat', 'sync upd', 62, 3, 21, 12),
-    (134, 'flat', 'describe', 262, 200, 21, 12),
-    (109, 'comboedit', '', 167, 3, 32, 78), (113, 'combolist', '', 18, 3, 41, 80),
-    (111, 'comboedit', '', 12, 16, 110, 69), (110, 'comboedit', '', 156, 16, 128, 69),
-    (151, 'flat', 'print', 264, 3, 21, 12), (181, 'flat', 'multi', 83, 3, 21, 12),
-    (182, 'flat', 'send', 125, 3, 21, 12), (183, 'flat', 'key', 104, 3, 21, 12),
-    (210, 'flat', '', 125, 170, 21, 20),
+    ('IDC_ZIPFOLDERICON', 'icon', 'ofolder', 1, 17, 8, 6), ('IDC_WORKFOLDERICON', 'icon', 'ofolder', 144, 17, 8, 6),
+    ('IDC_ZIPCAPTION', 'static', 'Zip:', 3, 4, 13, 10), ('IDC_FILESCAPTION', 'static', 'Files:', 146, 4, 18, 8),
+    ('IDC_FILELIST', 'filelist', '', 149, 30, 134, 170), ('IDC_ZIPLIST', 'ziplist', '', 4, 30, 118, 78),
+    ('IDC_CONTENTLIST', 'contentlist', '', 4, 108, 118, 94),
+    ('IDC_CLEAR', 'flat', '', 125, 30, 21, 20), ('IDC_NEW', 'flat', '', 125, 50, 21, 20), ('IDC_ZIP', 'flat', '', 125, 70, 21, 20),
+    ('IDC_UNZIP', 'flat', '', 125, 90, 21, 20), ('IDC_REFRESH', 'flat', '', 125, 110, 21, 20), ('IDC_DELETE', 'flat', '', 125, 130, 21, 20),
+    ('IDC_REMOVE', 'flat', '', 125, 150, 21, 20),
+    ('IDC_INFO1', 'static', '', 32, 202, 228, 10), ('IDC_INFO2', 'static', '', 32, 212, 249, 9),
+    ('IDC_TOZIPSIDE', 'button', '<', 126, 18, 10, 9), ('IDC_TOWORKSIDE', 'button', '>', 135, 18, 10, 9),
+    ('IDC_INFOFRAME', 'group', '', 4, 195, 281, 28), ('IDC_INFOICON', 'icon', 'infico', 8, 203, 18, 16),
+    ('IDC_INVERT', 'flat', 'invert', 201, 3, 21, 12), ('IDC_SIZES', 'flat', 'sizes', 222, 3, 21, 12),
+    ('IDC_DATES', 'flat', 'dates', 243, 3, 21, 12), ('IDC_SYNCUPD', 'flat', 'sync upd', 62, 3, 21, 12),
+    ('IDC_DESCRIBE', 'flat', 'describe', 262, 200, 21, 12),
+    ('IDC_FILTER', 'comboedit', '', 167, 3, 32, 78), ('IDC_MODE', 'combolist', '', 18, 3, 41, 80),
+    ('IDC_ZIPPATH', 'comboedit', '', 12, 16, 110, 69), ('IDC_WORKPATH', 'comboedit', '', 156, 16, 128, 69),
+    ('IDC_PRINT', 'flat', 'print', 264, 3, 21, 12), ('IDC_MULTI', 'flat', 'multi', 83, 3, 21, 12),
+    ('IDC_SEND', 'flat', 'send', 125, 3, 21, 12), ('IDC_KEY', 'flat', 'key', 104, 3, 21, 12),
+    ('IDC_EXIT', 'flat', '', 125, 170, 21, 20),
 ]
 CONTAINER = [
-    (223, 'icon', 'ofolder', 2, 2, 18, 16), (110, 'comboedit', '', -136, 0, 123, 67),
-    (111, 'comboedit', '', 16, 1, 168, 56), (101, 'filelist', '', -137, 21, 124, 135),
-    (102, 'ziplist', '', 3, 38, 185, 10), (103, 'contentlist', '', 3, 48, 185, 112),
-    (201, 'flat', '', 53, 15, 23, 21), (202, 'flat', '', 28, 15, 23, 21), (131, 'flat', '', 78, 15, 23, 21),
-    (208, 'flat', '', 3, 15, 23, 21), (209, 'flat', '', 103, 15, 23, 21),
-    (108, 'static', '', 3, 164, 181, 10), (140, 'static', '', 4, 174, 180, 10),
-    (154, 'group', '', 1, 158, 187, 27), (210, 'flat', '', 128, 15, 23, 21),
+    ('IDC_ZIPFOLDERICON', 'icon', 'ofolder', 2, 2, 18, 16), ('IDC_WORKPATH', 'comboedit', '', -136, 0, 123, 67),
+    ('IDC_ZIPPATH', 'comboedit', '', 16, 1, 168, 56), ('IDC_FILELIST', 'filelist', '', -137, 21, 124, 135),
+    ('IDC_ZIPLIST', 'ziplist', '', 3, 38, 185, 10), ('IDC_CONTENTLIST', 'contentlist', '', 3, 48, 185, 112),
+    ('IDC_CLEAR', 'flat', '', 53, 15, 23, 21), ('IDC_NEW', 'flat', '', 28, 15, 23, 21), ('IDC_REFRESH', 'flat', '', 78, 15, 23, 21),
+    ('IDC_REMOVE', 'flat', '', 3, 15, 23, 21), ('IDC_FULLVIEW', 'flat', '', 103, 15, 23, 21),
+    ('IDC_INFO1', 'static', '', 3, 164, 181, 10), ('IDC_INFO2', 'static', '', 4, 174, 180, 10),
+    ('IDC_INFOFRAME', 'group', '', 1, 158, 187, 27), ('IDC_EXIT', 'flat', '', 128, 15, 23, 21),
 ]
 
 
@@ -57,7 +57,7 @@ def control(c, select):
     if kind == 'flat':
         return f'    CONTROL         "{text}", {cid}, "Button", {FLAT}, {pos}'
     if kind == 'comboedit':
-        style = COMBO_PATH if cid in (110, 111) else COMBO_EDIT
+        style = COMBO_PATH if cid in ('IDC_WORKPATH', 'IDC_ZIPPATH') else COMBO_EDIT
         return f'    COMBOBOX        {cid}, {pos}, {style}'
     if kind == 'combolist':
         return f'    COMBOBOX        {cid}, {pos}, {COMBO_LIST}'
@@ -96,11 +96,11 @@ CAPTION "Tips"
 FONT 8, "MS Sans Serif"
 BEGIN
     ICON            "bulb", -1, 8, 8, 21, 20, SS_ICON
-    LTEXT           "Did You Know...", 104, 36, 10, 120, 10, SS_NOPREFIX
-    EDITTEXT        103, 36, 24, 200, 58, ES_MULTILINE | ES_READONLY | WS_VSCROLL | NOT WS_TABSTOP
-    AUTOCHECKBOX    "Don't display tips next time.", 146, 8, 93, 116, 10, WS_TABSTOP
-    PUSHBUTTON      "next tip..", 117, 130, 91, 50, 14, WS_TABSTOP
-    DEFPUSHBUTTON   "OK", 1, 186, 91, 50, 14, WS_TABSTOP
+    LTEXT           "Did You Know...", IDC_TIPHEADING, 36, 10, 120, 10, SS_NOPREFIX
+    EDITTEXT        IDC_TIPTEXT, 36, 24, 200, 58, ES_MULTILINE | ES_READONLY | WS_VSCROLL | NOT WS_TABSTOP
+    AUTOCHECKBOX    "Don't display tips next time.", IDC_NOTIPS, 8, 93, 116, 10, WS_TABSTOP
+    PUSHBUTTON      "next tip..", IDC_NEXTTIP, 130, 91, 50, 14, WS_TABSTOP
+    DEFPUSHBUTTON   "OK", IDOK, 186, 91, 50, 14, WS_TABSTOP
 END
 
 INPUT DIALOGEX 60, 50, 224, 72
@@ -108,10 +108,10 @@ STYLE DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
 CAPTION "Input Required"
 FONT 8, "MS Sans Serif"
 BEGIN
-    LTEXT           "", 102, 8, 6, 208, 22, SS_NOPREFIX
-    EDITTEXT        101, 8, 32, 208, 12, ES_AUTOHSCROLL | WS_TABSTOP
-    DEFPUSHBUTTON   "OK", 1, 110, 52, 50, 14, WS_TABSTOP
-    PUSHBUTTON      "Cancel", 2, 166, 52, 50, 14, WS_TABSTOP
+    LTEXT           "", IDC_INPUT_PROMPT, 8, 6, 208, 22, SS_NOPREFIX
+    EDITTEXT        IDC_INPUT_EDIT, 8, 32, 208, 12, ES_AUTOHSCROLL | WS_TABSTOP
+    DEFPUSHBUTTON   "OK", IDOK, 110, 52, 50, 14, WS_TABSTOP
+    PUSHBUTTON      "Cancel", IDCANCEL, 166, 52, 50, 14, WS_TABSTOP
 END
 
 PASSDLG DIALOGEX 60, 50, 224, 72
@@ -119,10 +119,10 @@ STYLE DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
 CAPTION "Confirm Password:"
 FONT 8, "MS Sans Serif"
 BEGIN
-    LTEXT           "", 102, 8, 6, 208, 22, SS_NOPREFIX
-    EDITTEXT        101, 8, 32, 208, 12, ES_AUTOHSCROLL | ES_PASSWORD | WS_TABSTOP
-    DEFPUSHBUTTON   "OK", 1, 110, 52, 50, 14, WS_TABSTOP
-    PUSHBUTTON      "Cancel", 2, 166, 52, 50, 14, WS_TABSTOP
+    LTEXT           "", IDC_INPUT_PROMPT, 8, 6, 208, 22, SS_NOPREFIX
+    EDITTEXT        IDC_INPUT_EDIT, 8, 32, 208, 12, ES_AUTOHSCROLL | ES_PASSWORD | WS_TABSTOP
+    DEFPUSHBUTTON   "OK", IDOK, 110, 52, 50, 14, WS_TABSTOP
+    PUSHBUTTON      "Cancel", IDCANCEL, 166, 52, 50, 14, WS_TABSTOP
 END
 
 AUTOINSTALL DIALOGEX 50, 40, 236, 96
@@ -130,11 +130,11 @@ STYLE DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
 CAPTION "Install Helper"
 FONT 8, "MS Sans Serif"
 BEGIN
-    LTEXT           "g_bigwiz", 99, 6, 6, 40, 40, SS_NOPREFIX | NOT WS_VISIBLE
-    LTEXT           "", 76, 54, 8, 174, 44, SS_NOPREFIX
-    AUTOCHECKBOX    "display this message in the future", 83, 54, 58, 174, 10, WS_TABSTOP
-    DEFPUSHBUTTON   "Yes", 6, 120, 76, 50, 14, WS_TABSTOP
-    PUSHBUTTON      "No", 7, 178, 76, 50, 14, WS_TABSTOP
+    LTEXT           "g_bigwiz", IDC_GEN_PICTURE1, 6, 6, 40, 40, SS_NOPREFIX | NOT WS_VISIBLE
+    LTEXT           "", IDC_GEN_TITLE, 54, 8, 174, 44, SS_NOPREFIX
+    AUTOCHECKBOX    "display this message in the future", IDC_GEN_FUTURE, 54, 58, 174, 10, WS_TABSTOP
+    DEFPUSHBUTTON   "Yes", IDYES, 120, 76, 50, 14, WS_TABSTOP
+    PUSHBUTTON      "No", IDNO, 178, 76, 50, 14, WS_TABSTOP
 END
 
 PROGBAR DIALOGEX 60, 40, 212, 92
@@ -142,16 +142,16 @@ STYLE DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIB
 CAPTION "Progress"
 FONT 8, "MS Sans Serif"
 BEGIN
-    LTEXT           "Copying:", 103, 8, 6, 196, 9, SS_NOPREFIX
-    LTEXT           "", 102, 8, 16, 196, 9, SS_NOPREFIX | SS_PATHELLIPSIS
-    LTEXT           "", 101, 8, 28, 196, 10, NOT WS_VISIBLE
+    LTEXT           "Copying:", IDC_BAR_TITLE, 8, 6, 196, 9, SS_NOPREFIX
+    LTEXT           "", IDC_BAR_ITEM, 8, 16, 196, 9, SS_NOPREFIX | SS_PATHELLIPSIS
+    LTEXT           "", IDC_BAR_FRAME, 8, 28, 196, 10, NOT WS_VISIBLE
     LTEXT           "curr. item", -1, 8, 44, 60, 9
-    LTEXT           "0", 105, 70, 44, 50, 9, SS_NOPREFIX
+    LTEXT           "0", IDC_BAR_COUNT, 70, 44, 50, 9, SS_NOPREFIX
     LTEXT           "k-bytes processed this item", -1, 8, 54, 100, 9
-    LTEXT           "", 106, 110, 54, 60, 9, SS_NOPREFIX
+    LTEXT           "", IDC_BAR_KBYTES, 110, 54, 60, 9, SS_NOPREFIX
     LTEXT           "total items", -1, 8, 64, 60, 9
-    LTEXT           "1", 107, 70, 64, 50, 9, SS_NOPREFIX
-    PUSHBUTTON      "Cancel", 2, 154, 72, 50, 14, WS_TABSTOP
+    LTEXT           "1", IDC_BAR_TOTAL, 70, 64, 50, 9, SS_NOPREFIX
+    PUSHBUTTON      "Cancel", IDCANCEL, 154, 72, 50, 14, WS_TABSTOP
 END
 
 OVERDLG DIALOGEX 50, 40, 260, 104
@@ -159,11 +159,11 @@ STYLE DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
 CAPTION "Overwrite File?"
 FONT 8, "MS Sans Serif"
 BEGIN
-    LTEXT           "", 76, 8, 6, 244, 70, SS_NOPREFIX
-    DEFPUSHBUTTON   "Yes", 1, 8, 84, 56, 14, WS_TABSTOP
-    PUSHBUTTON      "Yes to All", 6, 70, 84, 56, 14, WS_TABSTOP
-    PUSHBUTTON      "No", 7, 132, 84, 56, 14, WS_TABSTOP
-    PUSHBUTTON      "Cancel", 2, 194, 84, 56, 14, WS_TABSTOP
+    LTEXT           "", IDC_GEN_TITLE, 8, 6, 244, 70, SS_NOPREFIX
+    DEFPUSHBUTTON   "Yes", IDOK, 8, 84, 56, 14, WS_TABSTOP
+    PUSHBUTTON      "Yes to All", IDC_OVER_YESTOALL, 70, 84, 56, 14, WS_TABSTOP
+    PUSHBUTTON      "No", IDC_OVER_NO, 132, 84, 56, 14, WS_TABSTOP
+    PUSHBUTTON      "Cancel", IDCANCEL, 194, 84, 56, 14, WS_TABSTOP
 END
 
 DELEDLG DIALOGEX 50, 30, 270, 150
@@ -171,11 +171,11 @@ STYLE DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
 CAPTION "WARNING: Deletion by this method does NOT allow recycle!"
 FONT 8, "MS Sans Serif"
 BEGIN
-    LTEXT           "", 75, 8, 6, 254, 18, SS_NOPREFIX
-    EDITTEXT        76, 8, 26, 254, 78, ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL
+    LTEXT           "", IDC_GEN_ENTRY, 8, 6, 254, 18, SS_NOPREFIX
+    EDITTEXT        IDC_GEN_TITLE, 8, 26, 254, 78, ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL
     LTEXT           "Note: To ""recycle"" instead, cancel this action and ""drag"" items to recycle bin.", -1, 8, 108, 254, 18, SS_NOPREFIX
-    DEFPUSHBUTTON   "OK", 1, 150, 130, 50, 14, WS_TABSTOP
-    PUSHBUTTON      "Cancel", 2, 212, 130, 50, 14, WS_TABSTOP
+    DEFPUSHBUTTON   "OK", IDOK, 150, 130, 50, 14, WS_TABSTOP
+    PUSHBUTTON      "Cancel", IDCANCEL, 212, 130, 50, 14, WS_TABSTOP
 END
 
 NEWDIR DIALOGEX 60, 40, 236, 92
@@ -183,15 +183,15 @@ STYLE DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
 CAPTION "New Folder or ZIP File"
 FONT 8, "MS Sans Serif"
 BEGIN
-    ICON            "newico", 201, 8, 8, 21, 20, SS_ICON
-    ICON            "anicon", 202, 8, 8, 21, 20, SS_ICON
+    ICON            "newico", IDC_NEWDIR_FOLDERICON, 8, 8, 21, 20, SS_ICON
+    ICON            "anicon", IDC_NEWDIR_ZIPICON, 8, 8, 21, 20, SS_ICON
     LTEXT           "Name:", -1, 36, 8, 40, 8, SS_NOPREFIX
-    EDITTEXT        106, 36, 18, 192, 12, ES_AUTOHSCROLL | WS_TABSTOP
-    AUTORADIOBUTTON "Normal File Folder", 102, 36, 36, 90, 10, WS_GROUP | WS_TABSTOP
-    AUTORADIOBUTTON "New ZIP File Archive", 103, 130, 36, 98, 10
-    AUTOCHECKBOX    "record multi-computer sync targets (clone_folders.ini)", 258, 36, 52, 192, 10, WS_GROUP | WS_TABSTOP
-    DEFPUSHBUTTON   "OK", 1, 120, 72, 50, 14, WS_TABSTOP
-    PUSHBUTTON      "Cancel", 2, 178, 72, 50, 14, WS_TABSTOP
+    EDITTEXT        IDC_NEWDIR_NAME, 36, 18, 192, 12, ES_AUTOHSCROLL | WS_TABSTOP
+    AUTORADIOBUTTON "Normal File Folder", IDC_NEWDIR_FOLDER, 36, 36, 90, 10, WS_GROUP | WS_TABSTOP
+    AUTORADIOBUTTON "New ZIP File Archive", IDC_NEWDIR_ZIP, 130, 36, 98, 10
+    AUTOCHECKBOX    "record multi-computer sync targets (clone_folders.ini)", IDC_NEWDIR_CLONE, 36, 52, 192, 10, WS_GROUP | WS_TABSTOP
+    DEFPUSHBUTTON   "OK", IDOK, 120, 72, 50, 14, WS_TABSTOP
+    PUSHBUTTON      "Cancel", IDCANCEL, 178, 72, 50, 14, WS_TABSTOP
 END
 '''
 

@@ -53,51 +53,82 @@
 #define IDT_DROPREFRESH 100
 #define IDT_HOVER 9875
 
-// Commands of the menus and buttons handled by the shell.
+// Commands of the menus and buttons.  A menu item that does what a button does carries the
+// button's IDC_ id.
 #define IDM_ENTER 1
 #define IDM_ESCAPE 2
+#define IDM_OPEN_ZIP 114
+#define IDM_FIND_FIRST 115  // 115-116: the Find commands
+#define IDM_FIND 116
+#define IDM_MAKEEXE 119
+#define IDM_HELP 124
 #define IDM_CANCEL 127
+#define IDM_VIEWTEXT 128
+#define IDM_DESCRIPTION 134
+#define IDM_MODE_ZIP 135
+#define IDM_MODE_COMPRESS 136
+#define IDM_MODE_COPY 137
+#define IDM_MODE_SPLIT 138
+#define IDM_MODE_MIME 139
+#define IDM_SYNCADDED 142  // sync: updates and additions (141, IDC_SYNCUPD, is updates only)
+#define IDM_SYNCBOTH 143
+#define IDM_RENAME 144
+#define IDM_REMOVEFOLDER 145
 #define IDM_TIPS 146
 #define IDM_BALLOONS 147
 #define IDM_BOLD 152
 #define IDM_LARGER 153
 #define IDM_SELECT_ONECLICK 155
 #define IDM_SELECT_EXTENDED 156
+#define IDM_GOTOSOURCE 157
+#define IDM_RENAMEZIP 159
+#define IDM_SAVEAS 160
 #define IDM_IHELP_OFF 164
 #define IDM_IHELP_ON 165
+#define IDM_SELECTALL 168
+#define IDM_SPLIT 169
+#define IDM_MERGE 170
 #define IDM_VIEW_FULL 171
 #define IDM_VIEW_CONTAINER 172
 #define IDM_VIEW_ZIPFILES 173
 #define IDM_RESETSIZE 174
+#define IDM_CLEAR 175
 #define IDM_COPYPROMPT 176
 #define IDM_OVERPROMPT 177
 #define IDM_SYNCPROMPT 178
 #define IDM_SMALLER 184
 #define IDM_DEFAULTFONT 185
 #define IDM_SYSFONT 186
-#define IDM_MODE_ZIP 135
-#define IDM_MODE_COMPRESS 136
-#define IDM_MODE_COPY 137
-#define IDM_MODE_SPLIT 138
-#define IDM_MODE_MIME 139
-#define IDM_DESCRIPTION 134
+#define IDM_CHECKVERSION 198
+#define IDM_NEWZIP 203
 #define IDM_MODEDEFAULT 214
-#define IDM_DRIVE_NOT_READY 901
-#define IDM_OPEN_ZIP 114
+#define IDM_PASTE 215
+#define IDM_COPY 216
+#define IDM_CUT 217
+#define IDM_VIEWBINARY 254
+#define IDM_ANNOTATE 255
+#define IDM_SYNCMORE_FIRST 256  // 256-257: continuing a sync
+#define IDM_SYNCCONTINUE 257
+#define IDM_SETSOURCE 258
+#define IDM_CLONEWIZARD 260  // 260-265: the clone wizard
+#define IDM_MACHINENAME 261
+#define IDM_CLONE_ASSOCIATE 263
+#define IDM_CLONE_FINDSPECIAL 264
+#define IDM_CLONE_LAST 265
+#define IDM_REMEMBERPATHS 266  // 266-267: clone folder paths
+#define IDM_REMEMBERPATHS_LAST 267
 #define IDM_OPEN_LEFT_FOLDER 276
 #define IDM_OPEN_RIGHT_FOLDER 277
-#define IDM_FIND 116
-#define IDM_HELP 124
-#define IDM_RENAME 144
-#define IDM_REMOVEFOLDER 145
-#define IDM_SELECTALL 168
-#define IDM_CLEAR 175
-#define IDM_SAVEAS 160
-#define IDM_RENAMEZIP 159
-#define IDM_NEWZIP 203
-#define IDM_PASTE 215
+#define IDM_SYNCMULTIPLE 278
+#define IDM_EXPLORE 280
 #define IDM_COPYDATE 281
 #define IDM_SETDATE 282
+#define IDM_RUNWITH_OPTIONS 299  // "Add/remove..." of the "Run with" popups
+#define IDM_RUNWITH_FIRST 300    // the programs of "Run with", added at run time
+#define IDM_RUNWITH_LAST 329
+#define IDM_NEWDOC_FIRST 350  // the document types of the "New" popups, added at start
+#define IDM_NEWDOC_LAST 399
+#define IDM_DRIVE_NOT_READY 901  // posted while drawing a drive whose free space cannot be read
 #define IDM_MEMORY_OPTIONS 4000
 
 // The progress dialog PROGBAR, the overwrite dialog OVERDLG and the delete dialog DELEDLG.
@@ -115,19 +146,26 @@
 #define IDM_FIX 162
 #define IDM_ZIPOPTIONS 163
 #define IDM_UNZIPOPTIONS 166
-#define IDM_REMOVEDRAG 179
-#define IDM_SYNCREMOVE 250
+#define IDM_REMOVEDRAG 179  // entries dragged out of the content list with a move
+#define IDM_SYNCREMOVE 250  // the sync dialogs' remove and view buttons
 #define IDM_SYNCVIEW 251
 #define IDM_UNZIPRUN 275
 #define IDM_MEMORIZED 4000
 #define IDM_MEMORIZED_LAST 4098
 
-// Tip dialog and the generic dialogs.
+// Tip dialog, the new folder dialog NEWDIR and the generic dialogs.
 #define IDC_TIPTEXT 103
+#define IDC_TIPHEADING 104
 #define IDC_NEXTTIP 117
 #define IDC_NOTIPS 146
 #define IDC_INPUT_EDIT 101
 #define IDC_INPUT_PROMPT 102
+#define IDC_NEWDIR_FOLDER 102
+#define IDC_NEWDIR_ZIP 103
+#define IDC_NEWDIR_NAME 106
+#define IDC_NEWDIR_FOLDERICON 201
+#define IDC_NEWDIR_ZIPICON 202
+#define IDC_NEWDIR_CLONE 258
 #define IDC_GEN_BROWSE1 72
 #define IDC_GEN_BROWSE2 73
 #define IDC_GEN_BROWSE3 74
@@ -143,18 +181,17 @@
 #define IDC_GEN_PICTURE2 98
 #define IDC_GEN_PICTURE1 99
 
-// Private messages the GUI tests send to the main window (read-only queries and test hooks).
-#define VPM_QUERY_BUTTON 0x8101   // wParam control id -> bitmap number + 1, 0 blank, -1 not a flat button
-#define VPM_QUERY_BUTTONCMD 0x8102  // wParam control id -> the command id a click sends
-#define VPM_QUERY_STATE 0x8103    // wParam VPQ_* -> value
-#define VPM_TEST_GENDLG 0x8104    // runs the install-helper offer with the ihelp suppress key -> result
-#define VPM_TEST_BUSY 0x8105      // wParam 1 enters, 0 leaves the busy state
-#define VPM_QUERY_MENU 0x8106     // wParam menu id -> 1 checked, 0 not, -1 no such item
-#define VPM_QUERY_DROPROW 0x8107  // wParam list id, lParam client x, y of the list -> row or -1
-#define VPM_QUERY_COMMAND 0x810A  // wParam command id -> 1 handled, 2 not built yet, 0 no row
-#define VPM_QUERY_DISPATCHED 0x810B  // wParam command id -> times it reached a row of the table
-#define VPM_TEST_POPUP 0x810C     // wParam list id, lParam command: runs it as chosen from that list's popup
-#define VPM_TEST_MOVE 0x810D      // wParam list id (101 or 102): moves its selection to the other side
+// Private messages of the main window.  Each is a read-only query: it answers from the window's
+// state and changes nothing, so any process may send it (the GUI tests do).
+#define VPM_QUERY_BUTTON 0x8101      // wParam control id -> bitmap number + 1, 0 blank, -1 not a flat button
+#define VPM_QUERY_BUTTONCMD 0x8102   // wParam control id -> the command id a click sends
+#define VPM_QUERY_STATE 0x8103       // wParam VPQ_* -> value
+#define VPM_QUERY_MENU 0x8106        // wParam menu id -> 1 checked, 0 not, -1 no such item
+#define VPM_QUERY_DROPROW 0x8107     // wParam list id, lParam client x, y of the list -> row or -1
+#define VPM_QUERY_COMMAND 0x810A     // wParam command id -> 1 handled, 2 not built yet, 0 no row
+#define VPM_QUERY_DISPATCHED 0x810B  // wParam command id -> times it reached a row of the command table
+// wParam row index of the command table -> MAKELONG(first id, last id) of that row; 0 past the last row.
+#define VPM_QUERY_COMMAND_TABLE 0x810E
 
 #define VPQ_MODE 1
 #define VPQ_CONTENT_HIDDEN 2
@@ -167,9 +204,9 @@
 #define VPQ_FONT_SIZE 9
 #define VPQ_BASE_UNIT 10
 #define VPQ_TIP_SHOWN 11
-#define VPQ_INSTALLER 12  // installer at the top of the open zip: 0 none, 1 install.exe, 2 setup.exe
+#define VPQ_INSTALLER 12        // installer at the top of the open zip: 0 none, 1 install.exe, 2 setup.exe
 #define VPQ_LAST_DISPATCHED 13  // the last command id that reached a row of the command table
 #define VPQ_DISPATCH_COUNT 14   // commands that reached a row
 #define VPQ_POPUP_CONTEXT 15
-#define VPQ_PROGRESS_SHOWN 16   // the progress dialog exists
-#define VPQ_JOB_RUNNING 17  // a companion program's end is awaited
+#define VPQ_PROGRESS_SHOWN 16  // the progress dialog exists
+#define VPQ_JOB_RUNNING 17     // a companion program's end is awaited

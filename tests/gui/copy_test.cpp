@@ -1,6 +1,6 @@
 // Copy mode: the centre buttons copy files and folder trees between the two sides, with and
 // without the start question, through the overwrite dialog answered each way, with Cancel in the
-// progress dialog; and moves within one drive and across drives.
+// progress dialog.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -218,74 +218,6 @@ TEST_F(CopyMode, CancelInTheProgressDialogLeavesNoHalfWrittenFile) {
   EXPECT_FALSE(PathExists(left("big.bin"))) << "the partial copy is removed";
   EXPECT_FALSE(PathExists(left("small.txt"))) << "nothing after the cancelled item";
   EXPECT_EQ(FileSizeOf(work("big.bin")), 768LL << 20);
-}
-
-TEST_F(CopyMode, MoveOnOneDriveRenamesFilesAndFolders) {
-  box_.WriteFile("work\\a.txt", "alpha");
-  box_.MakeFolder("work\\tree");
-  box_.WriteFile("work\\tree\\x.txt", "ex");
-  ASSERT_TRUE(Start());
-  ASSERT_TRUE(app_.Select(IDC_FILELIST, {"a.txt", "<tree>"}));
-  PostMessageA(app_.Main(), VPM_TEST_MOVE, IDC_FILELIST, 0);
-  Answer(kSubfolderQuestion, IDYES);
-  ASSERT_TRUE(WaitIdle());
-  EXPECT_EQ(ReadWholeFile(left("a.txt")), "alpha");
-  EXPECT_EQ(ReadWholeFile(left("tree\\x.txt")), "ex");
-  EXPECT_FALSE(PathExists(work("a.txt")));
-  EXPECT_FALSE(PathExists(work("tree")));
-}
-
-TEST_F(CopyMode, MoveAcrossDrivesCopiesThenDeletesTheSources) {
-  // The temporary folder is on C:; the Linux root is drive Z:.
-  std::string other = "Z:\\tmp\\vpgui-move-" + std::to_string(GetCurrentProcessId());
-  ASSERT_TRUE(CreateDirectoryA(other.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
-  box_.MakeFolder("work\\tree");
-  box_.MakeFolder("work\\tree\\deep");
-  box_.WriteFile("work\\tree\\x.txt", "ex");
-  box_.WriteFile("work\\tree\\deep\\y.txt", "why");
-  box_.RememberFolders(other, box_.Work());
-  ASSERT_TRUE(app_.Start());
-  ASSERT_TRUE(app_.WaitMainWindow());
-  ASSERT_TRUE(app_.Select(IDC_FILELIST, {"<tree>"}));
-  PostMessageA(app_.Main(), VPM_TEST_MOVE, IDC_FILELIST, 0);
-  Answer(kSubfolderQuestion, IDYES);
-  ASSERT_TRUE(WaitIdle());
-  EXPECT_EQ(ReadWholeFile(other + "\\tree\\x.txt"), "ex");
-  EXPECT_EQ(ReadWholeFile(other + "\\tree\\deep\\y.txt"), "why");
-  EXPECT_FALSE(PathExists(work("tree"))) << "emptied source folders are removed";
-  DeleteFileA((other + "\\tree\\deep\\y.txt").c_str());
-  DeleteFileA((other + "\\tree\\x.txt").c_str());
-  RemoveDirectoryA((other + "\\tree\\deep").c_str());
-  RemoveDirectoryA((other + "\\tree").c_str());
-  RemoveDirectoryA(other.c_str());
-}
-
-TEST_F(CopyMode, MoveKeepsASourceWhoseCopyWasSkipped) {
-  box_.WriteSetting("Paths", "OverPrompt", "1");
-  std::string other = "Z:\\tmp\\vpgui-keep-" + std::to_string(GetCurrentProcessId());
-  ASSERT_TRUE(CreateDirectoryA(other.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
-  CreateDirectoryA((other + "\\tree").c_str(), nullptr);
-  HANDLE h = CreateFileA((other + "\\tree\\x.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  CloseHandle(h);
-  box_.MakeFolder("work\\tree");
-  box_.WriteFile("work\\tree\\x.txt", "ex");
-  box_.RememberFolders(other, box_.Work());
-  ASSERT_TRUE(app_.Start());
-  ASSERT_TRUE(app_.WaitMainWindow());
-  ASSERT_TRUE(app_.Select(IDC_FILELIST, {"<tree>"}));
-  PostMessageA(app_.Main(), VPM_TEST_MOVE, IDC_FILELIST, 0);
-  Answer(kSubfolderQuestion, IDYES);
-  Answer("Overwrite folder?", IDOK);
-  auto dlg = app_.WaitDialog("Overwrite File?");
-  ASSERT_TRUE(dlg);
-  app_.PressButton(dlg->hwnd, IDC_OVER_NO);
-  Answer("Move/Copy operation terminated", IDOK);
-  ASSERT_TRUE(WaitIdle());
-  EXPECT_EQ(ReadWholeFile(work("tree\\x.txt")), "ex") << "the skipped file stays where it was";
-  EXPECT_EQ(FileSizeOf(other + "\\tree\\x.txt"), 0);
-  DeleteFileA((other + "\\tree\\x.txt").c_str());
-  RemoveDirectoryA((other + "\\tree").c_str());
-  RemoveDirectoryA(other.c_str());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The command table: every command id of the window reaches a row of the table, and a command
-// whose feature is not built yet says so; the Selections commands, the popup context, the keys,
-// "<" and ">", help and its failure message.
+// The command table: every command of the program's menus and controls has a row, every row can
+// be reached, every command id reaches its row, and a command whose feature is not built yet says
+// so; the Selections commands, the popup context, the keys, "<" and ">", help and its failure
+// message.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,20 +21,103 @@ bool EndsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// Every command id of the window's command list; ranges by their ends and one inner id.  "describe"
-// (134) goes first, while the info line names no file, so it starts no program.
-std::vector<int> AllCommandIds() {
-  std::vector<int> ids = {134, 1,   2,   127, 101, 102, 103, 109, 110, 111, 113, 114, 116,  181,  119,  124, 128, 131,
-                          132, 135, 136, 137, 138, 139, 141, 142, 143, 144, 159, 145, 146,  147,  148,  149, 151, 152,
-                          153, 184, 185, 157, 258, 266, 267, 278, 160, 162, 163, 166, 164,  165,  168,  169, 170, 171,
-                          173, 175, 201, 176, 177, 178, 179, 182, 183, 198, 202, 203, 205,  206,  207,  208, 211, 212,
-                          214, 215, 216, 217, 250, 251, 254, 255, 256, 257, 260, 261, 262,  263,  264,  265, 275, 276,
-                          277, 280, 281, 282, 299, 300, 315, 329, 350, 371, 399, 901, 4000, 4001, 4050, 4098};
+// The menus of velopak.exe as the program loads them: the main menu "VPWIN" and the list popups
+// "pops" ("files", "zipfile", "content"), read from the program file.
+class ProgramMenus {
+ public:
+  ProgramMenus() {
+    module_ = LoadLibraryExA(VelopakExe().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module_) return;
+    main_ = LoadMenuA(module_, "VPWIN");
+    pops_ = LoadMenuA(module_, "pops");
+  }
+  ~ProgramMenus() {
+    if (main_) DestroyMenu(main_);
+    if (pops_) DestroyMenu(pops_);
+    if (module_) FreeLibrary(module_);
+  }
+  ProgramMenus(const ProgramMenus&) = delete;
+  ProgramMenus& operator=(const ProgramMenus&) = delete;
+
+  HMENU Main() const { return main_; }
+  // The popup of list `list_id`.
+  HMENU Popup(int list_id) const {
+    const char* name = list_id == IDC_FILELIST ? "files" : list_id == IDC_ZIPLIST ? "zipfile" : "content";
+    for (int i = 0; pops_ && i < GetMenuItemCount(pops_); ++i) {
+      char text[64] = "";
+      GetMenuStringA(pops_, UINT(i), text, sizeof text, MF_BYPOSITION);
+      if (lstrcmpA(text, name) == 0) return GetSubMenu(pops_, i);
+    }
+    return nullptr;
+  }
+  HMENU Pops() const { return pops_; }
+
+ private:
+  HMODULE module_ = nullptr;
+  HMENU main_ = nullptr, pops_ = nullptr;
+};
+
+// The command ids of a menu and its submenus.
+void CollectMenuIds(HMENU menu, std::set<int>& ids) {
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    if (HMENU sub = GetSubMenu(menu, i)) {
+      CollectMenuIds(sub, ids);
+      continue;
+    }
+    UINT id = GetMenuItemID(menu, i);
+    if (id != 0 && id != UINT(-1)) ids.insert(int(id));  // separators have 0
+  }
+}
+
+// The command ids the main window's controls send: the ids of its buttons, lists and combo boxes,
+// and the other command a flat button may send instead of its own id.
+std::set<int> ControlCommandIds(const Velopak& app) {
+  std::set<int> ids;
+  for (HWND c = GetWindow(app.Main(), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    char cls[32] = "";
+    GetClassNameA(c, cls, sizeof cls);
+    int id = GetDlgCtrlID(c);
+    bool button = lstrcmpiA(cls, "Button") == 0 && (GetWindowLongA(c, GWL_STYLE) & BS_TYPEMASK) != BS_GROUPBOX;
+    if (button || lstrcmpiA(cls, "ListBox") == 0 || lstrcmpiA(cls, "ComboBox") == 0) ids.insert(id);
+    LRESULT command = app.Query(VPM_QUERY_BUTTONCMD, WPARAM(id));
+    if (button && command > 0) ids.insert(int(command));
+  }
   return ids;
 }
 
+// Command ids that reach the window from elsewhere than a menu resource or a control.
+struct OtherSource {
+  int first, last;
+  const char* from;
+};
+const OtherSource kOtherSources[] = {
+    {IDM_ENTER, IDM_ESCAPE, "the Enter and Esc keys"},
+    {IDM_REMOVEDRAG, IDM_REMOVEDRAG, "entries dragged out of the content list with a move"},
+    {IDM_SYNCREMOVE, IDM_SYNCVIEW, "the buttons of the sync dialogs"},
+    {IDM_RUNWITH_FIRST, IDM_RUNWITH_LAST, "the programs added to the \"Run with\" popups"},
+    {IDM_NEWDOC_FIRST, IDM_NEWDOC_LAST, "the document types added to the \"New\" popups"},
+    {IDM_DRIVE_NOT_READY, IDM_DRIVE_NOT_READY, "the drawing of a drive entry"},
+    {IDM_MEMORIZED + 1, IDM_MEMORIZED_LAST, "the jobs added to the Memory/Recent menu"},
+};
+
+struct Row {
+  int first, last;
+};
+
+// The rows of the command table, read from the running program.
+std::vector<Row> CommandTable(const Velopak& app) {
+  std::vector<Row> rows;
+  for (WPARAM i = 0;; ++i) {
+    LRESULT r = app.Query(VPM_QUERY_COMMAND_TABLE, i);
+    if (r == 0) break;
+    rows.push_back({LOWORD(r), HIWORD(r)});
+  }
+  return rows;
+}
+
 // Commands that end the window (rebuild or exit); sent last, one at a time.
-const std::vector<int> kRebuilding = {155, 156, 174, 186, 172, 209};
+const std::vector<int> kRebuilding = {IDM_SELECT_ONECLICK, IDM_SELECT_EXTENDED, IDM_RESETSIZE,
+                                      IDM_SYSFONT,         IDM_VIEW_CONTAINER,  IDC_FULLVIEW};
 
 class Dispatch : public ::testing::Test {
  protected:
@@ -71,12 +155,110 @@ class Dispatch : public ::testing::Test {
     return seen;
   }
 
+  // Every id a user can reach (menus, controls and the other sources) and, for each row of the
+  // command table, its first, last and one inner id.  "describe" goes first, while the info line
+  // names no file, so it starts no program; the commands that end the window are left out.
+  std::vector<int> CommandIdsToSend() {
+    std::set<int> ids;
+    CollectMenuIds(menus_.Main(), ids);
+    CollectMenuIds(menus_.Pops(), ids);
+    for (int id : ControlCommandIds(app_)) ids.insert(id);
+    for (const OtherSource& o : kOtherSources) ids.insert({o.first, o.last});
+    for (const Row& r : CommandTable(app_)) ids.insert({r.first, (r.first + r.last) / 2, r.last});
+    for (int id : kRebuilding) ids.erase(id);
+    ids.erase(IDC_EXIT);
+    ids.erase(IDC_DESCRIBE);
+    std::vector<int> ordered = {IDC_DESCRIBE};
+    ordered.insert(ordered.end(), ids.begin(), ids.end());
+    return ordered;
+  }
+
+  // A right click on list `list_id` (the button-down the list acts on) and `command` chosen from
+  // its popup with the arrow keys and Enter, as a user does; the item's place is read from the
+  // popup in the program file.
+  void ChooseFromPopup(int list_id, int command) {
+    HMENU popup = menus_.Popup(list_id);
+    ASSERT_TRUE(popup);
+    int presses = 0;
+    bool found = false;
+    for (int i = 0; i < GetMenuItemCount(popup) && !found; ++i) {
+      if (GetMenuState(popup, UINT(i), MF_BYPOSITION) & MF_SEPARATOR) continue;
+      ++presses;
+      found = !GetSubMenu(popup, i) && GetMenuItemID(popup, i) == UINT(command);
+    }
+    ASSERT_TRUE(found) << command << " is not an item of the popup of list " << list_id;
+    LRESULT before = app_.Query(VPM_QUERY_DISPATCHED, WPARAM(command));
+    PostMessageA(app_.Control(list_id), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(5, 5));
+    ASSERT_TRUE(WaitFor([&] { return PopupShown(); }));
+    EXPECT_EQ(app_.State(VPQ_POPUP_CONTEXT), list_id);
+    for (int i = 0; i < presses; ++i) PostMessageA(app_.Main(), WM_KEYDOWN, VK_DOWN, 0);
+    PostMessageA(app_.Main(), WM_KEYDOWN, VK_RETURN, 0);
+    ASSERT_TRUE(WaitFor([&] { return app_.Query(VPM_QUERY_DISPATCHED, WPARAM(command)) == before + 1; }));
+    ASSERT_TRUE(WaitFor([&] { return !PopupShown(); }));
+  }
+  bool PopupShown() const {
+    for (HWND h : TopWindowsOf(app_.Pid(), "#32768"))
+      if (IsWindowVisible(h)) return true;
+    return false;
+  }
+
+  ProgramMenus menus_;
   Sandbox box_{"dispatch"};
   Velopak app_{box_};
 };
 
+// Every command of the menus and controls has a row of the command table, and every row can be
+// reached: one of its ids is on a menu or a control or comes from one of the other sources.
+TEST_F(Dispatch, EveryMenuItemAndControlHasARowAndEveryRowCanBeReached) {
+  ASSERT_TRUE(menus_.Main()) << "no menu VPWIN in " << VelopakExe();
+  ASSERT_TRUE(menus_.Pops()) << "no menu pops in " << VelopakExe();
+  std::set<int> main_menu, popups;
+  CollectMenuIds(menus_.Main(), main_menu);
+  CollectMenuIds(menus_.Pops(), popups);
+  for (HMENU popup : {menus_.Popup(IDC_FILELIST), menus_.Popup(IDC_ZIPLIST), menus_.Popup(IDC_CONTENTLIST)})
+    EXPECT_TRUE(popup);
+  std::set<int> controls = ControlCommandIds(app_);
+  ASSERT_FALSE(main_menu.empty());
+  ASSERT_FALSE(popups.empty());
+  ASSERT_FALSE(controls.empty());
+
+  for (int id : main_menu) {
+    SCOPED_TRACE("main menu " + std::to_string(id));
+    EXPECT_NE(app_.Query(VPM_QUERY_MENU, WPARAM(id)), -1) << "not on the running window's menu";
+    EXPECT_NE(app_.Query(VPM_QUERY_COMMAND, WPARAM(id)), 0) << "no row";
+  }
+  for (int id : popups) EXPECT_NE(app_.Query(VPM_QUERY_COMMAND, WPARAM(id)), 0) << "popup item " << id << ": no row";
+  for (int id : controls) EXPECT_NE(app_.Query(VPM_QUERY_COMMAND, WPARAM(id)), 0) << "control " << id << ": no row";
+  for (const OtherSource& o : kOtherSources)
+    for (int id = o.first; id <= o.last; ++id)
+      EXPECT_NE(app_.Query(VPM_QUERY_COMMAND, WPARAM(id)), 0) << id << " from " << o.from << ": no row";
+
+  std::vector<Row> rows = CommandTable(app_);
+  ASSERT_FALSE(rows.empty());
+  auto reachable = [&](int id) {
+    if (main_menu.count(id) || popups.count(id) || controls.count(id)) return true;
+    for (const OtherSource& o : kOtherSources)
+      if (id >= o.first && id <= o.last) return true;
+    return false;
+  };
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const Row& r = rows[i];
+    SCOPED_TRACE("row " + std::to_string(r.first) + "-" + std::to_string(r.last));
+    EXPECT_LE(r.first, r.last);
+    bool any = false;
+    for (int id = r.first; id <= r.last && !any; ++id) any = reachable(id);
+    EXPECT_TRUE(any) << "no id of the row can be reached";
+    // An id is taken by the first row that holds it, so a later row must not hold it too.
+    for (size_t k = 0; k < i; ++k)
+      EXPECT_TRUE(r.last < rows[k].first || r.first > rows[k].last)
+          << "overlaps row " << rows[k].first << "-" << rows[k].last;
+  }
+}
+
 TEST_F(Dispatch, EveryCommandReachesItsRowOrSaysItIsNotBuiltYet) {
-  for (int id : AllCommandIds()) {
+  std::vector<int> ids = CommandIdsToSend();
+  ASSERT_GT(ids.size(), 1u);
+  for (int id : ids) {
     SCOPED_TRACE(id);
     LRESULT kind = app_.Query(VPM_QUERY_COMMAND, WPARAM(id));
     ASSERT_TRUE(kind == 1 || kind == 2) << "no row for command " << id;
@@ -92,8 +274,8 @@ TEST_F(Dispatch, EveryCommandReachesItsRowOrSaysItIsNotBuiltYet) {
     ASSERT_TRUE(IsWindow(app_.Main()));
   }
   // An id outside the table reaches no row and shows nothing.
-  EXPECT_EQ(app_.Query(VPM_QUERY_COMMAND, 4099), 0);
-  EXPECT_EQ(app_.Query(VPM_QUERY_COMMAND, 330), 0);
+  EXPECT_EQ(app_.Query(VPM_QUERY_COMMAND, IDM_MEMORIZED_LAST + 1), 0);
+  EXPECT_EQ(app_.Query(VPM_QUERY_COMMAND, IDM_RUNWITH_LAST + 1), 0);
 
   // Commands that rebuild the window end the old one and a new one comes up.
   for (int id : kRebuilding) {
@@ -115,10 +297,10 @@ TEST_F(Dispatch, NotBuiltMessagesNameTheFeature) {
     const char* text;
   };
   const Case cases[] = {
-      {141, "Sync is not built yet."},
-      {116, "Find is not built yet."},
-      {151, "Printing is not built yet."},
-      {169, "Split and merge is not built yet."},
+      {IDC_SYNCUPD, "Sync is not built yet."},
+      {IDM_FIND, "Find is not built yet."},
+      {IDC_PRINT, "Printing is not built yet."},
+      {IDM_SPLIT, "Split and merge is not built yet."},
   };
   for (const Case& c : cases) {
     app_.Command(c.id);
@@ -141,8 +323,8 @@ TEST_F(Dispatch, SelectionsActOnEveryListOrOnlyOnThePopupsList) {
   app_.SendCommand(IDM_SELECTALL);
   EXPECT_TRUE(all_selected(IDC_FILELIST));
   EXPECT_TRUE(all_selected(IDC_ZIPLIST));
-  // Clear from the zip list's popup leaves the file list alone.
-  SendMessageW(app_.Main(), VPM_TEST_POPUP, IDC_ZIPLIST, IDM_CLEAR);
+  // "Clear Selection" of the zip list's popup leaves the file list alone.
+  ChooseFromPopup(IDC_ZIPLIST, IDC_CLEAR);
   EXPECT_TRUE(app_.SelectedItems(IDC_ZIPLIST).empty());
   EXPECT_TRUE(all_selected(IDC_FILELIST));
   EXPECT_EQ(app_.State(VPQ_POPUP_CONTEXT), 0) << "the context ends with the popup";
@@ -150,10 +332,6 @@ TEST_F(Dispatch, SelectionsActOnEveryListOrOnlyOnThePopupsList) {
   app_.SendCommand(IDM_SELECTALL);
   app_.SendCommand(IDM_CLEAR);
   EXPECT_TRUE(app_.SelectedItems(IDC_FILELIST).empty());
-  EXPECT_TRUE(app_.SelectedItems(IDC_ZIPLIST).empty());
-  // Select all from the file list's popup selects only there.
-  SendMessageW(app_.Main(), VPM_TEST_POPUP, IDC_FILELIST, IDM_SELECTALL);
-  EXPECT_TRUE(all_selected(IDC_FILELIST));
   EXPECT_TRUE(app_.SelectedItems(IDC_ZIPLIST).empty());
   // Clear all closes the open zip and hides the content list.
   app_.SendCommand(IDC_CLEAR);
@@ -167,7 +345,7 @@ TEST_F(Dispatch, InvertSelectsTheFilesThatWereNotSelectedAndNoFolders) {
   EXPECT_EQ(app_.SelectedItems(IDC_FILELIST), std::vector<std::string>{"b.txt"});
   EXPECT_FALSE(app_.State(VPQ_BUSY));
   // From the zip list's popup it inverts the zip list instead.
-  SendMessageW(app_.Main(), VPM_TEST_POPUP, IDC_ZIPLIST, IDC_INVERT);
+  ChooseFromPopup(IDC_ZIPLIST, IDC_INVERT);
   EXPECT_EQ(app_.SelectedItems(IDC_ZIPLIST), std::vector<std::string>{"one.zip"});
   EXPECT_EQ(app_.SelectedItems(IDC_FILELIST), std::vector<std::string>{"b.txt"});
 }

@@ -1,9 +1,10 @@
 // The main window as a user meets it: both views at their template sizes, the five modes, fonts,
 // saved positions, the minimum size, the splitter, flat buttons, the busy state, tips and the
-// generic dialog's suppress key.
+// install helper's offer and its suppress key.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "resources/resource_ids.h"
@@ -61,6 +62,19 @@ struct ZipFolderFixture {
   Sandbox box;
   Velopak app;
 };
+
+// Opens zip `name` of the zip folder as a click on its row does, and waits for its entries.
+void OpenZip(const Velopak& app, const std::string& name, const std::vector<std::string>& entries) {
+  std::vector<std::string> rows = app.ListItems(IDC_ZIPLIST);
+  auto at = std::find(rows.begin(), rows.end(), name);
+  ASSERT_NE(at, rows.end()) << name;
+  HWND list = app.Control(IDC_ZIPLIST);
+  SendMessageW(list, LB_SETSEL, FALSE, -1);
+  SendMessageW(list, LB_SETSEL, TRUE, at - rows.begin());
+  SendMessageW(list, LB_SETCARETINDEX, at - rows.begin(), FALSE);
+  PostMessageA(app.Main(), WM_COMMAND, MAKEWPARAM(IDC_ZIPLIST, LBN_SELCHANGE), LPARAM(list));
+  ASSERT_TRUE(WaitFor([&] { return app.ListItems(IDC_CONTENTLIST) == entries; })) << name;
+}
 
 TEST(MainWindow, BothViewsOpenAtTheirTemplateSizes) {
   Sandbox box("views");
@@ -403,24 +417,41 @@ TEST(MainWindow, HoverHelpFillsTheInfoLineAndShowsABalloonOverButtonsOnly) {
   SetCursorPos(0, 0);
 }
 
+// A long copy makes the window busy: the exit button turns into cancel, and pressing it cancels the
+// copy instead of ending the program.
 TEST(MainWindow, BusyStateTurnsExitIntoCancel) {
   Sandbox box("busy");
+  box.MakeFolder("left");
+  box.WriteSetting("Paths", "lastmode", "2");  // copy mode
+  box.WriteSetting("Paths", "CopyPrompt", "0");
+  // A large sparse source: reading it is quick, writing the copy takes a while.
+  HANDLE h = CreateFileA(box.Path("work\\big.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  LARGE_INTEGER size;
+  size.QuadPart = 768LL << 20;
+  SetFilePointerEx(h, size, nullptr, FILE_BEGIN);
+  SetEndOfFile(h);
+  CloseHandle(h);
+  box.RememberFolders(box.Path("left"), box.Work());
   Velopak app(box);
   ASSERT_TRUE(app.Start());
   ASSERT_TRUE(app.WaitMainWindow());
   EXPECT_EQ(app.ButtonBitmap(IDC_EXIT), "b_exit");
-  app.Query(VPM_TEST_BUSY, 1);
+  ASSERT_TRUE(app.Select(IDC_FILELIST, {"big.bin"}));
+  app.Command(IDC_ZIP);
+  ASSERT_TRUE(WaitFor([&] { return app.State(VPQ_BUSY) == 1; }, 20s));
   EXPECT_EQ(app.ButtonBitmap(IDC_EXIT), "b_cancel");
   EXPECT_FALSE(app.State(VPQ_CANCEL_FLAG));
   app.Command(IDC_EXIT);
-  auto msg = app.WaitMessageBox();
+  auto msg = app.WaitDialog("Velopak");
   ASSERT_TRUE(msg);
   EXPECT_EQ(msg->text, "Transaction cancelled at your request.");
   app.PressButton(msg->hwnd, IDOK);
+  EXPECT_TRUE(WaitFor([&] { return app.State(VPQ_BUSY) == 0 && app.State(VPQ_PROGRESS_SHOWN) == 0; }));
   EXPECT_TRUE(app.Running());
-  EXPECT_FALSE(app.State(VPQ_BUSY));
   EXPECT_TRUE(app.State(VPQ_CANCEL_FLAG));
   EXPECT_EQ(app.ButtonBitmap(IDC_EXIT), "b_exit");
+  EXPECT_TRUE(WaitFor([&] { return !PathExists(box.Path("left\\big.bin")); })) << "the partial copy is removed";
 }
 
 TEST(MainWindow, TipAfterLasttipNineteenIsTipOne) {
@@ -447,26 +478,40 @@ TEST(MainWindow, TipAfterLasttipNineteenIsTipOne) {
   EXPECT_TRUE(WaitFor([&] { return box.ReadSetting("Paths", "Tips") == "0"; }));
 }
 
-TEST(MainWindow, SuppressedGenericDialogReturns82WithoutAWindow) {
-  Sandbox box("gendlg");
-  box.WriteSetting("Paths", "ihelp", "0");
+// A zip with setup.exe at its top level offers the install helper, with "display this message in
+// the future" ticked.  Unticking it and answering No turns the offer off: the option's menu check
+// follows, and the next such zip is opened without the offer.
+TEST(MainWindow, InstallHelperOfferTurnedOffFromItsDialogIsNotShownAgain) {
+  Sandbox box("ihelp");
+  box.MakeFolder("zips");
+  box.MakeFolder("kit");
+  box.WriteFile("kit\\setup.exe", "not really");
+  box.WriteFile("kit\\readme.txt", "read me");
+  ASSERT_TRUE(MakeZip(box.Path("kit"), "-q " + box.Path("zips\\inst.zip") + " setup.exe readme.txt"));
+  ASSERT_TRUE(MakeZip(box.Path("kit"), "-q " + box.Path("zips\\again.zip") + " setup.exe"));
+  box.WriteSetting("Paths", "ihelp", "1");
+  box.RememberFolders(box.Path("zips"), box.Work());
   Velopak app(box);
   ASSERT_TRUE(app.Start());
   ASSERT_TRUE(app.WaitMainWindow());
-  EXPECT_EQ(app.Query(VPM_TEST_GENDLG), 82);
-  EXPECT_TRUE(DialogsOf(app.Pid()).empty());
-
-  // Not suppressed: the dialog shows with "display this message in the future" ticked; unticking
-  // it writes the key's "0".
-  box.WriteSetting("Paths", "ihelp", "1");
-  PostMessageA(app.Main(), VPM_TEST_GENDLG, 0, 0);
-  auto dlg = app.WaitMessageBox();
-  ASSERT_TRUE(dlg);
-  HWND future = GetDlgItem(dlg->hwnd, IDC_GEN_FUTURE);
+  EXPECT_TRUE(app.MenuChecked(IDM_IHELP_ON));
+  OpenZip(app, "inst.zip", {"readme.txt", "setup.exe"});
+  auto offer = app.WaitDialog("Install Helper");
+  ASSERT_TRUE(offer);
+  EXPECT_EQ(DialogItemText(offer->hwnd, IDC_GEN_TITLE),
+            "Zip file appears to contain installable software.  Do you want me to unzip all files and run setup.exe ?");
+  HWND future = GetDlgItem(offer->hwnd, IDC_GEN_FUTURE);
   EXPECT_EQ(SendMessageA(future, BM_GETCHECK, 0, 0), BST_CHECKED);
   SendMessageA(future, BM_SETCHECK, BST_UNCHECKED, 0);
-  app.PressButton(dlg->hwnd, IDNO);
-  EXPECT_EQ(box.ReadSetting("Paths", "ihelp"), "0");
+  app.PressButton(offer->hwnd, IDNO);
+  EXPECT_TRUE(WaitFor([&] { return box.ReadSetting("Paths", "ihelp") == "0"; }));
+  EXPECT_TRUE(WaitFor([&] { return app.MenuChecked(IDM_IHELP_OFF); }));
+  EXPECT_FALSE(app.MenuChecked(IDM_IHELP_ON));
+  EXPECT_EQ(app.State(VPQ_JOB_RUNNING), 0) << "No starts nothing";
+
+  OpenZip(app, "again.zip", {"setup.exe"});
+  EXPECT_EQ(app.State(VPQ_INSTALLER), 2);
+  EXPECT_FALSE(app.WaitDialog("", 1500ms)) << "no offer";
 }
 
 // Commands that rebuild the window: the new window carries the changed setting.

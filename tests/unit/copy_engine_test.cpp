@@ -86,6 +86,36 @@ class FaultyDisk : public DiskFileSystem {
   FileWriter* failing_writer_ = nullptr;
 };
 
+// The disk with a second drive: D:\x is the folder x of `root`.  A rename from one drive to the
+// other fails, as the platform's move of a folder does.
+class TwoDrives : public FaultyDisk {
+ public:
+  explicit TwoDrives(std::string root) : root_(std::move(root)) {}
+  EntryKind Probe(const std::string& p) override { return FaultyDisk::Probe(Map(p)); }
+  std::unique_ptr<FileReader> OpenRead(const std::string& p) override { return FaultyDisk::OpenRead(Map(p)); }
+  std::unique_ptr<FileWriter> Create(const std::string& p) override { return FaultyDisk::Create(Map(p)); }
+  bool MakeFolder(const std::string& p) override { return FaultyDisk::MakeFolder(Map(p)); }
+  bool RemoveFile(const std::string& p) override { return FaultyDisk::RemoveFile(Map(p)); }
+  bool RemoveFolder(const std::string& p) override { return FaultyDisk::RemoveFolder(Map(p)); }
+  bool ListFolder(const std::string& p, std::vector<FolderEntry>& out) override {
+    return FaultyDisk::ListFolder(Map(p), out);
+  }
+  bool GetTimes(const std::string& p, FileTimes& t) override { return FaultyDisk::GetTimes(Map(p), t); }
+  bool SetTimes(const std::string& p, const FileTimes& t) override { return FaultyDisk::SetTimes(Map(p), t); }
+  bool Rename(const std::string& from, const std::string& to) override {
+    if (OnD(from) != OnD(to)) {
+      NoteError("not the same device");
+      return false;
+    }
+    return FaultyDisk::Rename(Map(from), Map(to));
+  }
+
+ private:
+  static bool OnD(const std::string& p) { return StartsWithNoCase(p, "D:\\"); }
+  std::string Map(const std::string& p) const { return OnD(p) ? JoinPath(root_, p.substr(3)) : p; }
+  std::string root_;
+};
+
 class CopyEngineTest : public ::testing::Test {
  public:
   void SetUp() override {
@@ -478,6 +508,49 @@ TEST_F(CopyEngineTest, MoveNeverDeletesASourceThatWasNotCopied) {
     EXPECT_TRUE(WasShown("Move/Copy operation terminated", ""));
     EXPECT_FALSE(CaptionShown("Error removing folder: " + Path("src\\tree")));
   }
+}
+
+TEST_F(CopyEngineTest, MoveAcrossDrivesCopiesAFolderTreeThenRemovesIt) {
+  ASSERT_FALSE(StartsWithNoCase(src_, "D:")) << "the sources must lie on another drive than D:";
+  TwoDrives disk(root_);
+  CopySession s(disk);
+  s.copy_prompt = false;
+  Write(Path("src\\a.txt"), "a");
+  Write(Path("src\\tree\\x.txt"), "ex");
+  Write(Path("src\\tree\\deep\\y.txt"), "why");
+  CopyRequest r = Request("a.txt|<tree>", true);
+  r.destination = "D:\\dst";
+  CopyGroup(s, r);
+  EXPECT_EQ(Read(Path("dst\\a.txt")), "a");
+  EXPECT_EQ(Read(Path("dst\\tree\\x.txt")), "ex");
+  EXPECT_EQ(Read(Path("dst\\tree\\deep\\y.txt")), "why");
+  EXPECT_EQ(s.files, 3u) << "copied, not renamed";
+  EXPECT_FALSE(Exists(Path("src\\a.txt")));
+  EXPECT_FALSE(Exists(Path("src\\tree"))) << "the emptied source folders are removed";
+  EXPECT_TRUE(g_shown.empty());
+}
+
+TEST_F(CopyEngineTest, MoveAcrossDrivesKeepsASkippedSourceAndItsFolder) {
+  TwoDrives disk(root_);
+  CopySession s(disk);
+  s.copy_prompt = false;
+  Write(Path("src\\tree\\x.txt"), "ex");
+  Write(Path("dst\\tree\\x.txt"), "");
+  int asked = 0;
+  s.hooks.ask_overwrite = [&](const std::string&) {
+    ++asked;
+    return OverwriteAnswer::No;
+  };
+  g_answers = {kAnswerOk};  // "Overwrite folder?"
+  CopyRequest r = Request("<tree>", true);
+  r.destination = "D:\\dst";
+  CopyGroup(s, r);
+  EXPECT_TRUE(WasShown("Overwrite folder?", "D:\\dst\\tree"));
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(WasShown("Move/Copy operation terminated", ""));
+  EXPECT_EQ(Read(Path("src\\tree\\x.txt")), "ex") << "the skipped file stays where it was";
+  EXPECT_EQ(Read(Path("dst\\tree\\x.txt")), "");
+  EXPECT_FALSE(CaptionShown("Error removing folder: " + Path("src\\tree")));
 }
 
 TEST_F(CopyEngineTest, OverwriteAnswersInAGroup) {
