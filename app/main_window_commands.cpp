@@ -22,7 +22,7 @@
 #include "platform/win32/files.h"
 #include "resources/resource_ids.h"
 #include "store/settings.h"
-#include "zip/zip_listing_win.h"
+#include "panes/content_list_win.h"
 
 namespace vp {
 namespace {
@@ -86,7 +86,7 @@ void OnOpenFolder(HWND hwnd, int id, int) {
 
 // "describe": desc.exe edits the description of the file named in info line 108.
 void OnDescribe(HWND hwnd, int, int) {
-  std::string name = zip::StartDescribe(hwnd, App().program_folder);
+  std::string name = panes::StartDescribe(hwnd, App().program_folder);
   if (!name.empty()) Main().describe_pending = name;
 }
 

@@ -9,9 +9,9 @@
 #include "app/main_window.h"
 #include "app/zip_jobs.h"
 #include "core/text.h"
+#include "panes/content_list_win.h"
 #include "resources/resource_ids.h"
 #include "store/settings.h"
-#include "zip/zip_listing_win.h"
 
 namespace vp {
 namespace {
@@ -19,8 +19,8 @@ namespace {
 std::string g_pending_zip;
 std::string g_dir_in_zip;  // the open zip's current folder
 
-zip::ZipReadHooks Hooks() {
-  zip::ZipReadHooks hooks;
+panes::ZipReadHooks Hooks() {
+  panes::ZipReadHooks hooks;
   hooks.dir_in_zip = g_dir_in_zip;
   hooks.cancel_requested = [] { return Busy().cancel; };
   hooks.set_busy = [](bool on) { on ? EnterBusy() : LeaveBusy(); };
@@ -29,14 +29,13 @@ zip::ZipReadHooks Hooks() {
   return hooks;
 }
 
-std::string CaretRow(HWND list) {
+// The zip-list row under the caret when it is selected, else null.
+const panes::PaneRow* CaretZipRow(HWND list) {
   LRESULT caret = SendMessageA(list, LB_GETCARETINDEX, 0, 0);
-  if (caret < 0 || SendMessageA(list, LB_GETSEL, caret, 0) <= 0) return {};
-  LRESULT len = SendMessageA(list, LB_GETTEXTLEN, caret, 0);
-  if (len <= 0 || len >= LRESULT(kPathBuffer)) return {};
-  std::string row(size_t(len), '\0');
-  SendMessageA(list, LB_GETTEXT, caret, LPARAM(row.data()));
-  return row;
+  if (caret < 0 || SendMessageA(list, LB_GETSEL, caret, 0) <= 0) return nullptr;
+  const panes::Pane& pane = SidePane(IDC_ZIPLIST);
+  size_t at = size_t(SendMessageA(list, LB_GETITEMDATA, WPARAM(caret), 0));
+  return at < pane.rows.size() ? &pane.rows[at] : nullptr;
 }
 
 }  // namespace
@@ -53,7 +52,7 @@ void OpenZipInContentList(HWND hwnd, const std::string& zip) {
   ShowContentList();
   w.zip_installer.clear();
   std::string installer;
-  zip::ReadZipDirectory(hwnd, zip, w.zipdir, IDC_CONTENTLIST, 0, &installer, "", Hooks());
+  panes::ReadZipDirectory(hwnd, zip, w.zipdir, IDC_CONTENTLIST, 0, &installer, "", Hooks());
   // Whatever was clicked meanwhile, the zip list shows the zip the content list shows.
   if (w.mode == 0 || w.mode == 4) SelectOnlyZipRow(hwnd, zip);
   w.zip_installer = installer;
@@ -62,10 +61,12 @@ void OpenZipInContentList(HWND hwnd, const std::string& zip) {
 
 void SelectOnlyZipRow(HWND hwnd, const std::string& zip) {
   HWND zips = GetDlgItem(hwnd, IDC_ZIPLIST);
+  const panes::Pane& pane = SidePane(IDC_ZIPLIST);
   int count = int(SendMessageA(zips, LB_GETCOUNT, 0, 0));
   for (int i = 0; i < count; ++i) {
+    size_t at = size_t(SendMessageA(zips, LB_GETITEMDATA, WPARAM(i), 0));
+    bool shown = at < pane.rows.size() && pane.rows[at].kind == panes::RowKind::File && pane.rows[at].name == zip;
     bool selected = SendMessageA(zips, LB_GETSEL, i, 0) > 0;
-    bool shown = ListRowText(zips, i) == zip;
     if (selected != shown) SendMessageA(zips, LB_SETSEL, shown, i);
   }
 }
@@ -87,7 +88,7 @@ void ReadOpenZip(HWND hwnd, char style) {
   ListingScope listing;
   ShowContentList();
   w.zip_installer.clear();
-  zip::ReadZipDirectory(hwnd, w.zipfile, w.zipdir, IDC_CONTENTLIST, style, &w.zip_installer, "", Hooks());
+  panes::ReadZipDirectory(hwnd, w.zipfile, w.zipdir, IDC_CONTENTLIST, style, &w.zip_installer, "", Hooks());
 }
 
 void ShowZipRowInfo(HWND hwnd, const std::string& row) {
@@ -100,14 +101,15 @@ void OnZipListSelection(HWND hwnd) {
   HWND zips = GetDlgItem(hwnd, IDC_ZIPLIST);
   // While a listing or a job runs only the info lines follow the click.
   if (Busy().busy || ListingInProgress()) {
-    std::vector<std::string> rows = SelectedRowTexts(zips);
-    if (!rows.empty() && rows.front().front() != '<') ShowZipRowInfo(hwnd, rows.front());
+    std::vector<const panes::PaneRow*> rows = SelectedSideRows(hwnd, IDC_ZIPLIST);
+    if (!rows.empty() && rows.front()->kind == panes::RowKind::File) ShowZipRowInfo(hwnd, rows.front()->name);
     return;
   }
   g_pending_zip.clear();
   KillTimer(hwnd, IDT_OPENPENDINGZIP);
-  std::string row = CaretRow(zips);
-  if (row.empty() || row.front() == '<') return;
+  const panes::PaneRow* caret_row = CaretZipRow(zips);
+  if (!caret_row || caret_row->kind != panes::RowKind::File) return;
+  const std::string row = caret_row->name;
   const MainWindow& w = Main();
   if (w.mode == 0 || w.mode == 4) {
     // One zip at a time: the click deselects the others.
@@ -144,7 +146,7 @@ void OnContentListSelection(HWND hwnd) {
   HWND list = GetDlgItem(hwnd, IDC_CONTENTLIST);
   LRESULT caret = SendMessageA(list, LB_GETCARETINDEX, 0, 0);
   if (caret < 0) return;
-  zip::SelectContentRow(hwnd, int(caret), g_dir_in_zip, w.zipfile, w.zipdir, 0, Hooks());
+  panes::SelectContentRow(hwnd, int(caret), g_dir_in_zip, w.zipfile, w.zipdir, 0, Hooks());
 }
 
 }  // namespace vp

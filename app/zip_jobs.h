@@ -43,9 +43,6 @@ void OnZipJobCommand(HWND hwnd, int id, int code);
 // Unzip of the selected entries (or all); `from_changed_items` adds "-o" when AutoOverwrite is set.
 void StartUnzipCommand(HWND hwnd, bool from_changed_items);
 
-// Removal of entries dragged out of the zip with a move: the dragged names and their zip, each
-// with one trailing character, as the drag source hands them over.
-void RemoveDraggedEntries(HWND hwnd, std::string clip_names, std::string clip_path);
 // The sync dialog's view button: extracts the named entry alone and opens it.
 void ViewNamedEntry(HWND hwnd, const std::string& entry);
 

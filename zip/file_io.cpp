@@ -120,8 +120,9 @@ bool PathModTime(const std::string& utf8_path, int64_t& mtime) {
 
 bool IsReadOnlyFile(const std::string& utf8_path) {
 #ifdef _WIN32
-  DWORD attributes = GetFileAttributesW(U8Path(utf8_path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+  // The C runtime shows the read-only attribute as a mode without write permission.
+  struct _stat64 st;
+  return _wstat64(U8Path(utf8_path).c_str(), &st) == 0 && (st.st_mode & _S_IWRITE) == 0;
 #else
   struct stat st;
   return stat(utf8_path.c_str(), &st) == 0 && (st.st_mode & 0222) == 0;

@@ -74,12 +74,16 @@ std::optional<std::string> FolderViewRows(std::string_view name, std::string_vie
       folder.substr(0, cur.size()) == cur && (cur.empty() || folder.size() == cur.size() || folder[cur.size()] == '/');
   if (below && !EqualsNoCase(folder, cur)) {
     std::string_view rest = folder.substr(cur.empty() ? 0 : std::min(folder.size(), cur.size() + 1));
+    std::string_view sub = rest.substr(0, rest.find('/'));
     std::string row(1, '<');
-    row.append(rest.substr(0, rest.find('/'))).push_back('>');
-    if (folder_rows.insert(ToLowerAscii(row)).second) out.rows.push_back(ContentRow{row, {}, false});
+    row.append(sub).push_back('>');
+    if (folder_rows.insert(ToLowerAscii(row)).second) {
+      std::string path(folder.substr(0, size_t(sub.data() + sub.size() - folder.data())));
+      out.rows.push_back(ContentRow{row, {}, false, std::move(path), {}});
+    }
   }
   if (!EqualsNoCase(folder, cur)) return std::nullopt;
-  out.rows.push_back(ContentRow{std::string(base), {}, true});
+  out.rows.push_back(ContentRow{std::string(base), {}, true, std::string(name), {}});
   std::string lower = ToLowerAscii(base);
   if (LooksLikeZip(lower)) flags.contains_zips = true;
   return lower;
@@ -117,14 +121,15 @@ DirectoryListing WalkZipDirectory(const DirectoryRequest& req, ListingFlags& fla
   const std::string path = ZipFilePath(req.zip_folder, req.zip_name);
   ReadResult read = ReadArchive(path, [&](uint64_t, uint64_t) { return !(cancel && cancel()); });
   if (read.status == ReadStatus::kOpenFailed) {
-    ShowMessage(kOpenFailedText, path, kMsgIconExclamation);
+    out.notices.push_back({std::string(kOpenFailedText), path, kMsgIconExclamation});
     return out;
   }
   if (read.status == ReadStatus::kNoDirectory && !lookup)
-    ShowMessage(kNoDirectoryText, kNoDirectoryCaption, kMsgIconExclamation);
+    out.notices.push_back({std::string(kNoDirectoryText), std::string(kNoDirectoryCaption), kMsgIconExclamation});
   if (read.status == ReadStatus::kDamaged && !lookup) {
     out.damaged = read.message;
-    ShowMessage(DamagedDirectoryText(read.message, read.archive.entries.size()), req.zip_name, kMsgIconExclamation);
+    out.notices.push_back(
+        {DamagedDirectoryText(read.message, read.archive.entries.size()), req.zip_name, kMsgIconExclamation});
   }
 
   const std::vector<Entry>& entries = read.archive.entries;
@@ -145,7 +150,7 @@ DirectoryListing WalkZipDirectory(const DirectoryRequest& req, ListingFlags& fla
     const Entry& e = entries[i];
     ++out.entries_walked;
     if (e.raw_name.size() >= kMaxEntryName) {
-      ShowMessage(kLongNameText, req.zip_name, kMsgIconStop);
+      out.notices.push_back({std::string(kLongNameText), req.zip_name, kMsgIconStop});
       walk_done = false;
       break;
     }
@@ -167,7 +172,7 @@ DirectoryListing WalkZipDirectory(const DirectoryRequest& req, ListingFlags& fla
           out.output = "setup.exe";
       }
       if (flat) {
-        out.rows.push_back(ContentRow{name, {}, true});
+        out.rows.push_back(ContentRow{name, {}, true, name, {}});
         row_name = name;
       } else {
         row_name = FolderViewRows(name, cur, out, folder_rows, flags);
@@ -176,6 +181,7 @@ DirectoryListing WalkZipDirectory(const DirectoryRequest& req, ListingFlags& fla
         std::string detail = FormatDetailRow(*row_name, e.dos_date, e.dos_time, e.size, e.compressed_size);
         std::replace(row_name->begin(), row_name->end(), '/', '\\');
         PutEntryDetail(*row_name, detail);
+        out.rows.back().detail = std::move(detail);
       }
     }
     std::string_view comment = std::string_view(e.comment).substr(0, kCommentKept);
@@ -205,28 +211,6 @@ void RecordRowComments(DescriptionStore& descriptions, const DirectoryListing& l
   for (size_t i = 0; i < shown; ++i)
     if (listing.rows[i].entry_row) rows.emplace_back(i + (top_row_shown ? 1 : 0), listing.rows[i].comment);
   descriptions.WriteRowComments(rows);
-}
-
-DirectoryListing ReadZipDirectory(const DirectoryRequest& req, ListingFlags& flags, DescriptionStore* descriptions,
-                                  const RowKeyFn& row_key, const CancelFn& cancel) {
-  DirectoryListing listing = WalkZipDirectory(req, flags, descriptions, row_key, cancel);
-  if (req.fill_list && descriptions && listing.result == 0)
-    RecordRowComments(*descriptions, listing, listing.rows.size(), !listing.top_row.empty());
-  return listing;
-}
-
-bool NavigateContentRow(std::string& dir_in_zip, std::string_view row, size_t index, bool ctrl_down) {
-  if (ctrl_down || row.size() < 2 || row.front() != '<') return false;
-  if (index == 0 && !dir_in_zip.empty()) {
-    size_t slash = dir_in_zip.rfind('/');
-    dir_in_zip.resize(slash == std::string::npos ? 0 : slash);
-    return true;
-  }
-  std::string next = dir_in_zip;
-  if (!next.empty()) next += '/';
-  next += row.substr(1, row.size() - 2);
-  dir_in_zip = BoundedCopy(next);
-  return true;
 }
 
 std::string DetailKeyOfRow(std::string_view row) {

@@ -1,8 +1,8 @@
 #pragma once
 // The zip directory reader's walk: which rows the content list gets for a listing style and the
 // zip's current folder, the detail rows, the install check, the name collection of style 'x', the
-// lookup of a name pattern, comments into the description store, and every message of a read.
-// The Win32 side (zip_listing_win.h) puts the rows into the list box.
+// lookup of a name pattern, comments into the description store, and every message of a read
+// (returned as notices; the caller shows them).
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -19,10 +19,6 @@ inline constexpr char kStyleFolder = 'z';
 inline constexpr char kStyleAfterUnzip = 'u';
 inline constexpr char kStyleFlat = 'a';
 inline constexpr char kStyleCollect = 'x';
-
-inline constexpr int kContentListId = 103;
-inline constexpr int kDetailFieldId = 108;
-inline constexpr int kCommentFieldId = 140;
 
 // Names of this many bytes or more stop the walk.
 inline constexpr size_t kMaxEntryName = 2048;
@@ -50,6 +46,15 @@ struct ContentRow {
   std::string text;
   std::string comment;     // the entry's comment (at most 4095 bytes) for rows of an entry
   bool entry_row = false;  // the row of an entry (not a folder row)
+  std::string path;        // the entry's name in the zip; for a folder row the folder's path
+  std::string detail;      // entry rows: the detail row
+};
+
+// A message of a read, for the user.
+struct Notice {
+  std::string text;
+  std::string caption;
+  unsigned flags = 0;
 };
 
 struct DirectoryListing {
@@ -61,6 +66,7 @@ struct DirectoryListing {
   bool cancelled = false;
   size_t entries_walked = 0;
   std::string damaged;  // why the directory is damaged; its readable entries are listed
+  std::vector<Notice> notices;
 };
 
 // The message of a damaged directory, of which `readable` entries could be read.
@@ -74,9 +80,9 @@ using CancelFn = std::function<bool()>;
 // The portable order: ASCII case folded.
 std::string DefaultRowKey(std::string_view row);
 
-// The walk of ReadZipDirectory.  Messages go through ShowMessage; comments go to `descriptions`
-// when given (descriptions in style 'u').  The detail table is cleared when a list is filled and
-// gets a row for every entry row.
+// The walk of the zip directory reader.  Messages go to listing.notices; comments go to
+// `descriptions` when given (descriptions in style 'u').  The detail table is cleared when a list
+// is filled and gets a row for every entry row.
 DirectoryListing WalkZipDirectory(const DirectoryRequest& req, ListingFlags& flags, DescriptionStore* descriptions,
                                   const RowKeyFn& row_key = {}, const CancelFn& cancel = {});
 
@@ -84,15 +90,6 @@ DirectoryListing WalkZipDirectory(const DirectoryRequest& req, ListingFlags& fla
 // listing.rows were put into the list, after the top folder row when `top_row_shown`.
 void RecordRowComments(DescriptionStore& descriptions, const DirectoryListing& listing, size_t shown,
                        bool top_row_shown);
-
-// ReadZipDirectory without a window: the walk, then every row counted as shown.
-DirectoryListing ReadZipDirectory(const DirectoryRequest& req, ListingFlags& flags, DescriptionStore* descriptions,
-                                  const RowKeyFn& row_key = {}, const CancelFn& cancel = {});
-
-// Folder navigation on selecting a content-list row whose text begins with '<': the top row
-// (index 0 with a current folder) goes up one level, any other folder row goes into that folder.
-// Returns true when the current folder changed and the directory is to be read again.
-bool NavigateContentRow(std::string& dir_in_zip, std::string_view row, size_t index, bool ctrl_down);
 
 // The detail-table key of a content row: flat-view rows use '\' where the entry has '/'.
 std::string DetailKeyOfRow(std::string_view row);

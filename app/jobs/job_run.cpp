@@ -17,12 +17,12 @@
 #include "fileops/copy_fs_win.h"
 #include "fileops/file_group.h"
 #include "jobs/job_arguments.h"
+#include "panes/content_list_win.h"
 #include "platform/win32/files.h"
 #include "resources/resource_ids.h"
 #include "store/record_files.h"
 #include "store/settings.h"
 #include "zip/arg_file.h"
-#include "zip/zip_listing_win.h"
 
 namespace vp {
 
@@ -266,33 +266,27 @@ std::string SelectedZip(HWND hwnd) {
   // The jobs act on the zip the user sees in the content list.
   std::string shown = ShownZip(hwnd);
   if (!shown.empty() && FileExists(JoinPath(Main().zipdir, shown))) return shown;
-  for (const std::string& row : SelectedRowTexts(GetDlgItem(hwnd, IDC_ZIPLIST)))
-    if (!row.empty() && row[0] != '<') return row;
+  for (const panes::PaneRow* row : SelectedSideRows(hwnd, IDC_ZIPLIST))
+    if (row->kind == panes::RowKind::File) return row->name;
   return {};
 }
 
 std::vector<std::string> SelectedEntryPaths(HWND hwnd) {
   const MainWindow& w = Main();
-  HWND list = GetDlgItem(hwnd, IDC_CONTENTLIST);
-  const std::string dir = DirInZip();
-  const std::string prefix = dir.empty() ? std::string() : dir + "/";
+  const panes::Pane& pane = panes::ContentPane();
   std::vector<std::string> entries;
-  int count = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
-  for (int i = 0; i < count; ++i) {
-    if (SendMessageA(list, LB_GETSEL, i, 0) <= 0) continue;
-    std::string row = ListRowText(list, i);
-    if (row.empty()) continue;
-    if (row[0] != '<') {
-      entries.push_back(prefix + row);
-      continue;
+  if (pane.zip != w.zipfile) return entries;
+  for (const panes::PaneRow* row : panes::SelectedRows(GetDlgItem(hwnd, IDC_CONTENTLIST), pane)) {
+    if (row->kind == panes::RowKind::Entry) {
+      entries.push_back(row->name);
+    } else if (row->kind == panes::RowKind::EntryFolder) {
+      // A folder row stands for every entry below it.
+      panes::ZipReadHooks hooks;
+      hooks.dir_in_zip = row->name + "/";
+      std::string names;
+      panes::ReadZipDirectory(hwnd, w.zipfile, w.zipdir, 0, 'x', &names, "", hooks);
+      for (std::string& name : SplitList(names, "|")) entries.push_back(std::move(name));
     }
-    // The top row leads back up; it stands for no entries of its own.
-    if (i == 0 && !dir.empty() && row == "<" + dir + ">") continue;
-    zip::ZipReadHooks hooks;
-    hooks.dir_in_zip = prefix + SubfolderName(row) + "/";
-    std::string names;
-    zip::ReadZipDirectory(hwnd, w.zipfile, w.zipdir, 0, 'x', &names, "", hooks);
-    for (std::string& name : SplitList(names, "|")) entries.push_back(std::move(name));
   }
   return entries;
 }

@@ -46,7 +46,8 @@ void MemorizeZipJob(HWND hwnd, const std::string& zip_name, const std::string& f
 void OnMemorizedCommand(HWND hwnd, int id);
 
 // Viewing and the install helper (view_entry.cpp).
-void ViewEntry(HWND hwnd, const std::string& entry_row);
+// Extracts the entry named `entry` (its whole path in the zip) and opens it.
+void ViewEntry(HWND hwnd, const std::string& entry);
 void OnViewedFileReady(HWND hwnd);
 void WriteBackCheck(HWND hwnd);
 void OfferInstallHelper(HWND hwnd);

@@ -16,6 +16,7 @@
 #include "core/messages.h"
 #include "core/text.h"
 #include "fileops/file_group.h"
+#include "panes/content_list_win.h"
 #include "platform/win32/files.h"
 #include "resources/resource_ids.h"
 #include "store/settings.h"
@@ -71,9 +72,11 @@ bool StartAndCheck(HWND hwnd, const char* verb, const std::string& file, const s
   return true;
 }
 
-LRESULT FindContentRow(HWND hwnd, const std::string& name) {
-  HWND list = GetDlgItem(hwnd, IDC_CONTENTLIST);
-  return SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(name.c_str()));
+// An entry row of the content list shown as `name` (case ignored).
+bool HasContentRow(const std::string& name) {
+  for (const panes::PaneRow& row : panes::ContentPane().rows)
+    if (row.kind == panes::RowKind::Entry && EqualsNoCase(row.text, name)) return true;
+  return false;
 }
 
 void StartInstall(HWND hwnd, const std::string& program) {
@@ -101,17 +104,20 @@ void StartInstall(HWND hwnd, const std::string& program) {
 
 }  // namespace
 
-void ViewEntry(HWND hwnd, const std::string& entry_row) {
+void ViewEntry(HWND hwnd, const std::string& entry) {
   JobState& job = vp::Job();
   MainWindow& w = Main();
-  if (w.zipfile.empty() || entry_row.empty()) return;
+  if (w.zipfile.empty() || entry.empty()) return;
   std::string folder = TempUnzipFolder();
   CreateDirectoryA(folder.c_str(), nullptr);
-  std::string name = ClassifyItem(entry_row) == ItemKind::Subfolder ? SubfolderName(entry_row) : entry_row;
+  std::string name = entry.substr(entry.rfind('/') + 1);
   // The copy must land in the temporary folder under this very name: a name with a folder part,
   // a drive, an option dash or a wildcard is not viewed.
-  if (name.empty() || name == "." || name == ".." || name.front() == '-' ||
-      name.find_first_of("\\/:*?|\"<>") != std::string::npos) {
+  // The whole path goes to unzip.exe as one item: its folders must not read as options, wildcards
+  // or further items either.
+  if (name.empty() || name == "." || name == ".." || name.front() == '-' || entry.front() == '-' ||
+      name.find_first_of("\\/:*?|\"<>") != std::string::npos || entry.find_first_of("*?") != std::string::npos ||
+      !UnsafeCharacterIn(entry).empty()) {
     ShowMessage("This entry cannot be viewed from a temporary copy.", name, kMsgIconExclamation);
     return;
   }
@@ -125,8 +131,7 @@ void ViewEntry(HWND hwnd, const std::string& entry_row) {
   job.view_pending = true;
   job.view_opened = false;
   job.view_zip = ZipPath();
-  const std::string& dir = DirInZip();
-  std::string args = "-j|" + job.view_zip + "|" + (dir.empty() ? "" : dir + "/") + name;
+  std::string args = "-j|" + job.view_zip + "|" + entry;
   job.run_kind = 0;
   if (EndsWithNoCase(name, ".exe")) {
     if (ShowMessage("Temporarily unzip entire context for above program?", job.temp_file, kMsgYesNo) == kAnswerYes) {
@@ -218,16 +223,16 @@ void OnUnzipAndRun(HWND hwnd) {
   }
   std::string name;
   for (const char* candidate : {"install.exe", "setup.exe", "install.bat"}) {
-    if (FindContentRow(hwnd, candidate) != LB_ERR) {
+    if (HasContentRow(candidate)) {
       name = candidate;
       break;
     }
   }
   if (InputBox(App().instance, hwnd, "Run Zipped Folder:", "Enter name of program to run after unzipping:", name) != 1)
     return;
-  if (FindContentRow(hwnd, name) == LB_ERR) {
+  if (!HasContentRow(name)) {
     if (name.find('.') == std::string::npos) name += ".exe";
-    if (FindContentRow(hwnd, name) == LB_ERR) {
+    if (!HasContentRow(name)) {
       ShowMessage("Cannot find this file.  Review zipfile content, and be sure you have typed it correctly.", name,
                   kMsgIconExclamation);
       return;
@@ -270,15 +275,15 @@ namespace vp {
 
 void OnContentDoubleClick(HWND hwnd) {
   HWND list = GetDlgItem(hwnd, IDC_CONTENTLIST);
-  LRESULT caret = SendMessageA(list, LB_GETCARETINDEX, 0, 0);
-  if (caret < 0) return;
-  std::string row = ListRowText(list, int(caret));
-  if (row.empty() || row[0] == '<') return;
-  jobs::ViewEntry(hwnd, row);
+  const panes::Pane& pane = panes::ContentPane();
+  const panes::PaneRow* row = panes::RowAt(list, pane, int(SendMessageA(list, LB_GETCARETINDEX, 0, 0)));
+  if (!row || row->kind != panes::RowKind::Entry || pane.zip != Main().zipfile) return;
+  jobs::ViewEntry(hwnd, row->name);
 }
 
 void ViewNamedEntry(HWND hwnd, const std::string& entry) {
-  jobs::ViewEntry(hwnd, entry);
+  const std::string& dir = DirInZip();
+  jobs::ViewEntry(hwnd, dir.empty() ? entry : dir + "/" + entry);
 }
 
 void OnZipListed(HWND hwnd, const std::string& installer) {

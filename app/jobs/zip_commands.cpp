@@ -22,7 +22,6 @@
 #include "resources/resource_ids.h"
 #include "store/record_files.h"
 #include "store/settings.h"
-#include "zip/arg_file.h"
 
 namespace vp {
 namespace jobs {
@@ -47,24 +46,22 @@ std::string Option(const char* key) {
 
 // The items of selected side-list rows: files and folders; the other rows stand for nothing.
 // More than kMaxGroupRows rows give the warning and the first of them are taken.
-std::vector<JobItem> WorkingItems(const std::vector<std::string>& rows) {
+std::vector<JobItem> WorkingItems(const std::vector<const panes::PaneRow*>& rows) {
   std::vector<JobItem> items;
   if (rows.size() > kMaxGroupRows)
     ShowMessage("Due to large number of selected items, all items may not be processed.", "Warning:");
   for (size_t i = 0; i < rows.size() && i < kMaxGroupRows; ++i) {
-    const std::string& row = rows[i];
-    switch (ClassifyItem(row)) {
-      case ItemKind::File:
-        items.push_back({JobItemKind::WorkingFile, row});
-        break;
-      case ItemKind::Subfolder:
-        items.push_back({JobItemKind::WorkingFolder, SubfolderName(row)});
-        break;
-      default:
-        break;
-    }
+    const panes::PaneRow& row = *rows[i];
+    if (row.kind == panes::RowKind::File) items.push_back({JobItemKind::WorkingFile, row.name});
+    if (row.kind == panes::RowKind::Folder) items.push_back({JobItemKind::WorkingFolder, row.name});
   }
   return items;
+}
+
+std::vector<std::string> TextsOf(const std::vector<const panes::PaneRow*>& rows) {
+  std::vector<std::string> texts;
+  for (const panes::PaneRow* row : rows) texts.push_back(row->text);
+  return texts;
 }
 
 std::vector<JobItem> EntryItems(const std::vector<std::string>& entries) {
@@ -85,29 +82,25 @@ void UseZip(const std::string& zip) {
 }
 
 // Rows other than the current and parent folder, drives and special folders.
-bool HasRealRows(HWND list) {
-  int count = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
-  for (int i = 0; i < count; ++i) {
-    ItemKind kind = ClassifyItem(ListRowText(list, i));
-    if (kind == ItemKind::File || kind == ItemKind::Subfolder) return true;
-  }
+bool HasRealRows(const panes::Pane& pane) {
+  for (const panes::PaneRow& row : pane.rows)
+    if (row.kind == panes::RowKind::File || row.kind == panes::RowKind::Folder) return true;
   return false;
 }
 
 // With nothing selected, every row an operation takes is selected (folder rows after a question).
-std::vector<std::string> SelectAllWorkingRows(HWND list) {
+void SelectAllWorkingRows(HWND list) {
+  const panes::Pane& pane = SidePane(IDC_FILELIST);
   std::vector<ListRow> rows;
   int count = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
   rows.reserve(size_t(count));
-  for (int i = 0; i < count; ++i) rows.push_back({ListRowText(list, i), true});
-  DropSpecialItems(rows, true);
-  std::vector<std::string> chosen;
   for (int i = 0; i < count; ++i) {
-    if (!rows[size_t(i)].selected) continue;
-    SendMessageA(list, LB_SETSEL, TRUE, i);
-    chosen.push_back(rows[size_t(i)].text);
+    size_t at = size_t(SendMessageA(list, LB_GETITEMDATA, WPARAM(i), 0));
+    rows.push_back({at < pane.rows.size() ? pane.rows[at].text : std::string("<>"), true});
   }
-  return chosen;
+  DropSpecialItems(rows, true);
+  for (int i = 0; i < count; ++i)
+    if (rows[size_t(i)].selected) SendMessageA(list, LB_SETSEL, TRUE, i);
 }
 
 // The sync base: "1" for each file row of the working folder that goes into the zip, "2" for the others.
@@ -115,16 +108,18 @@ bool RecordSyncBase(HWND hwnd) {
   StringDatabase& base = SyncBase();
   if (!base.Open(StringDatabase::kReadWrite)) return false;
   HWND list = GetDlgItem(hwnd, IDC_FILELIST);
+  const panes::Pane& pane = SidePane(IDC_FILELIST);
   const std::string& section = Main().workdir;
   bool ok = true;
   int count = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
   for (int i = 0; i < count && ok; ++i) {
-    std::string row = ListRowText(list, i);
-    if (row.empty() || row[0] == '<') continue;
+    size_t at = size_t(SendMessageA(list, LB_GETITEMDATA, WPARAM(i), 0));
+    if (at >= pane.rows.size() || pane.rows[at].kind != panes::RowKind::File) continue;
+    const std::string& name = pane.rows[at].name;
     const char* value = SendMessageA(list, LB_GETSEL, i, 0) > 0 ? "1" : "2";
-    ok = base.PutString(section, row, value);
+    ok = base.PutString(section, name, value);
     // A full buffer is written out; opening again gives it fresh room.
-    if (!ok && base.Close() && base.Open(StringDatabase::kReadWrite)) ok = base.PutString(section, row, value);
+    if (!ok && base.Close() && base.Open(StringDatabase::kReadWrite)) ok = base.PutString(section, name, value);
   }
   return base.Close() && ok;
 }
@@ -134,7 +129,7 @@ void ZipOrFix(HWND hwnd, int command, bool confirm) {
   HWND files = GetDlgItem(hwnd, IDC_FILELIST);
   std::string zip = SelectedZip(hwnd);
   if (zip.empty()) {
-    std::string proposal = ProposedZipName(SelectedRowTexts(files), w.workdir);
+    std::string proposal = ProposedZipName(TextsOf(SelectedSideRows(hwnd, IDC_FILELIST)), w.workdir);
     if (RunNewDirDialog(hwnd, true, proposal) != kNewDirZip) return;
     zip = w.zipfile;
     DirInZip().clear();
@@ -151,8 +146,8 @@ void ZipOrFix(HWND hwnd, int command, bool confirm) {
     StartJob(hwnd, jobs::Job{JobKind::Fix, "-FF", "", "", {}}, command);
     return;
   }
-  std::vector<std::string> rows = SelectedRowTexts(files);
-  if (rows.empty()) rows = SelectAllWorkingRows(files);
+  if (SelectedSideRows(hwnd, IDC_FILELIST).empty()) SelectAllWorkingRows(files);
+  std::vector<const panes::PaneRow*> rows = SelectedSideRows(hwnd, IDC_FILELIST);
   if (rows.empty()) {
     ShowMessage("No files selected on right side display.", "Error", kMsgIconExclamation);
     return;
@@ -289,7 +284,7 @@ void StartUnzipCommand(HWND hwnd, bool from_changed_items) {
   HWND content = GetDlgItem(hwnd, IDC_CONTENTLIST);
   LRESULT rows = SendMessageA(content, LB_GETCOUNT, 0, 0);
   LRESULT selected = SendMessageA(content, LB_GETSELCOUNT, 0, 0);
-  if (!installing && selected <= 0 && rows > 1 && HasRealRows(GetDlgItem(hwnd, IDC_FILELIST))) {
+  if (!installing && selected <= 0 && rows > 1 && HasRealRows(SidePane(IDC_FILELIST))) {
     int answer = ShowMessage("Make a new folder to hold unzipped files?", "Unzip", kMsgYesNoCancel | kMsgIconQuestion);
     if (answer == kAnswerCancel) return;
     if (answer == kAnswerYes) {
@@ -303,28 +298,6 @@ void StartUnzipCommand(HWND hwnd, bool from_changed_items) {
   std::string options = UnzipOptions(SettingText("uopts"), from_changed_items, SettingInt("AutoOverwrite") != 0);
   JobKind kind = installing ? JobKind::Install : JobKind::Unzip;
   StartJob(hwnd, jobs::Job{kind, options, "", "", EntryItems(SelectedEntryPaths(hwnd))}, IDC_UNZIP);
-}
-
-void RemoveDraggedEntries(HWND hwnd, std::string clip_names, std::string clip_path) {
-  if (clip_names.empty() || clip_path.empty()) {
-    ShowMessage("Missing ClipNames or ClipPath.", "Internal REMOVEDRAG Error");
-    return;
-  }
-  clip_names.pop_back();
-  clip_path.pop_back();
-  std::string text = "-d|" + clip_path + "|" + clip_names;
-  // Without a fresh argument file zip.exe would run the previous job's arguments again.
-  if (!WriteArgFile(ArgFilePath(App().temp_folder), text)) {
-    ShowMessage("Unable to create temporary file", text, kMsgIconStop);
-    LeaveBusy();
-    return;
-  }
-  std::string command = "\"" + JoinPath(jobs::CompanionFolder(), "zip.exe") + "\" +";
-  UINT result = WinExec(command.c_str(), SW_SHOWNORMAL);
-  if (result <= 31) ShowMessage("Error running zip remove", text);
-  PumpMessages(200);
-  SetTimer(hwnd, IDT_CLIPREFRESH, 1500, nullptr);
-  LeaveBusy();
 }
 
 void OnZipJobCommand(HWND hwnd, int id, int code) {

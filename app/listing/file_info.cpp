@@ -14,7 +14,7 @@
 #include "platform/win32/handles.h"
 #include "resources/resource_ids.h"
 #include "store/settings.h"
-#include "zip/zip_listing_win.h"
+#include "panes/content_list_win.h"
 
 namespace vp {
 namespace {
@@ -74,7 +74,7 @@ std::string InfoLineFor(const std::string& file) {
 }
 
 void ShowFileDescription(HWND hwnd, const std::string& name) {
-  zip::ShowDescription(GetDlgItem(hwnd, IDC_INFO2), name, [](bool has_text) { Hover().info_enabled = !has_text; });
+  panes::ShowDescription(GetDlgItem(hwnd, IDC_INFO2), name, [](bool has_text) { Hover().info_enabled = !has_text; });
 }
 
 void ShowCurrentFileInfo(HWND hwnd) {

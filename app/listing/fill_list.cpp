@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "core/messages.h"
 #include "core/text.h"
 #include "fileops/shortcut_resolver.h"
+#include "panes/pane.h"
 #include "platform/win32/files.h"
 #include "platform/win32/handles.h"
 #include "resources/resource_ids.h"
@@ -22,6 +24,15 @@ namespace vp {
 namespace {
 
 constexpr int kProgressRepaintAt = 40;
+
+// Puts `row` into `list` with `msg` (LB_ADDSTRING or LB_INSERTSTRING at `at`); the list item keeps
+// the row's index in `pane` as its data.
+void PutRow(HWND list, UINT msg, WPARAM at, panes::PaneRow row, panes::Pane& pane) {
+  LRESULT index = SendMessageA(list, msg, at, LPARAM(row.text.c_str()));
+  if (index < 0) return;
+  SendMessageA(list, LB_SETITEMDATA, WPARAM(index), LPARAM(pane.rows.size()));
+  pane.rows.push_back(std::move(row));
+}
 
 std::string ShellFolderValue(HKEY key, const char* name) {
   char buf[MAX_PATH * 2];
@@ -67,7 +78,7 @@ bool IsDriveRoot(const std::string& folder) {
 class RowAdder {
  public:
   // `sorted`: insert largest value first (folder-size modes 2 and 3) instead of the list's order.
-  RowAdder(HWND list, bool sorted) : list_(list), sorted_(sorted) {}
+  RowAdder(HWND list, bool sorted, panes::Pane& pane) : list_(list), sorted_(sorted), pane_(pane) {}
   ~RowAdder() {
     if (!redraw_) {
       SendMessageA(list_, WM_SETREDRAW, TRUE, 0);
@@ -77,7 +88,7 @@ class RowAdder {
   bool aborted() const { return aborted_; }
 
   // False when Escape is down: the listing stops.
-  bool Add(const std::string& row) {
+  bool Add(const std::string& row, panes::RowKind kind, const std::string& name) {
     if (aborted_) return false;
     if (GetAsyncKeyState(VK_ESCAPE) & 0x8000) {
       aborted_ = true;
@@ -85,10 +96,11 @@ class RowAdder {
       return false;
     }
     if (!seen_.insert(ToLowerAscii(row)).second) return true;
+    panes::PaneRow typed{kind, name, row, {}, {}};
     if (sorted_)
-      InsertByValue(row);
+      InsertByValue(std::move(typed));
     else
-      SendMessageA(list_, LB_ADDSTRING, 0, LPARAM(row.c_str()));
+      PutRow(list_, LB_ADDSTRING, 0, std::move(typed), pane_);
     if (++count_ == kProgressRepaintAt) {
       UpdateWindow(list_);
       // The rest goes in without repainting each row.
@@ -100,17 +112,19 @@ class RowAdder {
 
  private:
   // Before the first row whose value is not greater; never after "<..>".
-  void InsertByValue(const std::string& row) {
-    int64_t value = SortValue(row);
+  void InsertByValue(panes::PaneRow row) {
+    int64_t value = SortValue(row.text);
     size_t at = 0;
     while (at < values_.size() && values_[at] > value && !up_row_[at]) ++at;
-    SendMessageA(list_, LB_INSERTSTRING, at, LPARAM(row.c_str()));
+    bool up = row.kind == panes::RowKind::Parent;
+    PutRow(list_, LB_INSERTSTRING, at, std::move(row), pane_);
     values_.insert(values_.begin() + std::ptrdiff_t(at), value);
-    up_row_.insert(up_row_.begin() + std::ptrdiff_t(at), row == "<..>");
+    up_row_.insert(up_row_.begin() + std::ptrdiff_t(at), up);
   }
 
   HWND list_;
   bool sorted_;
+  panes::Pane& pane_;
   std::vector<int64_t> values_;
   std::vector<bool> up_row_;
   std::unordered_set<std::string> seen_;
@@ -136,7 +150,7 @@ bool AddFiles(RowAdder& rows, const std::string& folder, const std::string& patt
     if (links_checked && EndsWithNoCase(name, ".lnk") && !LinkIsFolder(JoinPath(folder, name))) continue;
     if (sizes)
       RecordEntrySize(name, (uint64_t(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow, fd.ftLastWriteTime.dwHighDateTime);
-    if (!rows.Add(name)) return false;
+    if (!rows.Add(name, panes::RowKind::File, name)) return false;
   } while (FindNextFileA(h.get(), &fd));
   return true;
 }
@@ -153,16 +167,16 @@ bool AddFolders(HWND hwnd, RowAdder& rows, const std::string& folder, bool sizes
     if (root && (name == ".." || EqualsNoCase(name, "RECYCLED"))) continue;
     std::string row = "<" + name + ">";
     if (sizes && name != "..") RecordFolderSize(hwnd, folder, row);
-    if (!rows.Add(row)) return false;
+    if (!rows.Add(row, name == ".." ? panes::RowKind::Parent : panes::RowKind::Folder, name)) return false;
   } while (FindNextFileA(h.get(), &fd));
   // Some file systems list no ".." entry; a folder below a root always gets one.
-  if (!root && !folder.empty()) return rows.Add("<..>");
+  if (!root && !folder.empty()) return rows.Add("<..>", panes::RowKind::Parent, "..");
   return true;
 }
 
 // The list box's own drive listing gives "[-c-]"; the side lists show "<-c->".
 // In folder-size mode the drives go to the end (the rows are in value order, not the list's).
-void AddDrives(HWND list, bool append) {
+void AddDrives(HWND list, bool append, panes::Pane& pane) {
   SendMessageA(list, LB_DIR, DDL_DRIVES | DDL_EXCLUSIVE, LPARAM("*"));
   std::vector<std::string> drives;
   for (int i = int(SendMessageA(list, LB_GETCOUNT, 0, 0)) - 1; i >= 0; --i) {
@@ -173,11 +187,14 @@ void AddDrives(HWND list, bool append) {
     }
   }
   if (append) std::reverse(drives.begin(), drives.end());
-  for (const std::string& d : drives)
-    SendMessageA(list, append ? LB_INSERTSTRING : LB_ADDSTRING, WPARAM(-1), LPARAM(ToLowerAscii(d).c_str()));
+  for (const std::string& d : drives) {
+    std::string text = ToLowerAscii(d);
+    PutRow(list, append ? LB_INSERTSTRING : LB_ADDSTRING, WPARAM(-1),
+           {panes::RowKind::Drive, text.substr(2, text.size() - 4), text, {}, {}}, pane);
+  }
 }
 
-void AddSpecialEntries(HWND list, const std::string& folder, bool at_top) {
+void AddSpecialEntries(HWND list, const std::string& folder, bool at_top, panes::Pane& pane) {
   const SpecialFolders& s = Specials();
   int count = at_top ? 0 : int(SendMessageA(list, LB_GETCOUNT, 0, 0));
   int at = count;
@@ -194,7 +211,7 @@ void AddSpecialEntries(HWND list, const std::string& folder, bool at_top) {
     if (path->empty() || !FolderExists(*path)) continue;
     std::string p = Trimmed(*path);
     if (EqualsNoCase(p, listed) || EqualsNoCase(Trimmed(FolderOf(p)), listed)) continue;
-    SendMessageA(list, LB_INSERTSTRING, at++, LPARAM(row));
+    PutRow(list, LB_INSERTSTRING, WPARAM(at++), {panes::RowKind::Special, *path, row, {}, {}}, pane);
   }
 }
 
@@ -208,11 +225,18 @@ bool ReorderApplies(int list_id) {
   return !(full && (mode == 0 || mode == 4));
 }
 
-void ReorderList(HWND list) {
+void ReorderList(HWND list, const panes::Pane& pane) {
   int count = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
+  // The rows in list order, by their texts (unique in a side list).
   std::vector<std::string> rows;
+  std::unordered_map<std::string, size_t> row_of;
   rows.reserve(size_t(count));
-  for (int i = 0; i < count; ++i) rows.push_back(ListRowText(list, i));
+  for (int i = 0; i < count; ++i) {
+    size_t at = size_t(SendMessageA(list, LB_GETITEMDATA, WPARAM(i), 0));
+    if (at >= pane.rows.size()) return;
+    rows.push_back(pane.rows[at].text);
+    row_of.emplace(rows.back(), at);
+  }
   std::vector<std::string> before = rows;
   ReorderRows(rows);
   if (rows == before) return;
@@ -220,7 +244,10 @@ void ReorderList(HWND list) {
   SendMessageA(list, LB_RESETCONTENT, 0, 0);
   SendMessageA(list, LB_INITSTORAGE, rows.size(), 32 * rows.size());
   // Inserting at the end keeps the order a sorted list box would otherwise change.
-  for (const std::string& r : rows) SendMessageA(list, LB_INSERTSTRING, WPARAM(-1), LPARAM(r.c_str()));
+  for (const std::string& r : rows) {
+    LRESULT index = SendMessageA(list, LB_INSERTSTRING, WPARAM(-1), LPARAM(r.c_str()));
+    if (index >= 0) SendMessageA(list, LB_SETITEMDATA, WPARAM(index), LPARAM(row_of[r]));
+  }
   SendMessageA(list, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(list, nullptr, TRUE);
 }
@@ -267,18 +294,41 @@ const SpecialFolders& Specials() {
   return folders;
 }
 
+panes::Pane& SidePane(int list_id) {
+  static panes::Pane files, zips;
+  return list_id == IDC_ZIPLIST ? zips : files;
+}
+
+std::vector<const panes::PaneRow*> SelectedSideRows(HWND hwnd, int list_id) {
+  HWND list = GetDlgItem(hwnd, list_id);
+  const panes::Pane& pane = SidePane(list_id);
+  std::vector<const panes::PaneRow*> rows;
+  LRESULT count = SendMessageA(list, LB_GETSELCOUNT, 0, 0);
+  if (count <= 0) return rows;
+  std::vector<int> indexes(static_cast<size_t>(count));
+  count = SendMessageA(list, LB_GETSELITEMS, WPARAM(count), LPARAM(indexes.data()));
+  for (LRESULT i = 0; i < count; ++i) {
+    size_t at = size_t(SendMessageA(list, LB_GETITEMDATA, WPARAM(indexes[size_t(i)]), 0));
+    if (at < pane.rows.size()) rows.push_back(&pane.rows[at]);
+  }
+  return rows;
+}
+
 bool FillList(HWND hwnd, int list_id, const std::string& folder, std::string_view filter) {
   HWND list = GetDlgItem(hwnd, list_id);
   if (!list) return true;
   Specials();
   ResetListGeometry(list_id);
   SendMessageA(list, LB_RESETCONTENT, 0, 0);
+  panes::Pane& pane = SidePane(list_id);
+  pane.rows.clear();
+  pane.folder = folder;
   if (filter.empty()) return true;
   bool zip_list = list_id == IDC_ZIPLIST;
   int size_mode = list_id == IDC_FILELIST ? FolderSizeMode() : 0;
   bool complete = true;
   {
-    RowAdder rows(list, size_mode >= 2);
+    RowAdder rows(list, size_mode >= 2, pane);
     for (const std::string& pattern : Patterns(filter))
       if (!AddFiles(rows, folder, pattern, zip_list, size_mode != 0)) break;
     if (!rows.aborted()) AddFolders(hwnd, rows, folder, size_mode != 0);
@@ -286,9 +336,9 @@ bool FillList(HWND hwnd, int list_id, const std::string& folder, std::string_vie
   }
   if (size_mode != 0) SaveFolderSizes();
   if (!complete) return false;
-  AddDrives(list, size_mode >= 2);
-  AddSpecialEntries(list, folder, size_mode != 0);
-  if (size_mode == 0 && ReorderApplies(list_id)) ReorderList(list);
+  AddDrives(list, size_mode >= 2, pane);
+  AddSpecialEntries(list, folder, size_mode != 0, pane);
+  if (size_mode == 0 && ReorderApplies(list_id)) ReorderList(list, pane);
   return true;
 }
 

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "panes/pane.h"
+
 namespace vp {
 
 // Folders of the user read once from the Shell Folders key.
@@ -25,6 +27,11 @@ const SpecialFolders& Specials();
 // comma-separated `filter`, its sub-folders, the drives and the special folders.  Returns false
 // when Escape stopped the listing.
 bool FillList(HWND hwnd, int list_id, const std::string& folder, std::string_view filter);
+// The pane of side list `list_id` (IDC_FILELIST or IDC_ZIPLIST): its rows as FillList made them.
+panes::Pane& SidePane(int list_id);
+// The rows selected in side list `list_id`, in list order, from the rows the list keeps as item
+// data.
+std::vector<const panes::PaneRow*> SelectedSideRows(HWND hwnd, int list_id);
 // The text of row `index` of a list box ("" for a missing row).
 std::string ListRowText(HWND list, int index);
 // The texts of every selected row of a list box, in list order (however long the names are).

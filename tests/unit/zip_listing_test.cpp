@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/messages.h"
+#include "panes/pane.h"
 #include "zip/description_store.h"
 #include "zip/entry_details.h"
 #include "zip/records.h"
@@ -80,7 +81,7 @@ class ZipListing : public ::testing::Test {
     r.style = style;
     r.dir_in_zip = std::move(cur);
     r.want_output = want_output;
-    return ReadZipDirectory(r, flags_, store_.get());
+    return panes::ListZipFolder(r, flags_, store_.get());
   }
   DirectoryListing Fixture(const std::string& name, char style = 0, std::string cur = "", bool want_output = false) {
     return List(kFixtures, name, style, std::move(cur), want_output);
@@ -150,22 +151,53 @@ TEST_F(ZipListing, DamagedDirectoryListsTheReadableRowsWithAMessage) {
 }
 
 TEST_F(ZipListing, SelectingFolderRowsWalksDownAndTheTopRowWalksUp) {
+  using panes::ContentRows;
+  using panes::NavigateToRow;
+  using panes::RowKind;
   std::string cur;
-  auto top = Fixture("infozip_tree.zip");
-  ASSERT_TRUE(NavigateContentRow(cur, top.rows[0].text, 0, false));  // "<a>" at index 0, no current folder
+  auto top = ContentRows(Fixture("infozip_tree.zip"), true);
+  ASSERT_EQ(top[0].kind, RowKind::EntryFolder);
+  ASSERT_TRUE(NavigateToRow(cur, top[0], false));  // "<a>", no current folder: no top row
   EXPECT_EQ(cur, "a");
-  auto in_a = Fixture("infozip_tree.zip", 0, cur);
-  ASSERT_EQ(Texts(in_a)[1], "<b>");
-  ASSERT_TRUE(NavigateContentRow(cur, "<b>", 1, false));
+  auto in_a = ContentRows(Fixture("infozip_tree.zip", 0, cur), true);
+  ASSERT_EQ(in_a[0].kind, RowKind::Parent);
+  ASSERT_EQ(in_a[1].text, "<b>");
+  EXPECT_EQ(in_a[1].name, "a/b") << "a folder row knows its path in the zip";
+  ASSERT_TRUE(NavigateToRow(cur, in_a[1], false));
   EXPECT_EQ(cur, "a/b");
-  ASSERT_TRUE(NavigateContentRow(cur, "<a/b>", 0, false));
+  auto in_b = ContentRows(Fixture("infozip_tree.zip", 0, cur), true);
+  EXPECT_EQ(in_b[1].name, "a/b/c.txt") << "an entry row knows its whole name";
+  EXPECT_EQ(in_b[1].kind, RowKind::Entry);
+  EXPECT_EQ(in_b[1].detail.substr(0, 8), "c.txt - ");
+  ASSERT_TRUE(NavigateToRow(cur, in_b[0], false));
   EXPECT_EQ(cur, "a");
-  ASSERT_TRUE(NavigateContentRow(cur, "<a>", 0, false));
+  ASSERT_TRUE(NavigateToRow(cur, in_a[0], false));
   EXPECT_EQ(cur, "");
-  // Ordinary rows and Ctrl leave the folder alone.
-  EXPECT_FALSE(NavigateContentRow(cur, "readme.txt", 3, false));
-  EXPECT_FALSE(NavigateContentRow(cur, "<a>", 0, true));
+  // Entry rows and Ctrl leave the folder alone.
+  EXPECT_FALSE(NavigateToRow(cur, in_b[1], false));
+  EXPECT_FALSE(NavigateToRow(cur, top[0], true));
   EXPECT_EQ(cur, "");
+}
+
+// Rows are what they are, whatever their text looks like: a folder named "<x>" or an entry named
+// like the row that leads up is never read back from its text.
+TEST_F(ZipListing, RowsKeepTheirKindWhateverTheirText) {
+  Write("odd.zip", BuildZip({{"<..>"}, {"<C:>/f.txt"}, {"plain.txt"}}));
+  auto rows = panes::ContentRows(ListBuilt("odd.zip"), true);
+  auto row = [&](const std::string& text) {
+    for (const panes::PaneRow& r : rows)
+      if (r.text == text) return r;
+    ADD_FAILURE() << "no row " << text;
+    return panes::PaneRow{};
+  };
+  EXPECT_EQ(row("<..>").kind, panes::RowKind::Entry);
+  EXPECT_EQ(row("<..>").name, "<..>");
+  EXPECT_EQ(row("<<C:>>").kind, panes::RowKind::EntryFolder);
+  EXPECT_EQ(row("<<C:>>").name, "<C:>");
+  std::string cur;
+  EXPECT_FALSE(panes::NavigateToRow(cur, row("<..>"), false)) << "an entry is no way up";
+  EXPECT_TRUE(panes::NavigateToRow(cur, row("<<C:>>"), false));
+  EXPECT_EQ(cur, "<C:>");
 }
 
 TEST_F(ZipListing, DetailRowsOfTheListedEntries) {
@@ -195,11 +227,11 @@ TEST_F(ZipListing, FlatViewListsEveryFullNameAndCollectStyleGathersBelowTheFolde
   r.zip_name = "infozip_tree.zip";
   r.style = kStyleCollect;
   r.dir_in_zip = "a/";
-  auto x = ReadZipDirectory(r, flags_, store_.get());
+  auto x = panes::ListZipFolder(r, flags_, store_.get());
   EXPECT_EQ(x.output, "a/|a/b/|a/b/c.txt|a/d.txt");
   EXPECT_TRUE(x.rows.empty());
   r.dir_in_zip = "";
-  EXPECT_EQ(ReadZipDirectory(r, flags_, store_.get()).output,
+  EXPECT_EQ(panes::ListZipFolder(r, flags_, store_.get()).output,
             "a/|a/b/|a/b/c.txt|a/d.txt|readme.txt|SETUP.EXE|x/|x/install.exe|Inner.ZIP");
 }
 
@@ -256,7 +288,7 @@ TEST_F(ZipListing, LookupModeMatchesNamesQuietly) {
     r.zip_folder = kFixtures;
     r.zip_name = c.file;
     r.pattern = c.pattern;
-    EXPECT_EQ(ReadZipDirectory(r, flags_, store_.get()).result, c.result) << c.file << " " << c.pattern;
+    EXPECT_EQ(panes::ListZipFolder(r, flags_, store_.get()).result, c.result) << c.file << " " << c.pattern;
   }
   EXPECT_EQ(LastMessage().count, 0) << LastMessage().text;
   EXPECT_FALSE(flags_.reading);
@@ -265,7 +297,7 @@ TEST_F(ZipListing, LookupModeMatchesNamesQuietly) {
   missing.zip_folder = Folder();
   missing.zip_name = "absent.zip";
   missing.pattern = "*";
-  EXPECT_EQ(ReadZipDirectory(missing, flags_, store_.get()).result, 0);
+  EXPECT_EQ(panes::ListZipFolder(missing, flags_, store_.get()).result, 0);
   EXPECT_EQ(LastMessage().text, "Unable to Open File") << "the open failure is shown in lookup mode too";
 }
 
@@ -391,7 +423,7 @@ TEST_F(ZipListing, CancelKeepsTheRowsSoFarWithoutTheTopRow) {
   r.zip_name = "c.zip";
   r.fill_list = true;
   r.dir_in_zip = "d";
-  auto l = ReadZipDirectory(r, flags_, store_.get(), {}, [&] { return ++polls == 3; });
+  auto l = panes::ListZipFolder(r, flags_, store_.get(), {}, [&] { return ++polls == 3; });
   EXPECT_TRUE(l.cancelled);
   EXPECT_EQ(l.result, 0);
   EXPECT_GT(l.rows.size(), 0u);
@@ -408,7 +440,7 @@ TEST_F(ZipListing, RowOrderFollowsTheGivenKey) {
   r.zip_folder = Folder();
   r.zip_name = "o.zip";
   r.fill_list = true;
-  auto reversed = ReadZipDirectory(r, flags_, nullptr, [](std::string_view s) {
+  auto reversed = panes::ListZipFolder(r, flags_, nullptr, [](std::string_view s) {
     std::string k;
     for (char c : s) k += char(255 - uint8_t(c));
     return k;
@@ -480,7 +512,7 @@ TEST(ListingFigures, DISABLED_ReadIntoRows) {
   size_t rows = 0;
   for (int run = 0; run < 5; ++run) {
     auto t0 = std::chrono::steady_clock::now();
-    rows = ReadZipDirectory(r, flags, nullptr).rows.size();
+    rows = panes::ListZipFolder(r, flags, nullptr).rows.size();
     best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
   std::printf("listing-figure rows=%zu ms=%.1f\n", rows, best);

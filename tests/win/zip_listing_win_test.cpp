@@ -11,17 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "panes/content_list_win.h"
 #include "store/profile_folder.h"
 #include "store/settings.h"
 #include "zip/entry_details.h"
 #include "zip/records.h"
 #include "zip/u8path.h"
-#include "zip/zip_listing_win.h"
 
 namespace vp::zip {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace ::vp::panes;
 
 std::wstring Wide(std::string_view s) {
   int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), nullptr, 0);
@@ -320,6 +321,7 @@ TEST_F(ContentList, DescProgramEditsTheDescription) {
 
 namespace vp::zip {
 namespace {
+using namespace ::vp::panes;
 
 double MsSince(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
@@ -354,7 +356,9 @@ TEST_F(ContentList, DISABLED_Figures) {
       double walk_keyed = MsSince(t0);
       t0 = std::chrono::steady_clock::now();
       SendMessageW(list_, LB_RESETCONTENT, 0, 0);
-      size_t shown = FillContentList(list_, keyed, [] { return PumpPendingMessages(), false; });
+      Pane pane;
+      size_t shown = FillContentList(
+          list_, keyed, [] { return PumpPendingMessages(), false; }, pane);
       double fill = MsSince(t0);
       ZipReadHooks hooks;
       hooks.dir_in_zip = cur;

@@ -8,7 +8,7 @@
 #include "platform/win32/message_box.h"
 #include "tools/desc/desc_args.h"
 #include "zip/description_store.h"
-#include "zip/profile_access_win.h"
+#include "store/profile_access_win.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ struct Editor {
 
 // Written before the window goes, so whoever becomes active next already reads the new text.
 bool WriteDescription(const Editor& ed) {
-  vp::zip::WinProfileAccess profile;
+  vp::WinProfileAccess profile;
   return vp::zip::DescriptionStore(profile).SetDescription(ed.file, ed.text);
 }
 
@@ -137,7 +137,7 @@ int WINAPI WinMain(HINSTANCE inst, HINSTANCE, LPSTR, int show) {
     vp::ShowMessage("No file selected.", "");
     return 1;
   }
-  vp::zip::WinProfileAccess profile;
+  vp::WinProfileAccess profile;
   vp::zip::DescriptionStore store(profile);
   ed.text = store.Description(ed.file);
   if (!RunEditor(inst, show, ed)) return 0;

@@ -1,14 +1,20 @@
-#include "zip/zip_listing_win.h"
+#include "panes/content_list_win.h"
 
 #include <vector>
 
 #include "core/messages.h"
 #include "core/text.h"
+#include "store/profile_access_win.h"
 #include "zip/description_store.h"
 #include "zip/entry_details.h"
-#include "zip/profile_access_win.h"
 
-namespace vp::zip {
+namespace vp::panes {
+
+using zip::CancelFn;
+using zip::ContentRow;
+using zip::DescriptionStore;
+using zip::DirectoryListing;
+using zip::DirectoryRequest;
 namespace {
 
 // Rows put in before the first repaint, and per batch after it.
@@ -35,15 +41,6 @@ void SetFieldText(HWND field, std::string_view text) {
   if (field) SetWindowTextW(field, Wide(text).c_str());
 }
 
-std::string ListText(HWND list, int index) {
-  LRESULT len = SendMessageW(list, LB_GETTEXTLEN, WPARAM(index), 0);
-  if (len == LB_ERR) return {};
-  std::wstring w(size_t(len) + 1, L'\0');
-  len = SendMessageW(list, LB_GETTEXT, WPARAM(index), LPARAM(w.data()));
-  w.resize(len == LB_ERR ? 0 : size_t(len));
-  return Utf8(w);
-}
-
 bool EscapeDown() {
   return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0;
 }
@@ -51,8 +48,8 @@ bool EscapeDown() {
 // The reading flag also covers the time the rows go into the list.
 class ReadingFlag {
  public:
-  ReadingFlag() { ZipListingFlags().reading = true; }
-  ~ReadingFlag() { ZipListingFlags().reading = false; }
+  ReadingFlag() { zip::ZipListingFlags().reading = true; }
+  ~ReadingFlag() { zip::ZipListingFlags().reading = false; }
   ReadingFlag(const ReadingFlag&) = delete;
   ReadingFlag& operator=(const ReadingFlag&) = delete;
 };
@@ -88,7 +85,29 @@ std::string ListBoxRowKey(std::string_view row) {
   return key;
 }
 
-size_t FillContentList(HWND list, const DirectoryListing& listing, const CancelFn& poll) {
+Pane& ContentPane() {
+  static Pane pane;
+  return pane;
+}
+
+const PaneRow* RowAt(HWND list, const Pane& pane, int index) {
+  // The list and its pane go together only while they hold the same number of rows.
+  if (index < 0 || SendMessageW(list, LB_GETCOUNT, 0, 0) != LRESULT(pane.rows.size())) return nullptr;
+  return size_t(index) < pane.rows.size() ? &pane.rows[size_t(index)] : nullptr;
+}
+
+std::vector<const PaneRow*> SelectedRows(HWND list, const Pane& pane) {
+  LRESULT count = SendMessageW(list, LB_GETSELCOUNT, 0, 0);
+  if (count <= 0 || SendMessageW(list, LB_GETCOUNT, 0, 0) != LRESULT(pane.rows.size())) return {};
+  std::vector<int> indexes(static_cast<size_t>(count));
+  count = SendMessageW(list, LB_GETSELITEMS, WPARAM(count), LPARAM(indexes.data()));
+  std::vector<size_t> chosen;
+  for (LRESULT i = 0; i < count; ++i) chosen.push_back(size_t(indexes[size_t(i)]));
+  return Selection(pane, chosen);
+}
+
+size_t FillContentList(HWND list, const DirectoryListing& listing, const CancelFn& poll, Pane& pane) {
+  pane.rows = ContentRows(listing, false);
   std::vector<std::wstring> rows;
   rows.reserve(listing.rows.size());
   size_t chars = 0;
@@ -101,7 +120,7 @@ size_t FillContentList(HWND list, const DirectoryListing& listing, const CancelF
   // Wine), so rows always go in with it off; it is switched on between batches to show them.
   size_t done = 0;
   while (done < rows.size()) {
-    if (done > 0 && poll && poll()) return done;
+    if (done > 0 && poll && poll()) break;
     size_t to = std::min(rows.size(), done + (done == 0 ? kFirstRows : kBatchRows));
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     InsertRows(list, rows, done, to);
@@ -110,11 +129,14 @@ size_t FillContentList(HWND list, const DirectoryListing& listing, const CancelF
     if (done == 0) UpdateWindow(list);
     done = to;
   }
-  if (!listing.top_row.empty()) {
+  pane.rows.resize(done);
+  if (done == rows.size() && !listing.top_row.empty()) {
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     SendMessageW(list, LB_INSERTSTRING, 0, LPARAM(Wide(listing.top_row).c_str()));
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
+    std::vector<PaneRow> top = ContentRows(listing, true);
+    pane.rows.insert(pane.rows.begin(), std::move(top.front()));
   }
   return done;
 }
@@ -131,7 +153,13 @@ int ReadZipDirectory(HWND window, std::string_view zip_name, std::string_view zi
   req.want_output = output != nullptr;
   req.pattern = pattern;
   const bool lookup = req.LookupMode();
-  if (list) SendMessageW(list, LB_RESETCONTENT, 0, 0);
+  Pane& pane = ContentPane();
+  if (list) {
+    SendMessageW(list, LB_RESETCONTENT, 0, 0);
+    pane.rows.clear();
+    pane.zip = std::string(zip_name);
+    pane.folder = hooks.dir_in_zip;
+  }
   if (!lookup && hooks.set_busy) hooks.set_busy(true);
 
   ReadingFlag reading;
@@ -143,19 +171,22 @@ int ReadZipDirectory(HWND window, std::string_view zip_name, std::string_view zi
   };
   WinProfileAccess profile;
   DescriptionStore descriptions(profile);
-  DirectoryListing listing = WalkZipDirectory(req, ZipListingFlags(), &descriptions, ListBoxRowKey, poll);
-  ZipListingFlags().reading = true;
+  DirectoryListing listing = zip::WalkZipDirectory(req, zip::ZipListingFlags(), &descriptions, ListBoxRowKey, poll);
+  zip::ZipListingFlags().reading = true;
   if (list && listing.result == 0) {
-    size_t shown = FillContentList(list, listing, poll);
+    size_t shown = FillContentList(list, listing, poll, pane);
     bool top_shown = shown == listing.rows.size() && !listing.top_row.empty();
-    RecordRowComments(descriptions, listing, shown, top_shown);
+    // Other programs read the comments of the rows there.
+    zip::RecordRowComments(descriptions, listing, shown, top_shown);
   }
+  // What went wrong is said once the rows that could be read are on screen.
+  ShowNotices(listing);
   if (listing.comment_field) {
     SetFieldText(GetDlgItem(window, kCommentFieldId), *listing.comment_field);
     if (hooks.comment_shown) hooks.comment_shown(!listing.comment_field->empty());
   }
   if (output) {
-    if (style == kStyleCollect) {
+    if (style == zip::kStyleCollect) {
       if (!output->empty() && output->back() != '|' && !listing.output.empty()) *output += '|';
       *output += listing.output;
     } else if (!listing.output.empty()) {
@@ -168,20 +199,21 @@ int ReadZipDirectory(HWND window, std::string_view zip_name, std::string_view zi
 
 bool SelectContentRow(HWND window, int index, std::string& dir_in_zip, std::string_view zip_name,
                       std::string_view zip_folder, char style, const ZipReadHooks& hooks) {
-  if (ZipListingFlags().reading || index < 0) return false;
+  if (zip::ZipListingFlags().reading || index < 0) return false;
   HWND list = GetDlgItem(window, kContentListId);
-  std::string row = ListText(list, index);
+  const PaneRow* found = RowAt(list, ContentPane(), index);
+  if (!found) return false;
+  const PaneRow row = *found;  // a new listing replaces the pane's rows
   bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
-  if (NavigateContentRow(dir_in_zip, row, size_t(index), ctrl)) {
+  if (NavigateToRow(dir_in_zip, row, ctrl)) {
     ZipReadHooks again = hooks;
     again.dir_in_zip = dir_in_zip;
     ReadZipDirectory(window, zip_name, zip_folder, kContentListId, style, nullptr, "", again);
     return true;
   }
-  if (!row.empty() && row.front() == '<') return false;
-  SetFieldText(GetDlgItem(window, kDetailFieldId), DetailForInfoLine(GetEntryDetail(DetailKeyOfRow(row))));
-  WinProfileAccess profile;
-  std::string comment = DescriptionStore(profile).RowComment(size_t(index));
+  if (row.kind != RowKind::Entry) return false;
+  SetFieldText(GetDlgItem(window, kDetailFieldId), zip::DetailForInfoLine(row.detail));
+  const std::string& comment = row.comment;
   SetFieldText(GetDlgItem(window, kCommentFieldId), comment);
   if (hooks.comment_shown) hooks.comment_shown(!comment.empty());
   return false;
@@ -213,4 +245,4 @@ std::string StartDescribe(HWND window, std::string_view program_folder) {
   return name;
 }
 
-}  // namespace vp::zip
+}  // namespace vp::panes

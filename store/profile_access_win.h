@@ -8,12 +8,12 @@
 #include "store/settings.h"
 #include "zip/description_store.h"
 
-namespace vp::zip {
+namespace vp {
 
-class WinProfileAccess : public ProfileAccess {
+class WinProfileAccess : public zip::ProfileAccess {
  public:
   std::string Read(std::string_view file, std::string_view section, std::string_view key) override {
-    return ProfileText(file, section, key, "", kCommentKept + 1);
+    return ProfileText(file, section, key, "", zip::kCommentKept + 1);
   }
   bool Write(std::string_view file, std::string_view section, std::string_view key,
              std::optional<std::string_view> value) override {
@@ -21,7 +21,7 @@ class WinProfileAccess : public ProfileAccess {
   }
   // One call for the whole section: a listing of many commented rows must not cost one profile
   // write (and one search of the section) per row.
-  bool ReplaceSection(std::string_view file, std::string_view section, const ProfilePairs& pairs) override {
+  bool ReplaceSection(std::string_view file, std::string_view section, const zip::ProfilePairs& pairs) override {
     if (pairs.empty()) return DeleteProfileSection(file, section);
     std::string block;
     for (const auto& [k, v] : pairs) {
@@ -35,4 +35,4 @@ class WinProfileAccess : public ProfileAccess {
   }
 };
 
-}  // namespace vp::zip
+}  // namespace vp

@@ -1,16 +1,17 @@
 #pragma once
-// The zip directory reader on a window: fills the content list (103) fast, keeps the window live
-// while it works, stops on Escape or the busy state's cancel flag, and puts comments into the
-// info panel's comment field (140).
+// The content list on a window: a view of the content pane.  The zip directory reader's rows go
+// into the list box fast, the window stays live while it works, Escape or the busy state's cancel
+// flag stop it, and comments go into the info panel's comment field (140).  The list shows the
+// pane's rows in the pane's order: row i of the list is row i of the pane.
 //
 // Use from the main window:
-//   vp::zip::ZipReadHooks hooks{app.dir_in_zip, [&] { return busy.cancel; },
+//   vp::panes::ZipReadHooks hooks{app.dir_in_zip, [&] { return busy.cancel; },
 //                               [&](bool on) { on ? EnterBusy() : LeaveBusy(); },
 //                               [&](bool text) { balloon.FieldHasText(140, text); }};
 //   std::string install;
-//   vp::zip::ReadZipDirectory(hwnd, zip_name, zip_folder, 103, style, &install, "", hooks);
+//   vp::panes::ReadZipDirectory(hwnd, zip_name, zip_folder, 103, style, &install, "", hooks);
 //   // on LBN_SELCHANGE of 103 (the reader ignores it while ZipListingFlags().reading is set):
-//   vp::zip::SelectContentRow(hwnd, caret_index, app.dir_in_zip, zip_name, zip_folder, style, hooks);
+//   vp::panes::SelectContentRow(hwnd, caret_index, app.dir_in_zip, zip_name, zip_folder, style, hooks);
 //   // lookups (sync, find): ReadZipDirectory(hwnd, name, folder, 0, 0, nullptr, "*.txt", {})
 #include <windows.h>
 
@@ -18,9 +19,22 @@
 #include <string>
 #include <string_view>
 
+#include "panes/pane.h"
 #include "zip/zip_listing.h"
 
-namespace vp::zip {
+namespace vp::panes {
+
+inline constexpr int kContentListId = 103;
+inline constexpr int kDetailFieldId = 108;
+inline constexpr int kCommentFieldId = 140;
+
+// The rows the content list shows; one for the process, like the list.
+Pane& ContentPane();
+// The rows of `pane` selected in `list`, in list order (a list that is not the pane's view gives
+// none).
+std::vector<const PaneRow*> SelectedRows(HWND list, const Pane& pane);
+// The row of `pane` at row `index` of `list`, or null.
+const PaneRow* RowAt(HWND list, const Pane& pane, int index);
 
 struct ZipReadHooks {
   std::string dir_in_zip;                            // the zip's current folder
@@ -36,11 +50,12 @@ struct ZipReadHooks {
 int ReadZipDirectory(HWND window, std::string_view zip_name, std::string_view zip_folder, int list_id, char style,
                      std::string* output, std::string_view pattern, const ZipReadHooks& hooks = {});
 
-// Puts the rows of a listing into a list box: the first screenful at once, then the rest in
-// batches without redrawing, with `poll` (messages pumped, true to stop) between batches.  Rows
-// go in at the end, so the list box never searches for a place; they arrive already in its order.
-// Returns how many rows went in; the top folder row goes in at index 0 only when all did.
-size_t FillContentList(HWND list, const DirectoryListing& listing, const CancelFn& poll);
+// Puts the rows of a listing into a list box and `pane`: the first screenful at once, then the
+// rest in batches without redrawing, with `poll` (messages pumped, true to stop) between batches.
+// Rows go in at the end, so the list box never searches for a place; they arrive already in its
+// order.  Returns how many rows of the listing went in; the top folder row goes in at index 0
+// only when all did.  The pane keeps exactly the rows the list shows.
+size_t FillContentList(HWND list, const zip::DirectoryListing& listing, const zip::CancelFn& poll, Pane& pane);
 
 // The list box's own order (locale, case ignored) as a byte key.
 std::string ListBoxRowKey(std::string_view row);
@@ -60,4 +75,4 @@ void ShowDescription(HWND field, std::string_view name, const std::function<void
 // field 108.  Returns the name described, or "" after "No file selected.".
 std::string StartDescribe(HWND window, std::string_view program_folder);
 
-}  // namespace vp::zip
+}  // namespace vp::panes

@@ -1,0 +1,81 @@
+#include "panes/pane.h"
+
+#include "core/messages.h"
+#include "core/text.h"
+#include "fileops/file_group.h"
+
+namespace vp::panes {
+
+PaneRow SideRow(std::string_view text) {
+  PaneRow row;
+  row.text = std::string(text);
+  switch (ClassifyItem(text)) {
+    case ItemKind::File:
+      row.kind = RowKind::File;
+      row.name = row.text;
+      break;
+    case ItemKind::Subfolder:
+      row.kind = RowKind::Folder;
+      row.name = SubfolderName(text);
+      break;
+    case ItemKind::Dot:
+      row.kind = RowKind::Parent;
+      row.name = SubfolderName(text);
+      break;
+    case ItemKind::Drive:
+      row.kind = RowKind::Drive;
+      row.name = std::string(text.substr(2, 1));
+      break;
+    case ItemKind::Special:
+      row.kind = RowKind::Special;
+      row.name = SubfolderName(text);
+      break;
+  }
+  return row;
+}
+
+std::vector<PaneRow> ContentRows(const zip::DirectoryListing& listing, bool with_top_row) {
+  std::vector<PaneRow> rows;
+  rows.reserve(listing.rows.size() + 1);
+  if (with_top_row && !listing.top_row.empty())
+    rows.push_back({RowKind::Parent, listing.top_row.substr(1, listing.top_row.size() - 2), listing.top_row, {}, {}});
+  for (const zip::ContentRow& r : listing.rows)
+    rows.push_back({r.entry_row ? RowKind::Entry : RowKind::EntryFolder, r.path, r.text, r.detail, r.comment});
+  return rows;
+}
+
+bool NavigateToRow(std::string& dir_in_zip, const PaneRow& row, bool ctrl_down) {
+  if (ctrl_down) return false;
+  if (row.kind == RowKind::Parent) {
+    size_t slash = dir_in_zip.rfind('/');
+    dir_in_zip.resize(slash == std::string::npos ? 0 : slash);
+    return true;
+  }
+  if (row.kind != RowKind::EntryFolder) return false;
+  dir_in_zip = BoundedCopy(row.name);
+  return true;
+}
+
+std::vector<const PaneRow*> Selection(const Pane& pane, const std::vector<size_t>& indexes) {
+  std::vector<const PaneRow*> rows;
+  rows.reserve(indexes.size());
+  for (size_t i : indexes)
+    if (i < pane.rows.size()) rows.push_back(&pane.rows[i]);
+  return rows;
+}
+
+void ShowNotices(const zip::DirectoryListing& listing) {
+  for (const zip::Notice& n : listing.notices) ShowMessage(n.text, n.caption, n.flags);
+}
+
+zip::DirectoryListing ListZipFolder(const zip::DirectoryRequest& req, zip::ListingFlags& flags,
+                                    zip::DescriptionStore* descriptions, const zip::RowKeyFn& row_key,
+                                    const zip::CancelFn& cancel) {
+  zip::DirectoryListing listing = zip::WalkZipDirectory(req, flags, descriptions, row_key, cancel);
+  ShowNotices(listing);
+  if (req.fill_list && descriptions && listing.result == 0)
+    zip::RecordRowComments(*descriptions, listing, listing.rows.size(), !listing.top_row.empty());
+  return listing;
+}
+
+}  // namespace vp::panes

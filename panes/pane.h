@@ -1,0 +1,62 @@
+#pragma once
+// The pane model: what a list shows, as typed rows.  A list box shows each row's text and keeps the
+// row's index as its item data; commands learn what the user chose from the rows, never from the
+// text.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zip/zip_listing.h"
+
+namespace vp::panes {
+
+enum class RowKind {
+  File,         // a file of the folder
+  Folder,       // a sub-folder ("<name>")
+  Parent,       // "<..>" of a folder; in a zip, the top row that leads up one level
+  Drive,        // "<-c->"
+  Special,      // "<-desktop->" and the other special folders
+  Entry,        // an entry of the zip
+  EntryFolder,  // a folder inside the zip
+};
+
+struct PaneRow {
+  RowKind kind = RowKind::File;
+  std::string name;     // on disk: the file or folder name; in a zip: the entry's or folder's path
+  std::string text;     // what the list shows
+  std::string detail;   // entries: the detail row
+  std::string comment;  // entries: the comment, in its stored one-line form
+};
+
+struct Pane {
+  std::vector<PaneRow> rows;
+  std::string folder;  // the folder listed: on disk, or inside the zip ("" at its top)
+  std::string zip;     // the content pane: the zip shown
+};
+
+// The row a side-list text stands for.  Names from the disk hold no '<' or '>', so a text in
+// brackets is a folder, a drive or a special folder.
+PaneRow SideRow(std::string_view text);
+
+// The rows of one folder level of a zip as the content list shows them: the row that leads up
+// first (when `with_top_row` and the listing has one), then the listing's rows.
+std::vector<PaneRow> ContentRows(const zip::DirectoryListing& listing, bool with_top_row);
+
+// The folder inside the zip after choosing `row` in the content list (Ctrl held: no change);
+// false when the row is no folder row.
+bool NavigateToRow(std::string& dir_in_zip, const PaneRow& row, bool ctrl_down);
+
+// The rows at `indexes` (out-of-range indexes are skipped).
+std::vector<const PaneRow*> Selection(const Pane& pane, const std::vector<size_t>& indexes);
+
+// The walk of a zip folder level with its results delivered: the notices shown (through the
+// message sink), the comments of the rows recorded in the description store (desctemp.ini, read
+// by other programs) when a list is filled.
+zip::DirectoryListing ListZipFolder(const zip::DirectoryRequest& req, zip::ListingFlags& flags,
+                                    zip::DescriptionStore* descriptions, const zip::RowKeyFn& row_key = {},
+                                    const zip::CancelFn& cancel = {});
+// Shows the notices of a listing through the message sink.
+void ShowNotices(const zip::DirectoryListing& listing);
+
+}  // namespace vp::panes
