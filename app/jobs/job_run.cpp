@@ -164,6 +164,13 @@ bool StartJob(HWND hwnd, jobs::Job job_spec, int command) {
                 kMsgIconInformation);
     return false;
   }
+  // The folder inside the zip goes to vpwin.ini as one line and to the companion as one item.
+  if (std::string_view problem = UnsafeCharacterIn(DirInZip()); !problem.empty()) {
+    ShowMessage("The folder inside the zip holds " + std::string(problem) +
+                    ", which cannot be handed to the companion program.\nThe job was not started.",
+                DirInZip(), kMsgIconStop);
+    return false;
+  }
   // The names are relative to the folder of this moment, whatever the user opens meanwhile.
   const std::string workdir = w.workdir;
   const std::string zip_name = w.zipfile;

@@ -715,14 +715,13 @@ TEST_F(ZipJob, AFailedJobShowsTheCompanionsReason) {
   SetFileAttributesA(Zip("pack.zip").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-// A zip of `count` empty stored entries "f<n>.txt", written directly; `claimed` is the entry count
-// its end record states.
-void WriteStoredZip(const std::string& path, int count, int claimed) {
+// A zip of empty stored entries with exactly these names (any bytes), written directly; `claimed`
+// is the entry count its end record states.
+void WriteStoredZip(const std::string& path, const std::vector<std::string>& names, int claimed) {
   std::string local, central;
   auto put16 = [](std::string& s, uint32_t v) { s.push_back(char(v & 0xFF)), s.push_back(char(v >> 8 & 0xFF)); };
   auto put32 = [&](std::string& s, uint32_t v) { put16(s, v & 0xFFFF), put16(s, v >> 16); };
-  for (int i = 0; i < count; ++i) {
-    std::string name = "f" + std::to_string(i) + ".txt";
+  for (const std::string& name : names) {
     uint32_t offset = uint32_t(local.size());
     put32(local, 0x04034b50), put16(local, 10), put16(local, 0), put16(local, 0), put16(local, 0), put16(local, 0x21),
         put32(local, 0), put32(local, 0), put32(local, 0), put16(local, uint32_t(name.size())), put16(local, 0),
@@ -736,6 +735,13 @@ void WriteStoredZip(const std::string& path, int count, int claimed) {
   put32(end, 0x06054b50), put16(end, 0), put16(end, 0), put16(end, uint32_t(claimed)), put16(end, uint32_t(claimed)),
       put32(end, uint32_t(central.size())), put32(end, uint32_t(local.size())), put16(end, 0);
   std::ofstream(path, std::ios::binary) << local << central << end;
+}
+
+// `count` entries "f<n>.txt".
+void WriteStoredZip(const std::string& path, int count, int claimed) {
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i) names.push_back("f" + std::to_string(i) + ".txt");
+  WriteStoredZip(path, names, claimed);
 }
 
 TEST_F(ZipJob, AMiscountedDirectoryListsItsReadableRowsAndSaysSo) {
@@ -776,6 +782,46 @@ TEST_F(ZipJob, AClickDuringALongListingStartsNoSecondOne) {
   EXPECT_EQ(SendMessageW(app_.Control(IDC_CONTENTLIST), LB_GETCOUNT, 0, 0), kEntries);
   EXPECT_EQ(app_.SelectedItems(IDC_ZIPLIST), std::vector<std::string>{"zbig.zip"});
   EXPECT_EQ(app_.State(VPQ_BUSY), 0);
+}
+
+// Folder names from inside a zip never become options, list items or profile lines: a folder whose
+// name would add a key to vpwin.ini stops the job, and an entry under a folder holding '|' items is
+// not extracted for viewing.
+TEST_F(ZipJob, HostileFolderNamesStopTheJobAndWriteNothing) {
+  WriteStoredZip(Zip("hostile.zip"), {"x\r\nzopts=-d/b.txt", "run.bat|-o|-d|..|/b.txt"}, 2);
+  const std::string temp = TempFolder();
+  DeleteFileA((temp + "run.bat").c_str());
+  Start();
+  OpenZip("hostile.zip");
+  std::vector<std::string> rows = app_.ListItems(IDC_CONTENTLIST);
+  ASSERT_EQ(rows.size(), 2u);
+  for (const std::string& folder_row : rows) {
+    SCOPED_TRACE(folder_row);
+    ASSERT_TRUE(WaitFor([&] { return app_.ListItems(IDC_CONTENTLIST) == rows; }));
+    Click(IDC_CONTENTLIST, folder_row);
+    ASSERT_TRUE(WaitFor([&] { return Contains(app_.ListItems(IDC_CONTENTLIST), "b.txt"); }));
+    if (folder_row.find('|') != std::string::npos) {
+      Click(IDC_CONTENTLIST, "b.txt", LBN_DBLCLK);
+      auto box = app_.WaitMessageBox();
+      ASSERT_TRUE(box);
+      EXPECT_EQ(box->text, "This entry cannot be viewed from a temporary copy.");
+      app_.PressButton(box->hwnd, IDOK);
+    } else {
+      ASSERT_TRUE(app_.Select(IDC_CONTENTLIST, {"b.txt"}));
+      app_.Command(IDC_UNZIP);
+      auto box = app_.WaitMessageBox();
+      ASSERT_TRUE(box);
+      EXPECT_NE(box->text.find("control character"), std::string::npos) << box->text;
+      app_.PressButton(box->hwnd, IDOK);
+    }
+    EXPECT_EQ(app_.State(VPQ_JOB_RUNNING), 0);
+    // Back to the top through the row that leads up.
+    Click(IDC_CONTENTLIST, app_.ListItems(IDC_CONTENTLIST).front());
+  }
+  EXPECT_EQ(box_.ReadSetting("Paths", "zopts"), "<missing>") << "no key was added to vpwin.ini";
+  EXPECT_EQ(ReadFileText(box_.Ini()).find("zopts=-d"), std::string::npos);
+  EXPECT_FALSE(Exists(temp + "run.bat"));
+  EXPECT_EQ(ReadFileText(box_.Path("work\\b.txt")), "beta") << "nothing was unzipped";
 }
 
 }  // namespace
