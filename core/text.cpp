@@ -178,4 +178,25 @@ std::optional<StartFailure> CheckStartResult(intptr_t result, std::string_view s
       std::string(started)};
 }
 
+std::string StoredLineBreaks(std::string_view text) {
+  std::string s(text);
+  for (char& c : s)
+    if (c == '\r' || c == '\n') c = ';';
+  return s;
+}
+
+std::string ShownLineBreaks(std::string_view stored) {
+  std::string out;
+  out.reserve(stored.size());
+  for (size_t i = 0; i < stored.size(); ++i) {
+    if (stored[i] == ';' && i + 1 < stored.size() && stored[i + 1] == ';') {
+      out += "\r\n";
+      ++i;
+    } else {
+      out += stored[i];
+    }
+  }
+  return out;
+}
+
 }  // namespace vp

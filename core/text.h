@@ -69,4 +69,9 @@ struct StartFailure {
 };
 std::optional<StartFailure> CheckStartResult(intptr_t result, std::string_view started);
 
+// Stored form of a comment or description: every CR and every LF becomes ';'.
+std::string StoredLineBreaks(std::string_view text);
+// Shown form: every ";;" becomes CR LF, left to right.
+std::string ShownLineBreaks(std::string_view stored);
+
 }  // namespace vp

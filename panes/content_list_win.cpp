@@ -4,15 +4,14 @@
 
 #include "core/messages.h"
 #include "core/text.h"
+#include "panes/description_store.h"
 #include "store/profile_access_win.h"
-#include "zip/description_store.h"
 #include "zip/entry_details.h"
 
 namespace vp::panes {
 
 using zip::CancelFn;
 using zip::ContentRow;
-using zip::DescriptionStore;
 using zip::DirectoryListing;
 using zip::DirectoryRequest;
 namespace {
@@ -177,7 +176,7 @@ int ReadZipDirectory(HWND window, std::string_view zip_name, std::string_view zi
     size_t shown = FillContentList(list, listing, poll, pane);
     bool top_shown = shown == listing.rows.size() && !listing.top_row.empty();
     // Other programs read the comments of the rows there.
-    zip::RecordRowComments(descriptions, listing, shown, top_shown);
+    RecordRowComments(descriptions, listing, shown, top_shown);
   }
   // What went wrong is said once the rows that could be read are on screen.
   ShowNotices(listing);

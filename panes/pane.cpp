@@ -1,8 +1,11 @@
 #include "panes/pane.h"
 
+#include <algorithm>
+
 #include "core/messages.h"
 #include "core/text.h"
 #include "fileops/file_group.h"
+#include "panes/description_store.h"
 
 namespace vp::panes {
 
@@ -64,17 +67,26 @@ std::vector<const PaneRow*> Selection(const Pane& pane, const std::vector<size_t
   return rows;
 }
 
+void RecordRowComments(DescriptionStore& descriptions, const zip::DirectoryListing& listing, size_t shown,
+                       bool top_row_shown) {
+  std::vector<std::pair<size_t, std::string>> rows;
+  shown = std::min(shown, listing.rows.size());
+  for (size_t i = 0; i < shown; ++i)
+    if (listing.rows[i].entry_row) rows.emplace_back(i + (top_row_shown ? 1 : 0), listing.rows[i].comment);
+  descriptions.WriteRowComments(rows);
+}
+
 void ShowNotices(const zip::DirectoryListing& listing) {
   for (const zip::Notice& n : listing.notices) ShowMessage(n.text, n.caption, n.flags);
 }
 
 zip::DirectoryListing ListZipFolder(const zip::DirectoryRequest& req, zip::ListingFlags& flags,
-                                    zip::DescriptionStore* descriptions, const zip::RowKeyFn& row_key,
+                                    DescriptionStore* descriptions, const zip::RowKeyFn& row_key,
                                     const zip::CancelFn& cancel) {
   zip::DirectoryListing listing = zip::WalkZipDirectory(req, flags, descriptions, row_key, cancel);
   ShowNotices(listing);
   if (req.fill_list && descriptions && listing.result == 0)
-    zip::RecordRowComments(*descriptions, listing, listing.rows.size(), !listing.top_row.empty());
+    RecordRowComments(*descriptions, listing, listing.rows.size(), !listing.top_row.empty());
   return listing;
 }
 

@@ -50,11 +50,18 @@ bool NavigateToRow(std::string& dir_in_zip, const PaneRow& row, bool ctrl_down);
 // The rows at `indexes` (out-of-range indexes are skipped).
 std::vector<const PaneRow*> Selection(const Pane& pane, const std::vector<size_t>& indexes);
 
+class DescriptionStore;
+
+// Records the comments of the entry rows under the index each has in the list: `shown` rows of
+// listing.rows were put into the list, after the top folder row when `top_row_shown`.
+void RecordRowComments(DescriptionStore& descriptions, const zip::DirectoryListing& listing, size_t shown,
+                       bool top_row_shown);
+
 // The walk of a zip folder level with its results delivered: the notices shown (through the
 // message sink), the comments of the rows recorded in the description store (desctemp.ini, read
 // by other programs) when a list is filled.
 zip::DirectoryListing ListZipFolder(const zip::DirectoryRequest& req, zip::ListingFlags& flags,
-                                    zip::DescriptionStore* descriptions, const zip::RowKeyFn& row_key = {},
+                                    DescriptionStore* descriptions, const zip::RowKeyFn& row_key = {},
                                     const zip::CancelFn& cancel = {});
 // Shows the notices of a listing through the message sink.
 void ShowNotices(const zip::DirectoryListing& listing);

@@ -5,12 +5,13 @@
 
 #include <string>
 
+#include "store/profile_access.h"
 #include "store/settings.h"
-#include "zip/description_store.h"
+#include "zip/zip_listing.h"
 
 namespace vp {
 
-class WinProfileAccess : public zip::ProfileAccess {
+class WinProfileAccess : public ProfileAccess {
  public:
   std::string Read(std::string_view file, std::string_view section, std::string_view key) override {
     return ProfileText(file, section, key, "", zip::kCommentKept + 1);
@@ -21,7 +22,7 @@ class WinProfileAccess : public zip::ProfileAccess {
   }
   // One call for the whole section: a listing of many commented rows must not cost one profile
   // write (and one search of the section) per row.
-  bool ReplaceSection(std::string_view file, std::string_view section, const zip::ProfilePairs& pairs) override {
+  bool ReplaceSection(std::string_view file, std::string_view section, const ProfilePairs& pairs) override {
     if (pairs.empty()) return DeleteProfileSection(file, section);
     std::string block;
     for (const auto& [k, v] : pairs) {

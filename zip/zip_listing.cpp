@@ -6,7 +6,6 @@
 #include "core/messages.h"
 #include "core/name_match.h"
 #include "core/text.h"
-#include "zip/description_store.h"
 #include "zip/directory.h"
 #include "zip/entry_details.h"
 
@@ -107,7 +106,7 @@ std::string DefaultRowKey(std::string_view row) {
   return ToLowerAscii(row);
 }
 
-DirectoryListing WalkZipDirectory(const DirectoryRequest& req, ListingFlags& flags, DescriptionStore* descriptions,
+DirectoryListing WalkZipDirectory(const DirectoryRequest& req, ListingFlags& flags, CommentRecorder* descriptions,
                                   const RowKeyFn& row_key, const CancelFn& cancel) {
   DirectoryListing out;
   ReadingScope reading(flags);
@@ -202,15 +201,6 @@ DirectoryListing WalkZipDirectory(const DirectoryRequest& req, ListingFlags& fla
     if (!cur.empty() && !out.cancelled) out.top_row = "<" + cur + ">";
   }
   return out;
-}
-
-void RecordRowComments(DescriptionStore& descriptions, const DirectoryListing& listing, size_t shown,
-                       bool top_row_shown) {
-  std::vector<std::pair<size_t, std::string>> rows;
-  shown = std::min(shown, listing.rows.size());
-  for (size_t i = 0; i < shown; ++i)
-    if (listing.rows[i].entry_row) rows.emplace_back(i + (top_row_shown ? 1 : 0), listing.rows[i].comment);
-  descriptions.WriteRowComments(rows);
 }
 
 std::string DetailKeyOfRow(std::string_view row) {

@@ -12,7 +12,17 @@
 
 namespace vp::zip {
 
-class DescriptionStore;
+// Comments are kept to this many bytes.
+inline constexpr size_t kCommentKept = 4095;
+
+// Where the walk records the comments it meets (the description store of the panes).
+class CommentRecorder {
+ public:
+  virtual ~CommentRecorder() = default;
+  // The stored form of `comment`, which the comment field shows; recorded as the description of
+  // `name` when `record` is set and it is not empty.
+  virtual std::string RecordComment(std::string_view name, std::string_view comment, bool record) = 0;
+};
 
 // Listing styles; 0 is the folder view as well.
 inline constexpr char kStyleFolder = 'z';
@@ -83,13 +93,8 @@ std::string DefaultRowKey(std::string_view row);
 // The walk of the zip directory reader.  Messages go to listing.notices; comments go to
 // `descriptions` when given (descriptions in style 'u').  The detail table is cleared when a list
 // is filled and gets a row for every entry row.
-DirectoryListing WalkZipDirectory(const DirectoryRequest& req, ListingFlags& flags, DescriptionStore* descriptions,
+DirectoryListing WalkZipDirectory(const DirectoryRequest& req, ListingFlags& flags, CommentRecorder* descriptions,
                                   const RowKeyFn& row_key = {}, const CancelFn& cancel = {});
-
-// Records the comments of the entry rows under the index each has in the list: `shown` rows of
-// listing.rows were put into the list, after the top folder row when `top_row_shown`.
-void RecordRowComments(DescriptionStore& descriptions, const DirectoryListing& listing, size_t shown,
-                       bool top_row_shown);
 
 // The detail-table key of a content row: flat-view rows use '\' where the entry has '/'.
 std::string DetailKeyOfRow(std::string_view row);

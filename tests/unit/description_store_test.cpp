@@ -5,11 +5,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/text.h"
+#include "panes/description_store.h"
 #include "tools/desc/desc_args.h"
-#include "zip/description_store.h"
 #include "zip/u8path.h"
 
-namespace vp::zip {
+namespace vp::panes {
 namespace {
 
 namespace fs = std::filesystem;
@@ -21,7 +22,7 @@ class Descriptions : public ::testing::Test {
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-    profile_ = std::make_unique<IniFolderProfile>(U8String(dir_));
+    profile_ = std::make_unique<IniFolderProfile>(zip::U8String(dir_));
   }
   void TearDown() override { fs::remove_all(dir_); }
   std::string FileText(const char* name) {
@@ -118,4 +119,4 @@ TEST(DescCommandLine, FileIsTheRestOfTheLine) {
 }
 
 }  // namespace
-}  // namespace vp::zip
+}  // namespace vp::panes

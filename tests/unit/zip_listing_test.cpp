@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/messages.h"
+#include "panes/description_store.h"
 #include "panes/pane.h"
-#include "zip/description_store.h"
 #include "zip/entry_details.h"
 #include "zip/records.h"
 #include "zip/u8path.h"
@@ -62,7 +62,7 @@ class ZipListing : public ::testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     profile_ = std::make_unique<IniFolderProfile>(Folder());
-    store_ = std::make_unique<DescriptionStore>(*profile_);
+    store_ = std::make_unique<panes::DescriptionStore>(*profile_);
     ClearRecordedMessages();
   }
   void TearDown() override { fs::remove_all(dir_); }
@@ -96,7 +96,7 @@ class ZipListing : public ::testing::Test {
   fs::path dir_;
   ListingFlags flags_;
   std::unique_ptr<IniFolderProfile> profile_;
-  std::unique_ptr<DescriptionStore> store_;
+  std::unique_ptr<panes::DescriptionStore> store_;
 };
 
 // The same tree made by three writers, and with a self-extractor stub in front (offsets left as

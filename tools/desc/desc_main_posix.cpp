@@ -7,9 +7,9 @@
 #include <iterator>
 #include <string>
 
+#include "panes/description_store.h"
 #include "tools/desc/desc_args.h"
 #include "tools/host_posix.h"
-#include "zip/description_store.h"
 
 int main(int argc, char** argv) {
   std::string tail;
@@ -19,13 +19,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: desc [-a] <file>   (a new description on standard input replaces the old)\n");
     return 2;
   }
-  vp::zip::IniFolderProfile profile(vp::tools::PosixProfileFolder());
-  vp::zip::DescriptionStore store(profile);
+  vp::IniFolderProfile profile(vp::tools::PosixProfileFolder());
+  vp::panes::DescriptionStore store(profile);
   if (!isatty(0)) {
     std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     if (!store.SetDescription(file, text)) {
-      std::fprintf(stderr, "desc: cannot write %s\n", profile.PathOf(vp::zip::kDescFile).c_str());
+      std::fprintf(stderr, "desc: cannot write %s\n", profile.PathOf(vp::panes::kDescFile).c_str());
       return 1;
     }
   }

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "core/messages.h"
+#include "panes/description_store.h"
 #include "platform/win32/message_box.h"
-#include "tools/desc/desc_args.h"
-#include "zip/description_store.h"
 #include "store/profile_access_win.h"
+#include "tools/desc/desc_args.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ struct Editor {
 // Written before the window goes, so whoever becomes active next already reads the new text.
 bool WriteDescription(const Editor& ed) {
   vp::WinProfileAccess profile;
-  return vp::zip::DescriptionStore(profile).SetDescription(ed.file, ed.text);
+  return vp::panes::DescriptionStore(profile).SetDescription(ed.file, ed.text);
 }
 
 void AddChild(HWND parent, const wchar_t* cls, const std::wstring& text, DWORD style, int x, int y, int w, int h,
@@ -138,7 +138,7 @@ int WINAPI WinMain(HINSTANCE inst, HINSTANCE, LPSTR, int show) {
     return 1;
   }
   vp::WinProfileAccess profile;
-  vp::zip::DescriptionStore store(profile);
+  vp::panes::DescriptionStore store(profile);
   ed.text = store.Description(ed.file);
   if (!RunEditor(inst, show, ed)) return 0;
   return ed.written ? 0 : 1;

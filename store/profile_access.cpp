@@ -1,11 +1,11 @@
-#include "zip/description_store.h"
+#include "store/profile_access.h"
 
-#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
-#include "zip/file_io.h"
-
-namespace vp::zip {
+namespace vp {
 namespace {
 
 std::string LowerAscii(std::string_view s) {
@@ -22,10 +22,11 @@ std::string_view Trim(std::string_view s) {
 }
 
 std::vector<std::string> ReadLines(const std::string& path) {
-  std::vector<uint8_t> data;
   std::vector<std::string> lines;
-  if (!ReadWholeFile(path, data)) return lines;
-  std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+  std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
+  if (!in) return lines;
+  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string_view text(data);
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   for (size_t i = 0; i < text.size();) {
     size_t j = text.find('\n', i);
@@ -41,8 +42,10 @@ std::vector<std::string> ReadLines(const std::string& path) {
 bool WriteLines(const std::string& path, const std::vector<std::string>& lines) {
   std::string out;
   for (const std::string& l : lines) out += l + "\r\n";
-  File f = File::Open(path, "wb");
-  return f && f.Write(out.data(), out.size()) && f.Close();
+  std::ofstream f(std::filesystem::u8path(path), std::ios::binary | std::ios::trunc);
+  f.write(out.data(), std::streamsize(out.size()));
+  f.close();
+  return bool(f);
 }
 
 // "[name]" -> name, or nullopt for other lines.
@@ -153,73 +156,4 @@ bool IniFolderProfile::ReplaceSection(std::string_view file, std::string_view se
   return WriteLines(path, lines);
 }
 
-std::string DescriptionKey(std::string_view name) {
-  size_t cut = name.find_last_of("/\\");
-  if (cut != std::string_view::npos) name.remove_prefix(cut + 1);
-  std::string key(name);
-  for (char& c : key)
-    if (c >= 'a' && c <= 'z') c = char(c - ('a' - 'A'));
-  return key;
-}
-
-std::string StoredLineBreaks(std::string_view text) {
-  std::string s(text);
-  for (char& c : s)
-    if (c == '\r' || c == '\n') c = ';';
-  return s;
-}
-
-std::string ShownLineBreaks(std::string_view stored) {
-  std::string out;
-  out.reserve(stored.size());
-  for (size_t i = 0; i < stored.size(); ++i) {
-    if (stored[i] == ';' && i + 1 < stored.size() && stored[i + 1] == ';') {
-      out += "\r\n";
-      ++i;
-    } else {
-      out += stored[i];
-    }
-  }
-  return out;
-}
-
-std::string DescriptionStore::ShownDescription(std::string_view name) {
-  std::string stored = profile_.Read(kDescFile, kDescSection, DescriptionKey(name));
-  if (stored.size() > kDescriptionShown) {
-    size_t cut = kDescriptionShown;
-    while (cut > 0 && (uint8_t(stored[cut]) & 0xC0) == 0x80) --cut;
-    stored.resize(cut);
-  }
-  return ShownLineBreaks(stored);
-}
-
-std::string DescriptionStore::Description(std::string_view name) {
-  return ShownLineBreaks(profile_.Read(kDescFile, kDescSection, DescriptionKey(name)));
-}
-
-bool DescriptionStore::SetDescription(std::string_view name, std::string_view text) {
-  std::string key = DescriptionKey(name);
-  if (key.empty()) return false;
-  std::string stored = StoredLineBreaks(text);
-  if (stored.empty()) return profile_.Write(kDescFile, kDescSection, key, std::nullopt);
-  return profile_.Write(kDescFile, kDescSection, key, stored);
-}
-
-std::string DescriptionStore::RecordComment(std::string_view name, std::string_view comment, bool record) {
-  std::string stored = StoredLineBreaks(comment);
-  if (record && !stored.empty()) profile_.Write(kDescFile, kDescSection, DescriptionKey(name), stored);
-  return stored;
-}
-
-bool DescriptionStore::WriteRowComments(const std::vector<std::pair<size_t, std::string>>& rows) {
-  ProfilePairs pairs;
-  for (const auto& [index, comment] : rows)
-    if (!comment.empty()) pairs.emplace_back("file" + std::to_string(index), StoredLineBreaks(comment));
-  return profile_.ReplaceSection(kDescTempFile, kZipCommentsSection, pairs);
-}
-
-std::string DescriptionStore::RowComment(size_t index) {
-  return profile_.Read(kDescTempFile, kZipCommentsSection, "file" + std::to_string(index));
-}
-
-}  // namespace vp::zip
+}  // namespace vp
