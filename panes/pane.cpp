@@ -43,7 +43,8 @@ std::vector<PaneRow> ContentRows(const zip::DirectoryListing& listing, bool with
   if (with_top_row && !listing.top_row.empty())
     rows.push_back({RowKind::Parent, listing.top_row.substr(1, listing.top_row.size() - 2), listing.top_row, {}, {}});
   for (const zip::ContentRow& r : listing.rows)
-    rows.push_back({r.entry_row ? RowKind::Entry : RowKind::EntryFolder, r.path, r.text, r.detail, r.comment});
+    rows.push_back(
+        {r.entry_row ? RowKind::Entry : RowKind::EntryFolder, r.path, r.text, r.detail, r.comment, r.refused});
   return rows;
 }
 

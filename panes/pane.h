@@ -23,10 +23,11 @@ enum class RowKind {
 
 struct PaneRow {
   RowKind kind = RowKind::File;
-  std::string name;     // on disk: the file or folder name; in a zip: the entry's or folder's path
-  std::string text;     // what the list shows
-  std::string detail;   // entries: the detail row
-  std::string comment;  // entries: the comment, in its stored one-line form
+  std::string name;      // on disk: the file or folder name; in a zip: the entry's or folder's path
+  std::string text;      // what the list shows
+  std::string detail;    // entries: the detail row
+  std::string comment;   // entries: the comment, in its stored one-line form
+  bool refused = false;  // entries whose name would leave the target folder
 };
 
 struct Pane {

@@ -8,6 +8,7 @@
 #include "core/text.h"
 #include "zip/directory.h"
 #include "zip/entry_details.h"
+#include "zip/path_safety.h"
 
 namespace vp::zip {
 namespace {
@@ -61,10 +62,32 @@ void SortRows(std::vector<ContentRow>& rows, const RowKeyFn& row_key) {
   rows = std::move(sorted);
 }
 
-// Rows of one entry in the folder views.  Returns the row's name (the lower-cased base name)
-// when the entry gets a row of its own.
-std::optional<std::string> FolderViewRows(std::string_view name, std::string_view cur, DirectoryListing& out,
-                                          std::unordered_set<std::string>& folder_rows, ListingFlags& flags) {
+// Whether a name may differ from its form on disk: a component that is empty, starts with '.' or
+// ends in a dot or blank, a backslash, a ':', a control character.  Most names are plain.
+bool NeedsPathCheck(std::string_view name) {
+  if (name.empty() || name[0] == '/') return true;
+  bool component_start = true;
+  for (size_t i = 0; i < name.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(name[i]);
+    if (c < 0x20 || c == '\\' || c == ':') return true;
+    if (c == '/') {
+      if (component_start && i + 1 < name.size()) return true;  // "a//b"
+      if (i > 0 && (name[i - 1] == '.' || name[i - 1] == ' ')) return true;
+      component_start = true;
+      continue;
+    }
+    if (component_start && c == '.') return true;
+    component_start = false;
+  }
+  return name.back() == '.' || name.back() == ' ';
+}
+
+// Rows of one entry in the folder views; `name` is the entry's path as extraction writes it,
+// `stored` its name in the zip.  Returns the row's name (the lower-cased base name) when the entry
+// gets a row of its own.
+std::optional<std::string> FolderViewRows(std::string_view name, std::string_view stored, std::string_view cur,
+                                          DirectoryListing& out, std::unordered_set<std::string>& folder_rows,
+                                          ListingFlags& flags) {
   if (name.empty() || name.back() == '/') return std::nullopt;
   size_t slash = name.rfind('/');
   std::string_view folder = slash == std::string_view::npos ? std::string_view() : name.substr(0, slash);
@@ -82,7 +105,7 @@ std::optional<std::string> FolderViewRows(std::string_view name, std::string_vie
     }
   }
   if (!EqualsNoCase(folder, cur)) return std::nullopt;
-  out.rows.push_back(ContentRow{std::string(base), {}, true, std::string(name), {}});
+  out.rows.push_back(ContentRow{std::string(base), {}, true, std::string(stored), {}});
   std::string lower = ToLowerAscii(base);
   if (LooksLikeZip(lower)) flags.contains_zips = true;
   return lower;
@@ -158,7 +181,19 @@ DirectoryListing WalkZipDirectory(const DirectoryRequest& req, ListingFlags& fla
       out.result = 1;
       return out;
     }
-    if (req.style == kStyleCollect && name.compare(0, cur.size(), cur) == 0) {
+    // Rows show where extraction puts an entry: "./" and empty components dropped; a name that
+    // would leave the target folder is listed as it is stored, marked, and never as a folder.
+    std::string placed;
+    std::string refused;
+    if (NeedsPathCheck(name)) {
+      SafePath safe = CheckEntryPath(name);
+      if (safe.ok)
+        placed = safe.relative + (name.back() == '/' || name.back() == '\\' ? "/" : "");
+      else
+        refused = safe.reason;
+    }
+    const std::string& at = placed.empty() ? name : placed;
+    if (req.style == kStyleCollect && refused.empty() && at.compare(0, cur.size(), cur) == 0) {
       if (!out.output.empty() && out.output.back() != '|') out.output += '|';
       out.output += name;
     }
@@ -170,11 +205,17 @@ DirectoryListing WalkZipDirectory(const DirectoryRequest& req, ListingFlags& fla
         else if (EqualsNoCase(name, "setup.exe"))
           out.output = "setup.exe";
       }
-      if (flat) {
-        out.rows.push_back(ContentRow{name, {}, true, name, {}});
-        row_name = name;
+      if (!refused.empty()) {
+        // At the top level (and in the flat view) only, not in every folder.
+        if (flat || cur.empty()) {
+          out.rows.push_back(ContentRow{name + " (refused: " + refused + ")", {}, true, name, {}, true});
+          row_name = out.rows.back().text;
+        }
+      } else if (flat) {
+        out.rows.push_back(ContentRow{at, {}, true, name, {}});
+        row_name = at;
       } else {
-        row_name = FolderViewRows(name, cur, out, folder_rows, flags);
+        row_name = FolderViewRows(at, name, cur, out, folder_rows, flags);
       }
       if (row_name) {
         std::string detail = FormatDetailRow(*row_name, e.dos_date, e.dos_time, e.size, e.compressed_size);

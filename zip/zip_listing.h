@@ -58,6 +58,7 @@ struct ContentRow {
   bool entry_row = false;  // the row of an entry (not a folder row)
   std::string path;        // the entry's name in the zip; for a folder row the folder's path
   std::string detail;      // entry rows: the detail row
+  bool refused = false;    // the entry's name would leave the target folder: it is never extracted
 };
 
 // A message of a read, for the user.

@@ -278,6 +278,10 @@ void OnContentDoubleClick(HWND hwnd) {
   const panes::Pane& pane = panes::ContentPane();
   const panes::PaneRow* row = panes::RowAt(list, pane, int(SendMessageA(list, LB_GETCARETINDEX, 0, 0)));
   if (!row || row->kind != panes::RowKind::Entry || pane.zip != Main().zipfile) return;
+  if (row->refused) {
+    ShowMessage("This entry cannot be viewed from a temporary copy.", row->name, kMsgIconExclamation);
+    return;
+  }
   jobs::ViewEntry(hwnd, row->name);
 }
 

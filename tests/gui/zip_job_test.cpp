@@ -824,5 +824,34 @@ TEST_F(ZipJob, HostileFolderNamesStopTheJobAndWriteNothing) {
   EXPECT_EQ(ReadFileText(box_.Path("work\\b.txt")), "beta") << "nothing was unzipped";
 }
 
+// A hostile archive shows its entries as what they are, and unzipping all of it writes nothing
+// outside the working folder: the companion's refusals reach the user.
+TEST_F(ZipJob, AHostileArchiveListsItsNamesAndWritesNothingOutside) {
+  WriteStoredZip(Zip("evil.zip"), {"../evil1.txt", "C:/evil4.txt", "a/../../evil2.txt", "./d.txt"}, 4);
+  DeleteFileA("C:\\evil4.txt");
+  Start();
+  OpenZip("evil.zip");
+  const std::vector<std::string> rows = app_.ListItems(IDC_CONTENTLIST);
+  EXPECT_EQ(rows, (std::vector<std::string>{"../evil1.txt (refused: \"..\" component in path)",
+                                            "a/../../evil2.txt (refused: \"..\" component in path)",
+                                            "C:/evil4.txt (refused: drive letter in path)", "d.txt"}));
+  // A refused row is no way anywhere: clicking it leaves the zip's top folder as it is.
+  Click(IDC_CONTENTLIST, rows.front());
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(app_.ListItems(IDC_CONTENTLIST), rows);
+  ASSERT_TRUE(app_.Select(IDC_CONTENTLIST, rows));
+  app_.Command(IDC_UNZIP);
+  auto box = app_.WaitMessageBox(60s);
+  ASSERT_TRUE(box) << "the refusals are reported";
+  EXPECT_EQ(box->caption, "Unzip - evil.zip");
+  EXPECT_EQ(box->text, box_.ReadSetting("Paths", "Error"));
+  app_.PressButton(box->hwnd, IDOK);
+  EXPECT_TRUE(WaitFor([&] { return app_.State(VPQ_BUSY) == 0; }));
+  EXPECT_TRUE(Exists(box_.Work() + "\\d.txt")) << "the safe entry is extracted";
+  for (const std::string& outside : {box_.Path("evil1.txt"), box_.Root() + "\\..\\evil2.txt", box_.Path("evil2.txt"),
+                                     std::string("C:\\evil4.txt"), box_.Work() + "\\evil1.txt"})
+    EXPECT_FALSE(Exists(outside)) << outside;
+}
+
 }  // namespace
 }  // namespace vpt

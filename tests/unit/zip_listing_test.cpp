@@ -182,7 +182,7 @@ TEST_F(ZipListing, SelectingFolderRowsWalksDownAndTheTopRowWalksUp) {
 // Rows are what they are, whatever their text looks like: a folder named "<x>" or an entry named
 // like the row that leads up is never read back from its text.
 TEST_F(ZipListing, RowsKeepTheirKindWhateverTheirText) {
-  Write("odd.zip", BuildZip({{"<..>"}, {"<C:>/f.txt"}, {"plain.txt"}}));
+  Write("odd.zip", BuildZip({{"<..>"}, {"<x>/f.txt"}, {"plain.txt"}}));
   auto rows = panes::ContentRows(ListBuilt("odd.zip"), true);
   auto row = [&](const std::string& text) {
     for (const panes::PaneRow& r : rows)
@@ -192,12 +192,51 @@ TEST_F(ZipListing, RowsKeepTheirKindWhateverTheirText) {
   };
   EXPECT_EQ(row("<..>").kind, panes::RowKind::Entry);
   EXPECT_EQ(row("<..>").name, "<..>");
-  EXPECT_EQ(row("<<C:>>").kind, panes::RowKind::EntryFolder);
-  EXPECT_EQ(row("<<C:>>").name, "<C:>");
+  EXPECT_EQ(row("<<x>>").kind, panes::RowKind::EntryFolder);
+  EXPECT_EQ(row("<<x>>").name, "<x>");
   std::string cur;
   EXPECT_FALSE(panes::NavigateToRow(cur, row("<..>"), false)) << "an entry is no way up";
-  EXPECT_TRUE(panes::NavigateToRow(cur, row("<<C:>>"), false));
-  EXPECT_EQ(cur, "<C:>");
+  EXPECT_TRUE(panes::NavigateToRow(cur, row("<<x>>"), false));
+  EXPECT_EQ(cur, "<x>");
+}
+
+// Entries show where extraction would put them: "./" and empty components dropped; names that
+// would leave the target folder listed as stored, marked, never as a way up or a drive folder.
+TEST_F(ZipListing, UnsafeAndOddNamesShowAsWhatTheyAre) {
+  using Rows = std::vector<std::string>;
+  Write("odd.zip", BuildZip({{"../evil1.txt"},
+                             {"C:/evil4.txt"},
+                             {"a/../../evil2.txt"},
+                             {"./b/c.txt"},
+                             {"./d.txt"},
+                             {"e//f.txt"},
+                             {"plain.txt"}}));
+  DirectoryListing top = ListBuilt("odd.zip");
+  EXPECT_EQ(Texts(top), (Rows{"../evil1.txt (refused: \"..\" component in path)", "<b>", "<e>",
+                              "a/../../evil2.txt (refused: \"..\" component in path)",
+                              "C:/evil4.txt (refused: drive letter in path)", "d.txt", "plain.txt"}));
+  auto rows = panes::ContentRows(top, true);
+  for (const panes::PaneRow& r : rows) {
+    SCOPED_TRACE(r.text);
+    EXPECT_NE(r.kind, panes::RowKind::Parent);
+    if (r.text.find("refused") != std::string::npos) {
+      EXPECT_TRUE(r.refused);
+      EXPECT_EQ(r.kind, panes::RowKind::Entry);
+    }
+    if (r.text == "d.txt") EXPECT_EQ(r.name, "./d.txt") << "jobs name the entry as stored";
+  }
+  EXPECT_EQ(Texts(ListBuilt("odd.zip", 0, "b")), (Rows{"<b>", "c.txt"}));
+  EXPECT_EQ(Texts(ListBuilt("odd.zip", 0, "e")), (Rows{"<e>", "f.txt"}));
+  // A folder row stands for the stored names below it; refused ones never.
+  DirectoryRequest r;
+  r.zip_folder = Folder();
+  r.zip_name = "odd.zip";
+  r.style = kStyleCollect;
+  r.dir_in_zip = "b/";
+  r.want_output = true;
+  EXPECT_EQ(panes::ListZipFolder(r, flags_, nullptr).output, "./b/c.txt");
+  r.dir_in_zip = "";
+  EXPECT_EQ(panes::ListZipFolder(r, flags_, nullptr).output, "./b/c.txt|./d.txt|e//f.txt|plain.txt");
 }
 
 TEST_F(ZipListing, DetailRowsOfTheListedEntries) {
