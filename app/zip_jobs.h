@@ -26,7 +26,8 @@ struct JobState {
   std::string temp_file;
   int run_kind = 0;  // 0 document, 1 program with its whole zip, 2 program alone
   std::string fingerprint;
-  std::string view_zip;  // full path of the zip the entry came from
+  std::string view_zip;   // full path of the zip the entry came from
+  std::string view_path;  // the temp file's path below the temporary unzip folder
   // Install helper.
   std::string install_program;
   std::string last_zip_asked;

@@ -20,6 +20,7 @@
 #include "platform/win32/files.h"
 #include "resources/resource_ids.h"
 #include "store/settings.h"
+#include "zip/path_safety.h"
 
 namespace vp::jobs {
 namespace {
@@ -121,7 +122,17 @@ void ViewEntry(HWND hwnd, const std::string& entry) {
     ShowMessage("This entry cannot be viewed from a temporary copy.", name, kMsgIconExclamation);
     return;
   }
-  job.temp_file = JoinPath(folder, name);
+  zip::SafePath safe = zip::CheckEntryPath(entry);
+  if (!safe.ok) {
+    ShowMessage("This entry cannot be viewed from a temporary copy.", name, kMsgIconExclamation);
+    return;
+  }
+  // A document lands under its path in the zip, so that only this very entry is written back.
+  const bool program = EndsWithNoCase(name, ".exe");
+  job.view_path = program ? name : safe.relative;
+  for (char& c : job.view_path)
+    if (c == '/') c = '\\';
+  job.temp_file = JoinPath(folder, job.view_path);
   // A copy left from an earlier view would keep unzip from writing the entry; it goes first.
   if (FileExists(job.temp_file)) {
     SetFileAttributesA(job.temp_file.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -131,9 +142,10 @@ void ViewEntry(HWND hwnd, const std::string& entry) {
   job.view_pending = true;
   job.view_opened = false;
   job.view_zip = ZipPath();
-  std::string args = "-j|" + job.view_zip + "|" + entry;
+  std::string args = job.view_zip + "|" + entry;
   job.run_kind = 0;
-  if (EndsWithNoCase(name, ".exe")) {
+  if (program) {
+    args = "-j|" + args;
     if (ShowMessage("Temporarily unzip entire context for above program?", job.temp_file, kMsgYesNo) == kAnswerYes) {
       // Quoted: a single path is not a '|' list and is split at blanks otherwise.
       args = "\"" + job.view_zip + "\"";
@@ -176,8 +188,12 @@ void WriteBackCheck(HWND hwnd) {
                 : "The above file has changed after you viewed it.  Do you want to update it in the .zip "
                   "file?";
     if (ShowMessage(question, job.temp_file, kMsgYesNo | kMsgIconQuestion) == kAnswerYes) {
-      std::string args = std::string("-") + (program ? "uj" : "fj") + "|" + job.view_zip;
-      StartCompanion(hwnd, JobKind::Update, args, FolderOf(job.temp_file));
+      if (program) {
+        StartCompanion(hwnd, JobKind::Update, "-uj|" + job.view_zip, FolderOf(job.temp_file));
+      } else {
+        // The viewed entry alone, by its path: no other entry of this or another zip is touched.
+        StartCompanion(hwnd, JobKind::Update, "-f|" + job.view_zip + "|" + job.view_path, TempUnzipFolder());
+      }
       return;
     }
   }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <map>
 #include <set>
 #include <thread>
 #include <vector>
@@ -455,6 +456,34 @@ TEST_F(ZipJob, ViewAnEntryChangeItAndWriteItBack) {
   ASSERT_NE(a, entries.end());
   EXPECT_EQ(a->size, std::string("alpha changed").size());
   EXPECT_EQ(entries.size(), 2u);
+}
+
+// Writing a viewed entry back changes that entry alone, not another of the same name.
+TEST_F(ZipJob, WriteBackChangesOnlyTheViewedEntry) {
+  box_.MakeFolder("work\\src");
+  box_.WriteFile("work\\docs\\readme.txt", "docs text");
+  box_.WriteFile("work\\src\\readme.txt", "src text");
+  MakeOld(box_.Path("work\\docs\\readme.txt"));
+  MakeOld(box_.Path("work\\src\\readme.txt"));
+  ASSERT_TRUE(MakeZip(box_.Work(), "-q " + Zip("two.zip") + " docs\\readme.txt src\\readme.txt"));
+  std::string temp_file = TempFolder() + "~tmpunzp\\docs\\readme.txt";
+  Start();
+  OpenZip("two.zip");
+  Click(IDC_CONTENTLIST, "<docs>");
+  ASSERT_TRUE(WaitFor([&] { return Contains(app_.ListItems(IDC_CONTENTLIST), "readme.txt"); }));
+  Click(IDC_CONTENTLIST, "readme.txt", LBN_DBLCLK);
+  ASSERT_TRUE(WaitFor([&] { return ReadFileText(temp_file) == "docs text"; }, 20s)) << OpenBox();
+  ASSERT_TRUE(WaitFor([] { return FindWindowA("Notepad", nullptr) != nullptr; }, 20s));
+  { std::ofstream(temp_file, std::ios::binary | std::ios::app) << " changed"; }
+  ComeBackFrom(FindWindowA("Notepad", nullptr));
+  MessageBoxInfo ask = Box(temp_file);
+  ASSERT_TRUE(app_.PressButton(ask.hwnd, IDYES));
+  FinishJob();
+  std::map<std::string, uint32_t> sizes;
+  for (const Entry& e : ZipEntries(Zip("two.zip"))) sizes[e.name] = e.size;
+  EXPECT_EQ(sizes["docs/readme.txt"], std::string("docs text changed").size());
+  EXPECT_EQ(sizes["src/readme.txt"], std::string("src text").size()) << "the other readme.txt is left alone";
+  EXPECT_EQ(sizes.size(), 2u);
 }
 
 TEST_F(ZipJob, RunAProgramEntryWithItsWholeZipThenCleanUp) {
