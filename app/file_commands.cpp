@@ -12,9 +12,9 @@
 #include "app/gen_dialog.h"
 #include "app/listing/listing.h"
 #include "app/main_window.h"
-#include "app/zip_jobs.h"
 #include "app/model/shell_model.h"
 #include "app/new_dir_dialog.h"
+#include "app/zip_jobs.h"
 #include "core/file_date.h"
 #include "core/messages.h"
 #include "core/text.h"
@@ -144,27 +144,27 @@ void DeleteFiles(HWND hwnd, int list_id, const std::string& folder) {
   EnterBusy();
   const bool same_folder = EqualsNoCase(w.workdir, w.zipdir);
   bool zip_deleted = false;
-  GroupReader reader(group);
-  for (;;) {
-    Token t = reader.Next();
-    if (t.item.empty() || Busy().cancel) break;
-    switch (ClassifyItem(t.item)) {
+  // Items are exact names: disk names hold no '|', and nothing is trimmed off them.
+  for (const std::string& item : SplitNames(group)) {
+    if (item.empty()) continue;
+    if (Busy().cancel) break;
+    switch (ClassifyItem(item)) {
       case ItemKind::Subfolder:
         s.cancelled = false;
-        WalkFolder(s, JoinPath(folder, SubfolderName(t.item)), "*.*", "", WalkMode::Move);
+        WalkFolder(s, JoinPath(folder, SubfolderName(item)), "*.*", "", WalkMode::Move);
         break;
       case ItemKind::File: {
-        std::string path = JoinPath(folder, t.item);
+        std::string path = JoinPath(folder, item);
         SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
         DeleteFileA(path.c_str());
-        if (EqualsNoCase(t.item, w.zipfile)) zip_deleted = true;
+        if (EqualsNoCase(item, w.zipfile)) zip_deleted = true;
         break;
       }
       default:
         continue;
     }
-    RemoveRow(list, t.item);
-    if (same_folder) RemoveRow(GetDlgItem(hwnd, list_id == IDC_FILELIST ? IDC_ZIPLIST : IDC_FILELIST), t.item);
+    RemoveRow(list, item);
+    if (same_folder) RemoveRow(GetDlgItem(hwnd, list_id == IDC_FILELIST ? IDC_ZIPLIST : IDC_FILELIST), item);
     PumpMessages();
   }
   if (Busy().busy) LeaveBusy();

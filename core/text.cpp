@@ -53,6 +53,18 @@ std::vector<std::string> SplitList(std::string_view list, std::string_view delim
   return out;
 }
 
+std::vector<std::string> SplitNames(std::string_view list, char sep) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find(sep, start);
+    if (end == std::string_view::npos) end = list.size();
+    if (end > start) out.emplace_back(list.substr(start, end - start));
+    start = end + 1;
+  }
+  return out;
+}
+
 std::string JoinList(const std::vector<std::string>& items, char sep) {
   std::string out;
   for (size_t i = 0; i < items.size(); ++i) {

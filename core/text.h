@@ -29,6 +29,9 @@ Token NextToken(std::string& text, std::string_view delimiters = "|");
 // Splits a '|' list with the token reader's rules (empty items are skipped).
 std::vector<std::string> SplitList(std::string_view list, std::string_view delimiters = "|");
 std::string JoinList(const std::vector<std::string>& items, char sep = '|');
+// The items between the separators, exactly as they are (names: nothing trimmed, no quotes read);
+// empty items are left out.
+std::vector<std::string> SplitNames(std::string_view list, char sep = '|');
 
 bool EqualsNoCase(std::string_view a, std::string_view b);
 bool StartsWithNoCase(std::string_view s, std::string_view prefix);

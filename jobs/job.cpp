@@ -65,7 +65,7 @@ std::string StoredSelection(const std::vector<JobItem>& items) {
 
 std::vector<JobItem> ItemsOfStoredSelection(std::string_view text) {
   std::vector<JobItem> items;
-  for (std::string& part : SplitList(text, "|")) {
+  for (std::string& part : SplitNames(text)) {
     if (part.empty()) continue;
     if (part[0] == '*') {
       items.push_back({JobItemKind::FolderInZip, part.substr(1)});

@@ -292,7 +292,7 @@ std::vector<std::string> SelectedEntryPaths(HWND hwnd) {
       hooks.dir_in_zip = row->name + "/";
       std::string names;
       panes::ReadZipDirectory(hwnd, w.zipfile, w.zipdir, 0, 'x', &names, "", hooks);
-      for (std::string& name : SplitList(names, "|")) entries.push_back(std::move(name));
+      for (std::string& name : SplitNames(names)) entries.push_back(std::move(name));
     }
   }
   return entries;

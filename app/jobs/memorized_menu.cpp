@@ -62,7 +62,7 @@ void Replay(HWND hwnd, int slot) {
   SetWorkingFolder(tx.workdir);
   SendDlgItemMessageA(hwnd, IDC_CONTENTLIST, LB_RESETCONTENT, 0, 0);
   HWND files = GetDlgItem(hwnd, IDC_FILELIST);
-  for (const std::string& name : SplitList(tx.sel, "|")) {
+  for (const std::string& name : SplitNames(tx.sel)) {
     // The zip-folder item names where the files went, not a file.
     if (name.empty() || name[0] == '*') continue;
     LRESULT index = FindExactRow(files, name);

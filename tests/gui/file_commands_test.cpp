@@ -96,6 +96,22 @@ TEST_F(FileCommands, DeleteFilesAndFoldersThroughEachQuestion) {
   EXPECT_FALSE(Contains(rows, "b.txt"));
 }
 
+// A selected name is the whole name: nothing in front of it is read as a separator or a blank.
+TEST_F(FileCommands, DeleteTakesNamesAsTheyAre) {
+  for (const char* name : {",foo.txt", "foo.txt", " bar.txt", "bar.txt"}) box_.WriteFile(std::string("work\\") + name);
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(app_.Select(IDC_FILELIST, {",foo.txt", " bar.txt"}));
+  app_.Command(IDC_DELETE);
+  auto dlg = app_.WaitDialog("WARNING: Deletion by this method does NOT allow recycle!");
+  ASSERT_TRUE(dlg);
+  app_.PressButton(dlg->hwnd, IDOK);
+  ASSERT_TRUE(WaitNoDialog());
+  EXPECT_FALSE(PathExists(work(",foo.txt")));
+  EXPECT_FALSE(PathExists(work(" bar.txt")));
+  EXPECT_TRUE(PathExists(work("foo.txt")));
+  EXPECT_TRUE(PathExists(work("bar.txt")));
+}
+
 TEST_F(FileCommands, DeleteWithNothingSelectedOffersTheEmptyFolderItself) {
   box_.MakeFolder("work\\empty");
   box_.RememberFolders(box_.Path("zips"), work("empty"));

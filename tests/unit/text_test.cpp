@@ -115,5 +115,14 @@ TEST(StartResult, Table) {
   EXPECT_EQ(f->text.rfind("Executable invalid or not found.", 0), 0u);
 }
 
+TEST(SplitNamesTest, ItemsAreExactNames) {
+  EXPECT_EQ(SplitNames(",foo.txt| bar.txt|\tx|\"q\"|"),
+            (std::vector<std::string>{",foo.txt", " bar.txt", "\tx", "\"q\""}));
+  EXPECT_EQ(SplitNames("||a||b"), (std::vector<std::string>{"a", "b"}));
+  EXPECT_TRUE(SplitNames("").empty());
+  // The token reader's list split trims what a name may begin with.
+  EXPECT_EQ(SplitList(",foo.txt| bar.txt"), (std::vector<std::string>{"foo.txt", "bar.txt"}));
+}
+
 }  // namespace
 }  // namespace vp
