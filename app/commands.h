@@ -47,6 +47,8 @@ HWND ProgressDialog();  // null when no copy runs
 
 // file_commands.cpp
 void OnDelete(HWND hwnd, int id, int code);
+// Deletes the selected files of the left list (Remove item outside zip mode).
+void DeleteLeftListFiles(HWND hwnd);
 void OnRemoveFolder(HWND hwnd, int id, int code);
 void OnRename(HWND hwnd, int id, int code);
 void OnSaveAs(HWND hwnd, int id, int code);

@@ -252,6 +252,10 @@ bool SetAllFileTimes(const std::string& path, const DateFields& utc, bool& opene
 
 }  // namespace
 
+void DeleteLeftListFiles(HWND hwnd) {
+  DeleteFiles(hwnd, IDC_ZIPLIST, Main().zipdir);
+}
+
 void OnDelete(HWND hwnd, int, int) {
   MainWindow& w = Main();
   const int popup = PopupContext();

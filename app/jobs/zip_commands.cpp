@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/commands.h"
 #include "app/gen_dialog.h"
 #include "app/jobs/jobs_internal.h"
 #include "app/listing/listing.h"
@@ -318,7 +319,10 @@ void OnZipJobCommand(HWND hwnd, int id, int code) {
     case IDM_REMOVEDRAG:
     case IDM_SYNCREMOVE:
       // Outside zip mode the remove button deletes files of the left list (the delete command).
-      if (Main().mode == 0) RemoveItems(hwnd, id);
+      if (Main().mode == 0)
+        RemoveItems(hwnd, id);
+      else if (id == IDC_REMOVE)
+        DeleteLeftListFiles(hwnd);
       return;
     case IDM_NEWZIP:
       NewZipFile(hwnd);

@@ -220,5 +220,19 @@ TEST_F(CopyMode, CancelInTheProgressDialogLeavesNoHalfWrittenFile) {
   EXPECT_EQ(FileSizeOf(work("big.bin")), 768LL << 20);
 }
 
+// Remove item outside zip mode deletes the selected files of the left list.
+TEST_F(CopyMode, RemoveItemDeletesTheLeftListsSelection) {
+  box_.WriteFile("left\\gone.txt", "g");
+  box_.WriteFile("left\\kept.txt", "k");
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(app_.Select(IDC_ZIPLIST, {"gone.txt"}));
+  app_.Command(IDC_REMOVE);
+  auto dlg = app_.WaitDialog("WARNING: Deletion by this method does NOT allow recycle!");
+  ASSERT_TRUE(dlg);
+  app_.PressButton(dlg->hwnd, IDOK);
+  EXPECT_TRUE(WaitFor([&] { return !PathExists(box_.Path("left\\gone.txt")); }));
+  EXPECT_TRUE(PathExists(box_.Path("left\\kept.txt")));
+}
+
 }  // namespace
 }  // namespace vpt
