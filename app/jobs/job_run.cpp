@@ -323,6 +323,8 @@ void ForgetJob() {
   job.running = false;
   job.view_pending = false;
   job.view_opened = false;
+  // The install helper's unzip gives the working folder back.
+  if (!job.install_program.empty() && !job.saved_workdir.empty()) SetWorkingFolder(job.saved_workdir);
   job.install_program.clear();
   job.kind.reset();
   job.process.reset();

@@ -11,6 +11,7 @@
 #include "app/zip_content.h"
 #include "core/messages.h"
 #include "core/text.h"
+#include "jobs/job.h"
 #include "jobs/memorized.h"
 #include "platform/win32/files.h"
 #include "resources/resource_ids.h"
@@ -82,6 +83,13 @@ void Replay(HWND hwnd, int slot) {
   SendMessageA(zips, LB_SETSEL, TRUE, index);
   SendMessageA(zips, LB_SETCARETINDEX, index, FALSE);
   OpenZipInContentList(hwnd, tx.zfile);
+  // A job into a folder of the zip goes there again.
+  for (const JobItem& item : ItemsOfStoredSelection(tx.sel)) {
+    if (item.kind != JobItemKind::FolderInZip || item.name.empty() || !UnsafeCharacterIn(item.name).empty()) continue;
+    DirInZip() = item.name;
+    ReadOpenZip(hwnd, 0);
+    break;
+  }
 }
 
 void ShowDetails(HWND hwnd, int slot) {

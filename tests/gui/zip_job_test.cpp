@@ -278,6 +278,16 @@ TEST_F(ZipJob, ZipIntoAnExistingZipAndIntoItsDocsFolder) {
   auto content = app_.ListItems(IDC_CONTENTLIST);
   EXPECT_TRUE(Contains(content, "b.txt") && Contains(content, "c.txt")) << "the zip is read again in its folder";
   EXPECT_FALSE(Contains(content, "a.txt"));
+  // Repeating the job opens that folder of the zip again, so the next zip goes there too.
+  Click(IDC_CONTENTLIST, "<docs>");
+  ASSERT_TRUE(WaitFor([&] { return Contains(app_.ListItems(IDC_CONTENTLIST), "a.txt"); }));
+  app_.Command(4001);
+  EXPECT_TRUE(WaitFor([&] {
+    auto rows = app_.ListItems(IDC_CONTENTLIST);
+    return !rows.empty() && rows.front() == "<docs>";
+  }));
+  EXPECT_TRUE(Contains(app_.ListItems(IDC_CONTENTLIST), "c.txt"));
+  EXPECT_EQ(app_.SelectedItems(IDC_FILELIST), std::vector<std::string>{"b.txt"});
 }
 
 TEST_F(ZipJob, UnzipAllEntriesThenSelectedEntries) {
@@ -845,7 +855,9 @@ TEST_F(ZipJob, HostileFolderNamesStopTheJobAndWriteNothing) {
     }
     EXPECT_EQ(app_.State(VPQ_JOB_RUNNING), 0);
     // Back to the top through the row that leads up.
-    Click(IDC_CONTENTLIST, app_.ListItems(IDC_CONTENTLIST).front());
+    std::vector<std::string> inner = app_.ListItems(IDC_CONTENTLIST);
+    ASSERT_FALSE(inner.empty());
+    Click(IDC_CONTENTLIST, inner.front());
   }
   EXPECT_EQ(box_.ReadSetting("Paths", "zopts"), "<missing>") << "no key was added to vpwin.ini";
   EXPECT_EQ(ReadFileText(box_.Ini()).find("zopts=-d"), std::string::npos);
@@ -861,7 +873,7 @@ TEST_F(ZipJob, AHostileArchiveListsItsNamesAndWritesNothingOutside) {
   Start();
   OpenZip("evil.zip");
   const std::vector<std::string> rows = app_.ListItems(IDC_CONTENTLIST);
-  EXPECT_EQ(rows, (std::vector<std::string>{"../evil1.txt (refused: \"..\" component in path)",
+  ASSERT_EQ(rows, (std::vector<std::string>{"../evil1.txt (refused: \"..\" component in path)",
                                             "a/../../evil2.txt (refused: \"..\" component in path)",
                                             "C:/evil4.txt (refused: drive letter in path)", "d.txt"}));
   // A refused row is no way anywhere: clicking it leaves the zip's top folder as it is.
