@@ -557,6 +557,30 @@ TEST_F(ZipJob, InstallHelperRunsTheInstallerAndRemovesItsFolder) {
   EXPECT_TRUE(WaitFor([&] { return box_.ReadSetting("Paths", "workdir") == box_.Work(); }));
 }
 
+TEST_F(ZipJob, CancelDuringTheInstallHelpersUnzipGivesTheWorkingFolderBack) {
+  box_.MakeFolder("kit");
+  box_.WriteFile("kit\\setup.exe", "not really");
+  box_.WriteFile("kit\\readme.txt", "read me");
+  ASSERT_TRUE(MakeZip(box_.Path("kit"), "-q " + Zip("inst.zip") + " setup.exe readme.txt"));
+  box_.WriteSetting("Paths", "ihelp", "1");
+  // A file already there makes the companion ask, so it is still running when Cancel comes.
+  std::string helper = TempFolder() + "~installhelper";
+  CreateDirectoryA(helper.c_str(), nullptr);
+  { std::ofstream(helper + "\\readme.txt") << "old"; }
+  Start();
+  OpenZip("inst.zip");
+  MessageBoxInfo offer = Box("Install Helper");
+  ASSERT_TRUE(app_.PressButton(offer.hwnd, IDYES));
+  ASSERT_TRUE(WaitJobStarted());
+  EXPECT_EQ(box_.ReadSetting("Paths", "workdir"), helper);
+  app_.Command(IDC_EXIT);
+  MessageBoxInfo said = Box("Velopak");
+  EXPECT_EQ(said.text, "Transaction cancelled at your request.");
+  app_.PressButton(said.hwnd, IDOK);
+  EXPECT_TRUE(WaitFor([&] { return box_.ReadSetting("Paths", "workdir") == box_.Work(); }));
+  EXPECT_EQ(app_.Text(IDC_WORKPATH), box_.Work());
+}
+
 TEST_F(ZipJob, UnzipAndRunAsksForTheProgram) {
   box_.MakeFolder("kit");
   box_.WriteFile("kit\\setup.exe", "not really");
