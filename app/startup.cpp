@@ -146,7 +146,7 @@ int RunVelopak(HINSTANCE instance, const char* raw_command_line) {
   // 7. OLE (drag and drop, clipboard).
   OleInitialize(nullptr);
   // The popup menus of the lists, shared by every build of the window.
-  app.popups = LoadMenuA(instance, "pops");
+  app.popups.reset(LoadMenuA(instance, "pops"));
   // 8. "New" document types.
   BuildNewDocumentMenus();
   // 9. Companion programs.
@@ -175,7 +175,7 @@ int RunVelopak(HINSTANCE instance, const char* raw_command_line) {
   // 15. Exit.
   CloseStartupMailslot();
   OleUninitialize();
-  if (app.popups) DestroyMenu(app.popups);
+  app.popups.reset();
   WriteSetting("myWnd", "");
   return 0;
 }
