@@ -126,16 +126,8 @@ int RunVelopak(HINSTANCE instance, const char* raw_command_line) {
     ShowMessage("Error initializing, suggest re-boot.", "Velopak", kMsgIconStop);
     return 0;
   }
-  // 5. Folders and buffers.
+  // 5. Folders.
   PrepareFolders();
-  try {
-    app.list_buffer.assign(1000000, '\0');
-    app.small_buffer.assign(1024, '\0');
-    app.message_buffer.assign(10000, '\0');
-  } catch (...) {
-    ShowMessage("Low Memory", "Velopak", kMsgIconStop);
-    return 0;
-  }
   // 6. Command-line length.
   if (CommandLineTooLong(command_line)) {
     ShowMessage(command_line, "The following command line is too long:", kMsgIconStop);
@@ -150,7 +142,7 @@ int RunVelopak(HINSTANCE instance, const char* raw_command_line) {
   // 8. "New" document types.
   BuildNewDocumentMenus();
   // 9. Companion programs.
-  app.companions_found = FindCompanionPrograms();
+  FindCompanionPrograms();
   // 10. Record files.
   LoadRecordFiles();
   // 11. Crash guard: "yes" left over means the last start never listed both sides.
