@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "panes/content_list_win.h"
+#include "platform/win32/text.h"
+#include "platform/win32/window_text.h"
 #include "store/profile_folder.h"
 #include "store/settings.h"
 #include "zip/entry_details.h"
@@ -24,35 +26,16 @@ namespace {
 namespace fs = std::filesystem;
 using namespace ::vp::panes;
 
-std::wstring Wide(std::string_view s) {
-  int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), nullptr, 0);
-  std::wstring w(size_t(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), w.data(), n);
-  return w;
+std::string Row(HWND list, int i) {
+  return ListBoxText(list, i);
 }
 
 std::wstring RowW(HWND list, int i) {
-  LRESULT len = SendMessageW(list, LB_GETTEXTLEN, WPARAM(i), 0);
-  std::wstring w(size_t(len) + 1, L'\0');
-  w.resize(size_t(SendMessageW(list, LB_GETTEXT, WPARAM(i), LPARAM(w.data()))));
-  return w;
-}
-
-std::string Row(HWND list, int i) {
-  std::wstring w = RowW(list, i);
-  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), nullptr, 0, nullptr, nullptr);
-  std::string s(size_t(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), s.data(), n, nullptr, nullptr);
-  return s;
+  return Wide(Row(list, i));
 }
 
 std::string FieldText(HWND window, int id) {
-  wchar_t buf[8192];
-  int n = GetDlgItemTextW(window, id, buf, 8192);
-  int m = WideCharToMultiByte(CP_UTF8, 0, buf, n, nullptr, 0, nullptr, nullptr);
-  std::string s(size_t(m), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, buf, n, s.data(), m, nullptr, nullptr);
-  return s;
+  return WindowText(GetDlgItem(window, id));
 }
 
 std::string Printed(const char* format, int a, int b = 0) {
