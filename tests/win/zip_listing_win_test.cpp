@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "panes/content_list_win.h"
+#include "platform/win32/handles.h"
 #include "platform/win32/text.h"
 #include "platform/win32/window_text.h"
 #include "store/profile_folder.h"
@@ -259,6 +260,7 @@ TEST_F(ContentList, DescProgramEditsTheDescription) {
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
   ASSERT_TRUE(CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  ProcessHandle process(pi.hProcess), thread(pi.hThread);
   struct Find {
     DWORD pid;
     HWND found;
@@ -290,11 +292,9 @@ TEST_F(ContentList, DescProgramEditsTheDescription) {
   EXPECT_EQ(std::wstring(before), L"old\r\ntext");
   SendMessageW(edit, WM_SETTEXT, 0, LPARAM(Wide("Grüße\r\nzweite Zeile").c_str()));
   PostMessageW(find.found, WM_COMMAND, IDOK, 0);
-  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(process.get(), 10000), WAIT_OBJECT_0);
   DWORD code = 99;
-  GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hProcess);
-  CloseHandle(pi.hThread);
+  GetExitCodeProcess(process.get(), &code);
   EXPECT_EQ(code, 0u);
   EXPECT_EQ(ProfileText("desc.ini", "File Descriptions", "MY NOTES.TXT"), "Grüße;;zweite Zeile");
 }
