@@ -4,7 +4,8 @@
 #include <windows.h>
 
 #include <string>
-#include <vector>
+
+#include "platform/win32/handles.h"
 
 namespace vp {
 
@@ -15,22 +16,17 @@ struct AppState {
   std::string program_folder;
   std::string temp_folder;        // with trailing backslash
   std::string temp_unzip_folder;  // temp folder + "~tmpunzp"
-  std::vector<char> list_buffer;  // 1,000,000 bytes: selection and other long '|' lists
-  std::vector<char> small_buffer;
-  std::vector<char> message_buffer;
-  bool full_view = true;  // full-controls view; false = zip-container view
-  int select_style = 0;   // 0 one-click multi-select, 1 ctrl/shift
+  bool full_view = true;          // full-controls view; false = zip-container view
+  int select_style = 0;           // 0 one-click multi-select, 1 ctrl/shift
   std::string template_name;
   std::string zip_filter;
-  HANDLE mailslot = INVALID_HANDLE_VALUE;  // server end, when this process created it
+  FileHandle mailslot;  // server end, when this process created it
   std::string zip_to_open;
   std::string selection;  // '|' list of names to select after the first listing
   bool crash_guard_reset = false;
   bool first_build = true;
-  bool files_dropped = false;
-  bool companions_found = false;
-  HWND owner = nullptr;    // owner of the main dialog for a start from ~tmpunzp
-  HMENU popups = nullptr;  // the popup menu resource "pops", loaded once
+  HWND owner = nullptr;  // owner of the main dialog for a start from ~tmpunzp
+  MenuHandle popups;     // the popup menu resource "pops", loaded once
 };
 
 AppState& App();

@@ -5,6 +5,7 @@
 #include "app/commands.h"
 #include "app/flat_buttons.h"
 #include "app/main_window.h"
+#include "platform/win32/message_pump.h"
 #include "resources/resource_ids.h"
 
 namespace vp {
@@ -55,25 +56,18 @@ void PumpMessages(int ms) {
   bool waiting = ms > 0 && hwnd;
   bool fired = false;
   if (waiting) SetTimer(hwnd, IDT_PUMP, UINT(ms), nullptr);
-  MSG msg;
-  for (;;) {
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_TIMER && msg.hwnd == hwnd && msg.wParam == IDT_PUMP) {
-        KillTimer(hwnd, IDT_PUMP);
-        fired = true;
-        continue;
-      }
-      if (msg.message == WM_QUIT) {
-        PostQuitMessage(int(msg.wParam));
-        return;
-      }
-      // The progress dialog of a running copy takes its own keys.
-      if (HWND bar = ProgressDialog(); bar && IsDialogMessageA(bar, &msg)) continue;
-      if (!hwnd || !IsDialogMessageA(hwnd, &msg)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-      }
+  auto filter = [&](MSG& msg) {
+    if (msg.message == WM_TIMER && msg.hwnd == hwnd && msg.wParam == IDT_PUMP) {
+      KillTimer(hwnd, IDT_PUMP);
+      fired = true;
+      return true;
     }
+    // The progress dialog of a running copy takes its own keys.
+    if (HWND bar = ProgressDialog(); bar && IsDialogMessageW(bar, &msg)) return true;
+    return hwnd && IsDialogMessageW(hwnd, &msg);
+  };
+  for (;;) {
+    if (!DispatchPendingMessages(filter)) return;
     if (!waiting || fired) return;
     WaitMessage();
   }

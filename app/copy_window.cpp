@@ -12,6 +12,7 @@
 #include "core/text.h"
 #include "fileops/copy_engine.h"
 #include "fileops/copy_fs_win.h"
+#include "platform/win32/handles.h"
 #include "resources/resource_ids.h"
 #include "store/settings.h"
 
@@ -22,7 +23,7 @@ namespace {
 // WM_NCDESTROY).
 struct BarData {
   RECT frame{};
-  HBRUSH brush = nullptr;
+  GdiObject brush;
   int pos = 0, max = 0;
   bool drawn = false;
 };
@@ -35,7 +36,7 @@ void DrawBar(HWND dlg, HDC dc, BarData& d) {
   if (d.max > 0 && d.pos > 0) {
     RECT fill = r;
     fill.right = r.left + MulDiv(r.right - r.left, d.pos > d.max ? d.max : d.pos, d.max);
-    FillRect(dc, &fill, d.brush);
+    FillRect(dc, &fill, HBRUSH(d.brush.get()));
   }
   d.drawn = true;
   (void)dlg;
@@ -79,16 +80,15 @@ INT_PTR CALLBACK BarProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
         GetWindowRect(frame, &d->frame);
         MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&d->frame), 2);
       }
-      d->brush = CreateSolidBrush(0x00FF0000);
+      d->brush.reset(CreateSolidBrush(0x00FF0000));
       return TRUE;
     }
     case WM_COMMAND:
       if (LOWORD(wp) == IDC_BAR_SETPOS && d) {
         d->pos = LOWORD(lp);
         d->max = HIWORD(lp);
-        HDC dc = GetDC(dlg);
-        DrawBar(dlg, dc, *d);
-        ReleaseDC(dlg, dc);
+        WindowDC dc(dlg);
+        DrawBar(dlg, dc.get(), *d);
         return TRUE;
       }
       if (LOWORD(wp) == IDCANCEL) {
@@ -99,10 +99,8 @@ INT_PTR CALLBACK BarProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
       }
       return FALSE;
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(dlg, &ps);
-      if (d) DrawBar(dlg, dc, *d);
-      EndPaint(dlg, &ps);
+      PaintDC dc(dlg);
+      if (d) DrawBar(dlg, dc.get(), *d);
       return TRUE;
     }
     case WM_CTLCOLORSTATIC:
@@ -113,7 +111,7 @@ INT_PTR CALLBACK BarProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
       DestroyWindow(dlg);
       return TRUE;
     case WM_DESTROY:
-      if (d && d->brush) DeleteObject(d->brush);
+      if (d) d->brush.reset();
       if (Busy().progress == dlg) Busy().progress = nullptr;
       return FALSE;
     case WM_NCDESTROY:

@@ -9,6 +9,7 @@
 #include "app/hover_help.h"
 #include "app/model/shell_model.h"
 #include "core/messages.h"
+#include "platform/win32/handles.h"
 
 namespace vp {
 namespace {
@@ -83,11 +84,9 @@ bool PointInside(HWND hwnd, LPARAM lp) {
 void DrawTransparentBitmap(HDC dc, HBITMAP bitmap, int x, int y) {
   BITMAP bm;
   if (!GetObjectA(bitmap, sizeof bm, &bm)) return;
-  HDC mem = CreateCompatibleDC(dc);
-  HGDIOBJ old = SelectObject(mem, bitmap);
-  TransparentBlt(dc, x, y, bm.bmWidth, bm.bmHeight, mem, 0, 0, bm.bmWidth, bm.bmHeight, RGB(192, 192, 192));
-  SelectObject(mem, old);
-  DeleteDC(mem);
+  MemoryDC mem(CreateCompatibleDC(dc));
+  SelectedObject selected(mem.get(), bitmap);
+  TransparentBlt(dc, x, y, bm.bmWidth, bm.bmHeight, mem.get(), 0, 0, bm.bmWidth, bm.bmHeight, RGB(192, 192, 192));
 }
 
 int InitBtn(HINSTANCE instance, HWND dialog, int control_id, const char* bitmap_name) {
@@ -227,10 +226,8 @@ LRESULT CALLBACK BtnProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       }
       return 0;
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      PaintButton(hwnd, dc, b);
-      EndPaint(hwnd, &ps);
+      PaintDC dc(hwnd);
+      PaintButton(hwnd, dc.get(), b);
       return 0;
     }
     case WM_ERASEBKGND:

@@ -9,6 +9,8 @@
 #include "app/main_window.h"
 #include "core/messages.h"
 #include "core/text.h"
+#include "platform/win32/handles.h"
+#include "platform/win32/window_text.h"
 #include "resources/resource_ids.h"
 #include "store/settings.h"
 
@@ -30,12 +32,7 @@ bool Suppressed(const GenDlgParams& p) {
 
 std::string ItemText(HWND dlg, int id) {
   HWND item = GetDlgItem(dlg, id);
-  if (!item) return {};
-  int n = GetWindowTextLengthA(item);
-  std::string s(n + 1, '\0');
-  GetWindowTextA(item, s.data(), n + 1);
-  s.resize(n);
-  return s;
+  return item ? WindowText(item) : std::string();
 }
 
 void InitGen(HWND dlg) {
@@ -61,13 +58,7 @@ bool FinishGen(HWND dlg, int id) {
   if (id == IDOK) {
     if (HWND list = GetDlgItem(dlg, IDC_GEN_LIST)) {
       LRESULT sel = SendMessageA(list, LB_GETCURSEL, 0, 0);
-      std::string chosen;
-      if (sel != LB_ERR) {
-        char text[2048] = "";
-        if (SendMessageA(list, LB_GETTEXTLEN, sel, 0) < LRESULT(sizeof text))
-          SendMessageA(list, LB_GETTEXT, sel, LPARAM(text));
-        chosen = text;
-      }
+      std::string chosen = sel != LB_ERR ? ListBoxText(list, int(sel)) : std::string();
       std::string typed = ItemText(dlg, p.entry_id);
       if (chosen.empty() && typed.empty()) {
         ShowMessage("Please select an item from the list or make an entry before choosing this option.    ", "Error",
@@ -90,22 +81,18 @@ bool FinishGen(HWND dlg, int id) {
 }
 
 void PaintPictures(HWND dlg) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(dlg, &ps);
+  PaintDC paint(dlg);
   for (int id : {IDC_GEN_PICTURE1, IDC_GEN_PICTURE2}) {
     HWND item = GetDlgItem(dlg, id);
     if (!item) continue;
     std::string name = ItemText(dlg, id);
-    HBITMAP bitmap =
-        static_cast<HBITMAP>(LoadImageA(GetModuleHandleA(nullptr), name.c_str(), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
+    GdiObject bitmap(LoadImageA(GetModuleHandleA(nullptr), name.c_str(), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
     if (!bitmap) continue;
     RECT r;
     GetWindowRect(item, &r);
     MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&r), 2);
-    DrawTransparentBitmap(dc, bitmap, r.left, r.top);
-    DeleteObject(bitmap);
+    DrawTransparentBitmap(paint.get(), HBITMAP(bitmap.get()), r.left, r.top);
   }
-  EndPaint(dlg, &ps);
 }
 
 void Browse(HWND dlg, int variant) {

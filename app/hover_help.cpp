@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "app/flat_buttons.h"
+#include "platform/win32/handles.h"
 #include "store/settings.h"
 
 namespace vp {
@@ -48,12 +49,12 @@ void ShowBalloon(HINSTANCE instance, HWND window, POINT at, const std::string& t
     s.font = CreateFontA(-15, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                          DEFAULT_QUALITY, FF_SWISS | VARIABLE_PITCH, nullptr);
   s.text = text;
-  HDC dc = GetDC(window);
-  HGDIOBJ old = SelectObject(dc, s.font);
   RECT r{0, 0, 0, 0};
-  DrawTextA(dc, text.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-  SelectObject(dc, old);
-  ReleaseDC(window, dc);
+  {
+    WindowDC dc(window);
+    SelectedObject font(dc.get(), s.font);
+    DrawTextA(dc.get(), text.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  }
   int w = r.right + 8, h = r.bottom + 4;
   int x = at.x + 2, y = at.y + 20;
   int screen_w = GetSystemMetrics(SM_CXSCREEN);
@@ -83,14 +84,11 @@ bool RegisterBalloonClass(HINSTANCE instance) {
 LRESULT CALLBACK BalloonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_PAINT) {
     HoverState& s = State();
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    HGDIOBJ old = SelectObject(dc, s.font);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, RGB(0, 0, 0));
-    TextOutA(dc, 3, 1, s.text.c_str(), int(s.text.size()));
-    SelectObject(dc, old);
-    EndPaint(hwnd, &ps);
+    PaintDC dc(hwnd);
+    SelectedObject font(dc.get(), s.font);
+    SetBkMode(dc.get(), TRANSPARENT);
+    SetTextColor(dc.get(), RGB(0, 0, 0));
+    TextOutA(dc.get(), 3, 1, s.text.c_str(), int(s.text.size()));
     return 0;
   }
   return DefWindowProcA(hwnd, msg, wp, lp);

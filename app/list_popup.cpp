@@ -88,7 +88,7 @@ void SubclassLists(HWND hwnd) {
 }
 
 void TrackListPopup(HWND hwnd, int list_id, POINT at) {
-  HMENU popup = FindSubmenu(App().popups, PopupName(list_id));
+  HMENU popup = FindSubmenu(App().popups.get(), PopupName(list_id));
   if (!popup) return;
   EnableItems(popup, SelectedCount(GetDlgItem(hwnd, list_id)));
   MainWindow& w = Main();

@@ -7,6 +7,7 @@
 #include "app/main_window.h"
 #include "app/model/shell_model.h"
 #include "core/messages.h"
+#include "platform/win32/window_text.h"
 #include "resources/resource_ids.h"
 #include "store/settings.h"
 
@@ -23,15 +24,6 @@ void ReselectOpenZip(HWND hwnd) {
   HWND list = GetDlgItem(hwnd, IDC_ZIPLIST);
   LRESULT i = SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(zip.c_str()));
   if (i != LB_ERR) SendMessageA(list, LB_SETSEL, TRUE, i);
-}
-
-std::string ListText(HWND list, int index) {
-  LRESULT n = SendMessageA(list, LB_GETTEXTLEN, index, 0);
-  if (n < 0) return {};
-  std::string s(n + 1, '\0');
-  SendMessageA(list, LB_GETTEXT, index, LPARAM(s.data()));
-  s.resize(n);
-  return s;
 }
 
 }  // namespace
@@ -98,7 +90,7 @@ void UpdateContextButtons(HWND hwnd) {
   if (file_count > 0) {
     int index = -1;
     SendMessageA(files, LB_GETSELITEMS, 1, LPARAM(&index));
-    if (index >= 0) first = ListText(files, index);
+    if (index >= 0) first = ListBoxText(files, index);
   }
   bool zip_selected = SendMessageA(zips, LB_GETSELCOUNT, 0, 0) > 0;
   ContextButtons c = DecideContextButtons(first, zip_selected, file_count > 0, w.mail_available);

@@ -3,6 +3,7 @@
 
 #include "app/app.h"
 #include "app/main_window.h"
+#include "platform/win32/handles.h"
 #include "resources/resource_ids.h"
 
 namespace vp {
@@ -43,8 +44,8 @@ INT_PTR OnColourMessage(HWND hwnd, UINT msg, HDC dc, HWND control) {
 }
 
 void PaintMainWindow(HWND hwnd) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(hwnd, &ps);
+  PaintDC paint(hwnd);
+  HDC dc = paint.get();
   bool full = App().full_view;
   if (!Main().content_hidden) EtchedFrame(dc, hwnd, IDC_CONTENTLIST);
   for (int id : {IDC_FILELIST, IDC_ZIPLIST, IDC_WORKPATH, IDC_ZIPPATH}) EtchedFrame(dc, hwnd, id);
@@ -56,7 +57,6 @@ void PaintMainWindow(HWND hwnd) {
     RECT line{0, 0, client.right, 1};
     FillRect(dc, &line, GetSysColorBrush(COLOR_BTNFACE));
   }
-  EndPaint(hwnd, &ps);
 }
 
 }  // namespace vp

@@ -118,7 +118,7 @@ void InterpretStartCommandLine() {
     OpenZipInContentList(w.hwnd, app.zip_to_open);
   } else {
     HideContentList();
-    if (app.first_build && !app.files_dropped) SetTimer(w.hwnd, IDT_STARTMAILSLOT, 200, nullptr);
+    if (app.first_build) SetTimer(w.hwnd, IDT_STARTMAILSLOT, 200, nullptr);
   }
 }
 

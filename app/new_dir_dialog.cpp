@@ -9,6 +9,7 @@
 #include "core/messages.h"
 #include "core/text.h"
 #include "platform/win32/files.h"
+#include "platform/win32/handles.h"
 #include "resources/resource_ids.h"
 
 namespace vp {
@@ -32,8 +33,7 @@ void ShowChoiceIcon(HWND dlg) {
 // An empty clone_folders.ini in `folder`, unless one is there.
 void MarkCloneFolder(const std::string& folder) {
   std::string path = JoinPath(folder, "clone_folders.ini");
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  FileHandle marker(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 int NewZipName(HWND dlg, std::string name) {

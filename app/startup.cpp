@@ -126,16 +126,8 @@ int RunVelopak(HINSTANCE instance, const char* raw_command_line) {
     ShowMessage("Error initializing, suggest re-boot.", "Velopak", kMsgIconStop);
     return 0;
   }
-  // 5. Folders and buffers.
+  // 5. Folders.
   PrepareFolders();
-  try {
-    app.list_buffer.assign(1000000, '\0');
-    app.small_buffer.assign(1024, '\0');
-    app.message_buffer.assign(10000, '\0');
-  } catch (...) {
-    ShowMessage("Low Memory", "Velopak", kMsgIconStop);
-    return 0;
-  }
   // 6. Command-line length.
   if (CommandLineTooLong(command_line)) {
     ShowMessage(command_line, "The following command line is too long:", kMsgIconStop);
@@ -146,11 +138,11 @@ int RunVelopak(HINSTANCE instance, const char* raw_command_line) {
   // 7. OLE (drag and drop, clipboard).
   OleInitialize(nullptr);
   // The popup menus of the lists, shared by every build of the window.
-  app.popups = LoadMenuA(instance, "pops");
+  app.popups.reset(LoadMenuA(instance, "pops"));
   // 8. "New" document types.
   BuildNewDocumentMenus();
   // 9. Companion programs.
-  app.companions_found = FindCompanionPrograms();
+  FindCompanionPrograms();
   // 10. Record files.
   LoadRecordFiles();
   // 11. Crash guard: "yes" left over means the last start never listed both sides.
@@ -175,7 +167,7 @@ int RunVelopak(HINSTANCE instance, const char* raw_command_line) {
   // 15. Exit.
   CloseStartupMailslot();
   OleUninitialize();
-  if (app.popups) DestroyMenu(app.popups);
+  app.popups.reset();
   WriteSetting("myWnd", "");
   return 0;
 }

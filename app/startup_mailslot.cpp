@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app.h"
@@ -15,38 +16,34 @@ namespace vp {
 
 bool HandOffToRunningInstance(const std::string& command_line) {
   AppState& app = App();
-  HANDLE slot = CreateMailslotA(kMailslotName, 0, MAILSLOT_WAIT_FOREVER, nullptr);
-  if (slot != INVALID_HANDLE_VALUE) {
-    app.mailslot = slot;  // first instance: serve the others
+  FileHandle slot(CreateMailslotA(kMailslotName, 0, MAILSLOT_WAIT_FOREVER, nullptr));
+  if (slot) {
+    app.mailslot = std::move(slot);  // first instance: serve the others
     return false;
   }
   // Several files opened together start several clients at once: they share the write side, and
   // one that still meets another's open handle waits a moment instead of losing its file.
-  HANDLE file = INVALID_HANDLE_VALUE;
+  FileHandle file;
   for (int attempt = 0; attempt < 40; ++attempt) {
-    file = CreateFileA(kMailslotName, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION) break;
+    file.reset(CreateFileA(kMailslotName, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file || GetLastError() != ERROR_SHARING_VIOLATION) break;
     Sleep(50);
   }
-  if (file == INVALID_HANDLE_VALUE) {
+  if (!file) {
     ShowSystemError("no IPC handle, reselect file ", command_line);
     return false;
   }
   DWORD written = 0;
-  BOOL ok = WriteFile(file, command_line.c_str(), DWORD(command_line.size() + 1), &written, nullptr);
+  BOOL ok = WriteFile(file.get(), command_line.c_str(), DWORD(command_line.size() + 1), &written, nullptr);
   DWORD error = GetLastError();
-  CloseHandle(file);
+  file.reset();
   if (!ok) ShowSystemError("unable to write IPC message, reselect file ", command_line, error);
   return true;
 }
 
 void CloseStartupMailslot() {
-  AppState& app = App();
-  if (app.mailslot != INVALID_HANDLE_VALUE) {
-    CloseHandle(app.mailslot);
-    app.mailslot = INVALID_HANDLE_VALUE;
-  }
+  App().mailslot.reset();
 }
 
 // One poll: reads every waiting message (the platform's message count is not trusted; the loop
@@ -54,11 +51,11 @@ void CloseStartupMailslot() {
 // mailslot for good after an error.
 void PollStartupMailslot(HWND hwnd) {
   AppState& app = App();
-  if (app.mailslot == INVALID_HANDLE_VALUE) return;
+  if (!app.mailslot) return;
   HWND list = GetDlgItem(hwnd, IDC_FILELIST);
   for (;;) {
     DWORD next = 0, count = 0;
-    if (!GetMailslotInfo(app.mailslot, nullptr, &next, &count, nullptr)) {
+    if (!GetMailslotInfo(app.mailslot.get(), nullptr, &next, &count, nullptr)) {
       ShowSystemError("could not get IPC mailslot info", "");
       CloseStartupMailslot();
       return;
@@ -66,7 +63,7 @@ void PollStartupMailslot(HWND hwnd) {
     if (next == MAILSLOT_NO_MESSAGE) break;
     std::vector<char> buf(4097, '\0');
     DWORD got = 0;
-    if (!ReadFile(app.mailslot, buf.data(), 4096, &got, nullptr)) {
+    if (!ReadFile(app.mailslot.get(), buf.data(), 4096, &got, nullptr)) {
       ShowSystemError("error getting multiple file names", "");
       CloseStartupMailslot();
       return;

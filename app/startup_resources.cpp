@@ -111,7 +111,7 @@ void BuildNewDocumentMenus() {
   for (size_t bar; (bar = collected.find('|', start)) != std::string::npos; start = bar + 1)
     items.push_back(collected.substr(start, bar - start));
   // The "New" submenus of the file and zip popups get one item per type.
-  HMENU popups = App().popups;
+  HMENU popups = App().popups.get();
   HMENU new_menus[] = {FindSubmenu(FindSubmenu(popups, "files"), "New"),
                        FindSubmenu(FindSubmenu(popups, "zipfile"), "New")};
   int id = IDM_NEWDOC_FIRST;

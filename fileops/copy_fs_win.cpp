@@ -4,16 +4,11 @@
 
 #include <utility>
 
+#include "platform/win32/handles.h"
+#include "platform/win32/text.h"
+
 namespace vp {
 namespace {
-
-std::wstring Wide(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
-  std::wstring w(size_t(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), w.data(), n);
-  return w;
-}
 
 int64_t Ticks(const FILETIME& ft) {
   return int64_t((uint64_t(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
@@ -25,23 +20,11 @@ FILETIME FromTicks(int64_t t) {
   return ft;
 }
 
-// A handle that can read or set the times of a file or a folder.
-class TimeHandle {
- public:
-  TimeHandle(const std::string& path, DWORD access)
-      : h_(CreateFileW(Wide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)) {}
-  ~TimeHandle() {
-    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
-  }
-  TimeHandle(const TimeHandle&) = delete;
-  TimeHandle& operator=(const TimeHandle&) = delete;
-  explicit operator bool() const { return h_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return h_; }
-
- private:
-  HANDLE h_;
-};
+// Opens a file or a folder so that its times can be read or set.
+FileHandle OpenForTimes(const std::string& path, DWORD access) {
+  return FileHandle(CreateFileW(Wide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
 
 class TimedReader : public FileReader {
  public:
@@ -73,9 +56,7 @@ void WinDiskFileSystem::NoteLastError() {
     NoteError("unable to translate err msg");
     return;
   }
-  int len = WideCharToMultiByte(CP_UTF8, 0, text, int(n), nullptr, 0, nullptr, nullptr);
-  std::string utf8(size_t(len), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, int(n), utf8.data(), len, nullptr, nullptr);
+  std::string utf8 = Utf8(std::wstring_view(text, n));
   LocalFree(text);
   NoteError(std::move(utf8));
 }
@@ -95,7 +76,7 @@ bool WinDiskFileSystem::RemoveFile(const std::string& path) {
 }
 
 bool WinDiskFileSystem::GetTimes(const std::string& path, FileTimes& times) {
-  TimeHandle h(path, FILE_READ_ATTRIBUTES);
+  FileHandle h = OpenForTimes(path, FILE_READ_ATTRIBUTES);
   FILETIME c, a, w;
   if (!h || !GetFileTime(h.get(), &c, &a, &w)) {
     NoteLastError();
@@ -106,7 +87,7 @@ bool WinDiskFileSystem::GetTimes(const std::string& path, FileTimes& times) {
 }
 
 bool WinDiskFileSystem::SetTimes(const std::string& path, const FileTimes& times) {
-  TimeHandle h(path, FILE_WRITE_ATTRIBUTES);
+  FileHandle h = OpenForTimes(path, FILE_WRITE_ATTRIBUTES);
   FILETIME c = FromTicks(times.created), a = FromTicks(times.accessed), w = FromTicks(times.written);
   if (!h || !SetFileTime(h.get(), times.created ? &c : nullptr, times.accessed ? &a : nullptr,
                          times.written ? &w : nullptr)) {

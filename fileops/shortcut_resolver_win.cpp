@@ -3,27 +3,20 @@
 #include <windows.h>
 
 #include "fileops/shortcut_resolver.h"
+#include "platform/win32/handles.h"
 
 namespace vp {
 namespace {
 
-// Handles are closed on every path out of ReadHead.
-struct FileHandle {
-  HANDLE h;
-  ~FileHandle() {
-    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-  }
-};
-
 class Win32ShortcutMachine : public ShortcutMachine {
  public:
   std::optional<std::string> ReadHead(const std::string& path, size_t max_bytes) override {
-    FileHandle f{CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr)};
-    if (f.h == INVALID_HANDLE_VALUE) return std::nullopt;
+    FileHandle f(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!f) return std::nullopt;
     std::string data(max_bytes, '\0');
     DWORD got = 0;
-    if (!ReadFile(f.h, data.data(), DWORD(max_bytes), &got, nullptr)) return std::nullopt;
+    if (!ReadFile(f.get(), data.data(), DWORD(max_bytes), &got, nullptr)) return std::nullopt;
     data.resize(got);
     return data;
   }

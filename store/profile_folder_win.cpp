@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/text.h"
+#include "platform/win32/handles.h"
 #include "store/profile_folder.h"
 
 namespace vp {
@@ -25,11 +26,9 @@ std::string StripSlash(std::string p) {
 
 bool CanWriteFolder(const std::string& folder) {
   std::string probe = JoinPath(folder, "~vpwprobe.tmp");
-  HANDLE h = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                         FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(h);
-  return true;
+  FileHandle h(CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+  return bool(h);
 }
 
 }  // namespace
@@ -59,7 +58,9 @@ const std::string& ProfileFolder() {
   return *g_profile;
 }
 
-std::string ProfilePath(std::string_view file_name) { return JoinPath(ProfileFolder(), file_name); }
+std::string ProfilePath(std::string_view file_name) {
+  return JoinPath(ProfileFolder(), file_name);
+}
 
 const std::string& ProgramFolder() {
   if (g_program) return *g_program;

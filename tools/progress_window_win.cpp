@@ -4,6 +4,9 @@
 
 #include <thread>
 
+#include "platform/win32/message_pump.h"
+#include "platform/win32/text.h"
+
 namespace vp::tools {
 namespace {
 
@@ -17,13 +20,6 @@ struct WindowData {
   std::atomic<bool>* cancel;
   HWND label = nullptr, bar = nullptr, button = nullptr;
 };
-
-std::wstring Wide(const std::string& s) {
-  int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), nullptr, 0);
-  std::wstring w(size_t(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), w.data(), n);
-  return w;
-}
 
 void OnCancel(HWND hwnd, WindowData* d) {
   d->cancel->store(true);
@@ -122,17 +118,11 @@ int RunWithProgressWindow(const std::wstring& title, ProgressState& state, std::
   });
   if (hwnd) {
     SetTimer(hwnd, kTimerShow, 500, nullptr);
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-      if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
-        PostMessageW(hwnd, WM_COMMAND, IDCANCEL, 0);
-        continue;
-      }
-      if (!IsDialogMessageW(hwnd, &msg)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-      }
-    }
+    RunMessageLoop(hwnd, [hwnd](MSG& msg) {
+      if (msg.message != WM_KEYDOWN || msg.wParam != VK_ESCAPE) return false;
+      PostMessageW(hwnd, WM_COMMAND, IDCANCEL, 0);
+      return true;
+    });
   }
   worker.join();
   ask_owner = nullptr;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/command_tail.h"
+#include "platform/win32/text.h"
 #include "store/profile_folder.h"
 #include "tools/progress_window_win.h"
 #include "tools/tool_main.h"
@@ -16,21 +18,6 @@
 
 namespace vp::tools {
 namespace {
-
-std::string Utf8(const wchar_t* w, int n = -1) {
-  if (n < 0) n = int(wcslen(w));
-  int len = WideCharToMultiByte(CP_UTF8, 0, w, n, nullptr, 0, nullptr, nullptr);
-  std::string s(size_t(len), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w, n, s.data(), len, nullptr, nullptr);
-  return s;
-}
-
-std::wstring Wide(std::string_view s) {
-  int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), nullptr, 0);
-  std::wstring w(size_t(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), w.data(), n);
-  return w;
-}
 
 bool Usable(HANDLE h) {
   return h && h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_UNKNOWN;
@@ -72,23 +59,14 @@ class ConsoleOut {
 
 // The command line without the program name, and as separate arguments.
 std::vector<std::string> Arguments() {
-  const wchar_t* cl = GetCommandLineW();
-  const wchar_t* p = cl;
-  if (*p == L'"') {
-    ++p;
-    while (*p && *p != L'"') ++p;
-    if (*p) ++p;
-  } else {
-    while (*p && *p != L' ' && *p != L'\t') ++p;
-  }
-  while (*p == L' ' || *p == L'\t') ++p;
-  std::string rest = Utf8(p);
+  std::string rest = CommandTail();
+  rest.erase(0, rest.find_first_not_of(" \t"));
   while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.pop_back();
   if (rest.empty()) return {};
   // A '|' list is one item text, whatever blanks or quotes it holds.
   if (rest == "+" || rest.find('|') != std::string::npos) return {rest};
   int argc = 0;
-  LPWSTR* argv = CommandLineToArgvW(cl, &argc);
+  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(Utf8(argv[i]));
   LocalFree(argv);

@@ -16,15 +16,19 @@ int BoxSink(std::string_view text, std::string_view caption, unsigned flags) {
 
 }  // namespace
 
-void InstallMessageBoxSink() { SetMessageSink(&BoxSink); }
+void InstallMessageBoxSink() {
+  SetMessageSink(&BoxSink);
+}
 
-void SetMessageOwner(HWND owner) { g_owner = owner; }
+void SetMessageOwner(HWND owner) {
+  g_owner = owner;
+}
 
 void ShowSystemError(std::string_view prefix, std::string_view argument, DWORD error) {
   char* text = nullptr;
   DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                           nullptr, error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
-                           reinterpret_cast<char*>(&text), 0, nullptr);
+                           nullptr, error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<char*>(&text), 0,
+                           nullptr);
   std::string message = (n && text) ? std::string(text, n) : std::string("unable to translate err msg");
   if (text) LocalFree(text);
   std::string caption(prefix);

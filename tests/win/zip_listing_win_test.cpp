@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "panes/content_list_win.h"
+#include "platform/win32/handles.h"
+#include "platform/win32/text.h"
+#include "platform/win32/window_text.h"
 #include "store/profile_folder.h"
 #include "store/settings.h"
 #include "zip/entry_details.h"
@@ -24,35 +27,16 @@ namespace {
 namespace fs = std::filesystem;
 using namespace ::vp::panes;
 
-std::wstring Wide(std::string_view s) {
-  int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), nullptr, 0);
-  std::wstring w(size_t(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), w.data(), n);
-  return w;
+std::string Row(HWND list, int i) {
+  return ListBoxText(list, i);
 }
 
 std::wstring RowW(HWND list, int i) {
-  LRESULT len = SendMessageW(list, LB_GETTEXTLEN, WPARAM(i), 0);
-  std::wstring w(size_t(len) + 1, L'\0');
-  w.resize(size_t(SendMessageW(list, LB_GETTEXT, WPARAM(i), LPARAM(w.data()))));
-  return w;
-}
-
-std::string Row(HWND list, int i) {
-  std::wstring w = RowW(list, i);
-  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), nullptr, 0, nullptr, nullptr);
-  std::string s(size_t(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), s.data(), n, nullptr, nullptr);
-  return s;
+  return Wide(Row(list, i));
 }
 
 std::string FieldText(HWND window, int id) {
-  wchar_t buf[8192];
-  int n = GetDlgItemTextW(window, id, buf, 8192);
-  int m = WideCharToMultiByte(CP_UTF8, 0, buf, n, nullptr, 0, nullptr, nullptr);
-  std::string s(size_t(m), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, buf, n, s.data(), m, nullptr, nullptr);
-  return s;
+  return WindowText(GetDlgItem(window, id));
 }
 
 std::string Printed(const char* format, int a, int b = 0) {
@@ -276,6 +260,7 @@ TEST_F(ContentList, DescProgramEditsTheDescription) {
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
   ASSERT_TRUE(CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  ProcessHandle process(pi.hProcess), thread(pi.hThread);
   struct Find {
     DWORD pid;
     HWND found;
@@ -307,11 +292,9 @@ TEST_F(ContentList, DescProgramEditsTheDescription) {
   EXPECT_EQ(std::wstring(before), L"old\r\ntext");
   SendMessageW(edit, WM_SETTEXT, 0, LPARAM(Wide("Grüße\r\nzweite Zeile").c_str()));
   PostMessageW(find.found, WM_COMMAND, IDOK, 0);
-  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(process.get(), 10000), WAIT_OBJECT_0);
   DWORD code = 99;
-  GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hProcess);
-  CloseHandle(pi.hThread);
+  GetExitCodeProcess(process.get(), &code);
   EXPECT_EQ(code, 0u);
   EXPECT_EQ(ProfileText("desc.ini", "File Descriptions", "MY NOTES.TXT"), "Grüße;;zweite Zeile");
 }

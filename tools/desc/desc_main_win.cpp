@@ -6,7 +6,11 @@
 
 #include "core/messages.h"
 #include "panes/description_store.h"
+#include "platform/win32/command_tail.h"
 #include "platform/win32/message_box.h"
+#include "platform/win32/message_pump.h"
+#include "platform/win32/text.h"
+#include "platform/win32/window_text.h"
 #include "store/profile_access_win.h"
 #include "tools/desc/desc_args.h"
 
@@ -14,33 +18,6 @@ namespace {
 
 constexpr int kIdText = 100;
 constexpr wchar_t kClassName[] = L"VelopakDesc";
-
-std::wstring Wide(std::string_view s) {
-  int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), nullptr, 0);
-  std::wstring w(size_t(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), w.data(), n);
-  return w;
-}
-
-std::string Utf8(const std::wstring& w) {
-  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), nullptr, 0, nullptr, nullptr);
-  std::string s(size_t(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), s.data(), n, nullptr, nullptr);
-  return s;
-}
-
-// The command line after the program name.
-std::string CommandTail() {
-  const wchar_t* p = GetCommandLineW();
-  if (*p == L'"') {
-    ++p;
-    while (*p && *p != L'"') ++p;
-    if (*p) ++p;
-  } else {
-    while (*p && *p != L' ' && *p != L'\t') ++p;
-  }
-  return Utf8(p);
-}
 
 struct Editor {
   std::string file;
@@ -70,8 +47,8 @@ LRESULT CALLBACK EditorProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       ed = static_cast<Editor*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
       SetWindowLongPtrW(hwnd, GWLP_USERDATA, LONG_PTR(ed));
       HFONT font = HFONT(GetStockObject(DEFAULT_GUI_FONT));
-      AddChild(hwnd, L"STATIC", Wide(ed->file), SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS, 10, 10, 380, 18, -1, font);
-      AddChild(hwnd, L"EDIT", Wide(ed->text),
+      AddChild(hwnd, L"STATIC", vp::Wide(ed->file), SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS, 10, 10, 380, 18, -1, font);
+      AddChild(hwnd, L"EDIT", vp::Wide(ed->text),
                WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, 10, 32, 380, 96,
                kIdText, font);
       AddChild(hwnd, L"BUTTON", L"OK", WS_TABSTOP | BS_DEFPUSHBUTTON, 230, 138, 75, 24, IDOK, font);
@@ -83,9 +60,7 @@ LRESULT CALLBACK EditorProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_COMMAND:
       if (LOWORD(wp) == IDOK) {
-        std::wstring w(size_t(GetWindowTextLengthW(ed->edit)) + 1, L'\0');
-        w.resize(size_t(GetWindowTextW(ed->edit, w.data(), int(w.size()))));
-        ed->text = Utf8(w);
+        ed->text = vp::WindowText(ed->edit);
         ed->saved = true;
         ed->written = WriteDescription(*ed);
         DestroyWindow(hwnd);
@@ -118,12 +93,7 @@ bool RunEditor(HINSTANCE inst, int show, Editor& ed) {
                               r.right - r.left, r.bottom - r.top, nullptr, nullptr, inst, &ed);
   if (!hwnd) return false;
   ShowWindow(hwnd, show);
-  MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    if (IsDialogMessageW(hwnd, &msg)) continue;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
+  vp::RunMessageLoop(hwnd);
   return ed.saved;
 }
 
@@ -132,7 +102,7 @@ bool RunEditor(HINSTANCE inst, int show, Editor& ed) {
 int WINAPI WinMain(HINSTANCE inst, HINSTANCE, LPSTR, int show) {
   vp::InstallMessageBoxSink();
   Editor ed;
-  ed.file = vp::tools::DescFileArgument(CommandTail());
+  ed.file = vp::tools::DescFileArgument(vp::CommandTail());
   if (ed.file.empty()) {
     vp::ShowMessage("No file selected.", "");
     return 1;

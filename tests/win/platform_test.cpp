@@ -1,0 +1,240 @@
+// The Win32 layer every Windows target links: UTF-8/UTF-16, window and list-box text, the message
+// pump and the device-context and selection scopes.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/win32/command_tail.h"
+#include "platform/win32/handles.h"
+#include "platform/win32/message_pump.h"
+#include "platform/win32/text.h"
+#include "platform/win32/window_text.h"
+
+namespace vp {
+namespace {
+
+constexpr UINT kMsgCount = WM_APP + 1;
+constexpr UINT kMsgOther = WM_APP + 2;
+
+// Messages that reached the test window's procedure, in order.
+std::vector<UINT>& Delivered() {
+  static std::vector<UINT> seen;
+  return seen;
+}
+
+LRESULT CALLBACK RecordingProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == kMsgCount || msg == kMsgOther) {
+    Delivered().push_back(msg);
+    return 0;
+  }
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+// Handles anything waiting in the thread's queue (paints included) and drops a WM_QUIT.
+void DrainQueue() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+    if (msg.message != WM_QUIT) DispatchMessageW(&msg);
+}
+
+class Win32Layer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = RecordingProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"VpPlatformTestHost";
+    RegisterClassW(&wc);
+    window_ = CreateWindowExW(0, wc.lpszClassName, L"platform", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200,
+                              nullptr, nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(window_, nullptr);
+    DrainQueue();
+    Delivered().clear();
+  }
+  void TearDown() override {
+    if (window_) DestroyWindow(window_);
+    DrainQueue();
+  }
+
+  HWND Child(const wchar_t* cls, DWORD style) {
+    return CreateWindowExW(0, cls, L"", WS_CHILD | WS_VISIBLE | style, 0, 0, 200, 100, window_, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+  }
+
+  HWND window_ = nullptr;
+};
+
+TEST(Utf16Text, RoundTripsNonAsciiAndSurrogatePairs) {
+  const std::string utf8 = "Grüße_日本 \xF0\x9F\x93\xA6.txt";  // U+1F4E6 needs a surrogate pair
+  std::wstring wide = Wide(utf8);
+  EXPECT_EQ(wide, L"Grüße_日本 \xD83D\xDCE6.txt");
+  EXPECT_EQ(Utf8(wide), utf8);
+}
+
+TEST(Utf16Text, EmptyAndEmbeddedNul) {
+  EXPECT_EQ(Wide(""), L"");
+  EXPECT_EQ(Utf8(L""), "");
+  std::wstring w = Wide(std::string_view("a\0b", 3));
+  ASSERT_EQ(w.size(), 3u);
+  EXPECT_EQ(w[1], L'\0');
+  EXPECT_EQ(Utf8(w), std::string("a\0b", 3));
+}
+
+TEST(Utf16Text, IllFormedInputBecomesReplacementCharacter) {
+  EXPECT_EQ(Wide("a\xFF"
+                 "b"),
+            L"a\xFFFD"
+            L"b");
+  EXPECT_EQ(Utf8(std::wstring(1, wchar_t(0xD800))), "\xEF\xBF\xBD");
+}
+
+TEST(CommandTail, SkipsQuotedOrPlainProgramName) {
+  EXPECT_EQ(CommandTail(L"\"C:\\Program Files\\Velopak\\desc.exe\" -a \"Grüße.txt\""), " -a \"Grüße.txt\"");
+  EXPECT_EQ(CommandTail(L"unzip.exe  a.zip\tb "), "  a.zip\tb ");
+  EXPECT_EQ(CommandTail(L"zip.exe\t+"), "\t+");
+}
+
+TEST(CommandTail, NameAloneOrUnclosedQuoteLeavesNothing) {
+  EXPECT_EQ(CommandTail(L"zip.exe"), "");
+  EXPECT_EQ(CommandTail(L"\"C:\\odd name.exe"), "");
+  EXPECT_EQ(CommandTail(L""), "");
+}
+
+TEST(CommandTail, OfThisProcessIsTheEndOfItsCommandLine) {
+  std::wstring line = GetCommandLineW();
+  std::wstring tail = Wide(CommandTail());
+  ASSERT_LE(tail.size(), line.size());
+  EXPECT_EQ(line.substr(line.size() - tail.size()), tail);
+  EXPECT_LT(tail.size(), line.size());  // the program name is gone
+}
+
+TEST_F(Win32Layer, ListBoxTextReadsEachRowAsUtf8) {
+  HWND list = Child(L"LISTBOX", LBS_HASSTRINGS);
+  ASSERT_NE(list, nullptr);
+  const std::wstring long_row(5000, L'x');
+  for (const wchar_t* row : {L"readme.txt", L"Grüße_日本.txt", L""}) SendMessageW(list, LB_ADDSTRING, 0, LPARAM(row));
+  SendMessageW(list, LB_ADDSTRING, 0, LPARAM(long_row.c_str()));
+  EXPECT_EQ(ListBoxText(list, 0), "readme.txt");
+  EXPECT_EQ(ListBoxText(list, 1), "Grüße_日本.txt");
+  EXPECT_EQ(ListBoxText(list, 2), "");
+  EXPECT_EQ(ListBoxText(list, 3), std::string(5000, 'x'));
+}
+
+TEST_F(Win32Layer, ListBoxTextOfMissingRowIsEmpty) {
+  HWND list = Child(L"LISTBOX", LBS_HASSTRINGS);
+  ASSERT_NE(list, nullptr);
+  SendMessageW(list, LB_ADDSTRING, 0, LPARAM(L"only"));
+  EXPECT_EQ(ListBoxText(list, 1), "");
+  EXPECT_EQ(ListBoxText(list, -1), "");
+}
+
+TEST_F(Win32Layer, WindowTextReadsControlsAndCaptions) {
+  HWND edit = Child(L"EDIT", ES_MULTILINE);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(WindowText(edit), "");
+  SetWindowTextW(edit, L"Grüße\r\nzweite Zeile");
+  EXPECT_EQ(WindowText(edit), "Grüße\r\nzweite Zeile");
+  EXPECT_EQ(WindowText(window_), "platform");
+  EXPECT_EQ(WindowText(nullptr), "");
+}
+
+TEST_F(Win32Layer, PumpDispatchesEveryWaitingMessage) {
+  for (int i = 0; i < 3; ++i) PostMessageW(window_, kMsgCount, 0, 0);
+  PostMessageW(window_, kMsgOther, 0, 0);
+  EXPECT_TRUE(DispatchPendingMessages());
+  EXPECT_EQ(Delivered(), (std::vector<UINT>{kMsgCount, kMsgCount, kMsgCount, kMsgOther}));
+  MSG msg;
+  EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE));
+}
+
+TEST_F(Win32Layer, PumpFilterKeepsWhatItHandles) {
+  PostMessageW(window_, kMsgCount, 0, 0);
+  PostMessageW(window_, kMsgOther, 0, 0);
+  PostMessageW(window_, kMsgCount, 0, 0);
+  int filtered = 0;
+  EXPECT_TRUE(DispatchPendingMessages([&](MSG& msg) {
+    if (msg.message != kMsgOther) return false;
+    ++filtered;
+    return true;
+  }));
+  EXPECT_EQ(filtered, 1);
+  EXPECT_EQ(Delivered(), (std::vector<UINT>{kMsgCount, kMsgCount}));
+}
+
+TEST_F(Win32Layer, PumpStopsAtQuitAndLeavesItForTheLoop) {
+  PostMessageW(window_, kMsgCount, 0, 0);
+  PostQuitMessage(7);
+  EXPECT_FALSE(DispatchPendingMessages());
+  EXPECT_EQ(Delivered(), std::vector<UINT>{kMsgCount});
+  MSG msg;
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, UINT(WM_QUIT));
+  EXPECT_EQ(msg.wParam, WPARAM(7));
+}
+
+TEST_F(Win32Layer, MessageLoopRunsUntilQuitAndReturnsItsCode) {
+  PostMessageW(window_, kMsgCount, 0, 0);
+  PostMessageW(window_, kMsgOther, 0, 0);
+  PostQuitMessage(5);
+  std::vector<UINT> seen_by_filter;
+  int code = RunMessageLoop(nullptr, [&](MSG& msg) {
+    if (msg.message == kMsgCount || msg.message == kMsgOther) seen_by_filter.push_back(msg.message);
+    return msg.message == kMsgOther;
+  });
+  EXPECT_EQ(code, 5);
+  EXPECT_EQ(seen_by_filter, (std::vector<UINT>{kMsgCount, kMsgOther}));
+  EXPECT_EQ(Delivered(), std::vector<UINT>{kMsgCount});
+}
+
+TEST_F(Win32Layer, MemoryDcIsDeletedWithItsOwner) {
+  HDC dc = nullptr;
+  {
+    MemoryDC mem(CreateCompatibleDC(nullptr));
+    ASSERT_TRUE(mem);
+    dc = mem.get();
+    EXPECT_EQ(GetObjectType(dc), DWORD(OBJ_MEMDC));
+  }
+  EXPECT_EQ(GetObjectType(dc), 0u);
+}
+
+TEST_F(Win32Layer, SelectedObjectPutsThePreviousObjectBack) {
+  MemoryDC mem(CreateCompatibleDC(nullptr));
+  ASSERT_TRUE(mem);
+  HGDIOBJ before = GetCurrentObject(mem.get(), OBJ_FONT);
+  GdiObject font(CreateFontW(-20, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma"));
+  ASSERT_TRUE(font);
+  {
+    SelectedObject selected(mem.get(), font.get());
+    EXPECT_EQ(GetCurrentObject(mem.get(), OBJ_FONT), font.get());
+  }
+  EXPECT_EQ(GetCurrentObject(mem.get(), OBJ_FONT), before);
+  {
+    SelectedObject nothing(mem.get(), nullptr);
+    EXPECT_EQ(GetCurrentObject(mem.get(), OBJ_FONT), before);
+  }
+  EXPECT_EQ(GetCurrentObject(mem.get(), OBJ_FONT), before);
+}
+
+TEST_F(Win32Layer, WindowDcBelongsToTheWindow) {
+  WindowDC dc(window_);
+  ASSERT_TRUE(dc);
+  EXPECT_EQ(WindowFromDC(dc.get()), window_);
+}
+
+TEST_F(Win32Layer, PaintDcValidatesTheUpdateRegion) {
+  UpdateWindow(window_);
+  InvalidateRect(window_, nullptr, FALSE);
+  ASSERT_TRUE(GetUpdateRect(window_, nullptr, FALSE));
+  {
+    PaintDC dc(window_);
+    EXPECT_NE(dc.get(), nullptr);
+    EXPECT_EQ(WindowFromDC(dc.get()), window_);
+  }
+  EXPECT_FALSE(GetUpdateRect(window_, nullptr, FALSE));
+}
+
+}  // namespace
+}  // namespace vp
