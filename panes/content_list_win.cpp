@@ -5,6 +5,9 @@
 #include "core/messages.h"
 #include "core/text.h"
 #include "panes/description_store.h"
+#include "platform/win32/message_pump.h"
+#include "platform/win32/text.h"
+#include "platform/win32/window_text.h"
 #include "store/profile_access_win.h"
 #include "zip/entry_details.h"
 
@@ -19,22 +22,6 @@ namespace {
 // Rows put in before the first repaint, and per batch after it.
 constexpr size_t kFirstRows = 128;
 constexpr size_t kBatchRows = 4096;
-
-std::wstring Wide(std::string_view s) {
-  if (s.empty()) return {};
-  int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), nullptr, 0);
-  std::wstring w(size_t(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), w.data(), n);
-  return w;
-}
-
-std::string Utf8(const std::wstring& w) {
-  if (w.empty()) return {};
-  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), nullptr, 0, nullptr, nullptr);
-  std::string s(size_t(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), s.data(), n, nullptr, nullptr);
-  return s;
-}
 
 void SetFieldText(HWND field, std::string_view text) {
   if (field) SetWindowTextW(field, Wide(text).c_str());
@@ -58,18 +45,6 @@ void InsertRows(HWND list, const std::vector<std::wstring>& rows, size_t from, s
 }
 
 }  // namespace
-
-void PumpPendingMessages() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) {
-      PostQuitMessage(int(msg.wParam));
-      return;
-    }
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
 
 std::string ListBoxRowKey(std::string_view row) {
   std::wstring w = Wide(row);
@@ -164,7 +139,7 @@ int ReadZipDirectory(HWND window, std::string_view zip_name, std::string_view zi
   ReadingFlag reading;
   HCURSOR wait = LoadCursor(nullptr, IDC_WAIT);
   auto poll = [&] {
-    PumpPendingMessages();
+    DispatchPendingMessages();
     if (!lookup) SetCursor(wait);
     return (hooks.cancel_requested && hooks.cancel_requested()) || EscapeDown();
   };
@@ -226,10 +201,7 @@ void ShowDescription(HWND field, std::string_view name, const std::function<void
 }
 
 std::string StartDescribe(HWND window, std::string_view program_folder) {
-  HWND field = GetDlgItem(window, kDetailFieldId);
-  std::wstring w(size_t(GetWindowTextLengthW(field)) + 1, L'\0');
-  w.resize(size_t(GetWindowTextW(field, w.data(), int(w.size()))));
-  std::string detail = Utf8(w);
+  std::string detail = WindowText(GetDlgItem(window, kDetailFieldId));
   size_t dash = detail.find(" - ");
   if (dash == std::string::npos) {
     ShowMessage("No file selected.", "");

@@ -60,9 +60,6 @@ size_t FillContentList(HWND list, const zip::DirectoryListing& listing, const zi
 // The list box's own order (locale, case ignored) as a byte key.
 std::string ListBoxRowKey(std::string_view row);
 
-// Dispatches every pending message of the thread.
-void PumpPendingMessages();
-
 // A selection in the content list: a folder row changes dir_in_zip and reads the zip again (true);
 // any other row shows its detail row in field 108 and its recorded comment in field 140.
 bool SelectContentRow(HWND window, int index, std::string& dir_in_zip, std::string_view zip_name,

@@ -119,17 +119,17 @@ bool Launch(HWND hwnd, jobs::JobKind kind, const std::string& exe, const std::st
   info.lpDirectory = folder.c_str();
   info.nShow = SW_SHOWNORMAL;
   BOOL ok = ShellExecuteExA(&info);
+  ProcessHandle process(info.hProcess);
   intptr_t result = reinterpret_cast<intptr_t>(info.hInstApp);
   if (!ok && result > 32) result = SE_ERR_FNF;
   if (auto failure = CheckStartResult(result, exe)) {
-    if (info.hProcess) CloseHandle(info.hProcess);
     ShowMessage(failure->text, failure->caption, kMsgIconStop);
     return false;
   }
   job.kind = kind;
   job.listing_style = ListingStyleAfter(kind);
   job.refresh = true;
-  job.process.reset(info.hProcess);
+  job.process = std::move(process);
   job.running = true;
   // Without a process to watch, the end is noticed when the window is activated again.
   if (job.process) SetTimer(hwnd, IDT_JOBWATCH, kWatchMs, nullptr);

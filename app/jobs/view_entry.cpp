@@ -18,6 +18,7 @@
 #include "fileops/file_group.h"
 #include "panes/content_list_win.h"
 #include "platform/win32/files.h"
+#include "platform/win32/handles.h"
 #include "resources/resource_ids.h"
 #include "store/settings.h"
 #include "zip/path_safety.h"
@@ -51,15 +52,14 @@ std::string Fingerprint(const std::string& path) {
 
 void DeleteFilesIn(const std::string& folder) {
   WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA(JoinPath(folder, "*").c_str(), &fd);
-  if (h == INVALID_HANDLE_VALUE) return;
+  FindHandle h(FindFirstFileA(JoinPath(folder, "*").c_str(), &fd));
+  if (!h) return;
   do {
     if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
     std::string path = JoinPath(folder, fd.cFileName);
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileA(path.c_str());
-  } while (FindNextFileA(h, &fd));
-  FindClose(h);
+  } while (FindNextFileA(h.get(), &fd));
 }
 
 bool StartAndCheck(HWND hwnd, const char* verb, const std::string& file, const std::string& args,

@@ -18,6 +18,7 @@
 #include "panes/pane.h"
 #include "platform/win32/files.h"
 #include "platform/win32/handles.h"
+#include "platform/win32/window_text.h"
 #include "resources/resource_ids.h"
 
 namespace vp {
@@ -176,21 +177,11 @@ bool AddFolders(HWND hwnd, RowAdder& rows, const std::string& folder, bool sizes
 
 // The list box's own drive listing gives "[-c-]"; the side lists show "<-c->".
 // In folder-size mode the drives go to the end (the rows are in value order, not the list's).
-// The text the list box holds at `index` (the drive rows of LB_DIR have no pane row).
-std::string BoxText(HWND list, int index) {
-  LRESULT n = SendMessageA(list, LB_GETTEXTLEN, index, 0);
-  if (n <= 0) return {};
-  std::string s(size_t(n) + 1, '\0');
-  SendMessageA(list, LB_GETTEXT, index, LPARAM(s.data()));
-  s.resize(size_t(n));
-  return s;
-}
-
 void AddDrives(HWND list, bool append, panes::Pane& pane) {
   SendMessageA(list, LB_DIR, DDL_DRIVES | DDL_EXCLUSIVE, LPARAM("*"));
   std::vector<std::string> drives;
   for (int i = int(SendMessageA(list, LB_GETCOUNT, 0, 0)) - 1; i >= 0; --i) {
-    std::string row = BoxText(list, i);
+    std::string row = ListBoxText(list, i);  // drive rows of LB_DIR have no pane row
     if (row.size() >= 5 && row.compare(0, 2, "[-") == 0 && row.compare(row.size() - 2, 2, "-]") == 0) {
       drives.push_back("<-" + row.substr(2, row.size() - 4) + "->");
       SendMessageA(list, LB_DELETESTRING, i, 0);
@@ -282,7 +273,7 @@ std::string ListRowText(HWND list, int index) {
     if (at == LB_ERR || size_t(at) >= pane.rows.size()) return {};
     return pane.rows[size_t(at)].text;
   }
-  return BoxText(list, index);
+  return ListBoxText(list, index);
 }
 
 std::vector<std::string> SelectedRowTexts(HWND list) {

@@ -13,6 +13,7 @@
 
 #include "panes/content_list_win.h"
 #include "platform/win32/handles.h"
+#include "platform/win32/message_pump.h"
 #include "platform/win32/text.h"
 #include "platform/win32/window_text.h"
 #include "store/profile_folder.h"
@@ -334,14 +335,14 @@ TEST_F(ContentList, DISABLED_Figures) {
       double walk = MsSince(t0);
       t0 = std::chrono::steady_clock::now();
       DirectoryListing keyed = WalkZipDirectory(req, ZipListingFlags(), nullptr, ListBoxRowKey, [] {
-        return PumpPendingMessages(), (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0;
+        return DispatchPendingMessages(), (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0;
       });
       double walk_keyed = MsSince(t0);
       t0 = std::chrono::steady_clock::now();
       SendMessageW(list_, LB_RESETCONTENT, 0, 0);
       Pane pane;
       size_t shown = FillContentList(
-          list_, keyed, [] { return PumpPendingMessages(), false; }, pane);
+          list_, keyed, [] { return DispatchPendingMessages(), false; }, pane);
       double fill = MsSince(t0);
       ZipReadHooks hooks;
       hooks.dir_in_zip = cur;
