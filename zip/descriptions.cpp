@@ -1,5 +1,7 @@
 #include "zip/descriptions.h"
 
+#include "core/text.h"
+
 namespace vp::zip {
 namespace {
 
@@ -59,17 +61,7 @@ std::optional<std::string> Descriptions::CommentFor(std::string_view file_name) 
   if (cut != std::string_view::npos) file_name.remove_prefix(cut + 1);
   auto it = map_.find(Upper(file_name));
   if (it == map_.end()) return std::nullopt;
-  std::string out;
-  const std::string& v = it->second;
-  for (size_t k = 0; k < v.size(); ++k) {
-    if (v[k] == ';' && k + 1 < v.size() && v[k + 1] == ';') {
-      out += "\r\n";
-      ++k;
-    } else {
-      out += v[k];
-    }
-  }
-  return out;
+  return ShownLineBreaks(it->second);
 }
 
 }  // namespace vp::zip

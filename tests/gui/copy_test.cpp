@@ -196,13 +196,7 @@ TEST_F(CopyMode, SelectionLongerThanAPathBufferIsCopiedWhole) {
 
 TEST_F(CopyMode, CancelInTheProgressDialogLeavesNoHalfWrittenFile) {
   // A large sparse source: reading it is quick, writing the copy takes a while.
-  HANDLE h = CreateFileA(work("big.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(h, INVALID_HANDLE_VALUE);
-  LARGE_INTEGER size;
-  size.QuadPart = 768LL << 20;
-  SetFilePointerEx(h, size, nullptr, FILE_BEGIN);
-  SetEndOfFile(h);
-  CloseHandle(h);
+  ASSERT_TRUE(MakeSparseFile(work("big.bin"), 768LL << 20));
   box_.WriteFile("work\\small.txt", "small");
   ASSERT_TRUE(Start());
   ASSERT_TRUE(app_.Select(IDC_FILELIST, {"big.bin", "small.txt"}));

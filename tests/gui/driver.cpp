@@ -488,4 +488,14 @@ bool MakeZip(const std::string& cwd, const std::string& args) {
   return code == 0;
 }
 
+bool MakeSparseFile(const std::string& path, long long bytes) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER size;
+  size.QuadPart = bytes;
+  bool ok = SetFilePointerEx(h, size, nullptr, FILE_BEGIN) && SetEndOfFile(h);
+  CloseHandle(h);
+  return ok;
+}
+
 }  // namespace vpt

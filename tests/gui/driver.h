@@ -138,6 +138,9 @@ class Velopak {
 // such dialog showed or it did not close.
 bool AnswerFileDialog(const Velopak& app, const std::string& name);
 
+// A sparse file of `bytes` bytes: quick to make and to read, slow to copy.
+bool MakeSparseFile(const std::string& path, long long bytes);
+
 // Makes a zip with our own zip.exe, started from `cwd` with plain arguments; true when it succeeded.
 bool MakeZip(const std::string& cwd, const std::string& args);
 

@@ -425,13 +425,7 @@ TEST(MainWindow, BusyStateTurnsExitIntoCancel) {
   box.WriteSetting("Paths", "lastmode", "2");  // copy mode
   box.WriteSetting("Paths", "CopyPrompt", "0");
   // A large sparse source: reading it is quick, writing the copy takes a while.
-  HANDLE h = CreateFileA(box.Path("work\\big.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(h, INVALID_HANDLE_VALUE);
-  LARGE_INTEGER size;
-  size.QuadPart = 768LL << 20;
-  SetFilePointerEx(h, size, nullptr, FILE_BEGIN);
-  SetEndOfFile(h);
-  CloseHandle(h);
+  ASSERT_TRUE(MakeSparseFile(box.Path("work\\big.bin"), 768LL << 20));
   box.RememberFolders(box.Path("left"), box.Work());
   Velopak app(box);
   ASSERT_TRUE(app.Start());

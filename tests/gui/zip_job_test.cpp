@@ -847,42 +847,44 @@ TEST_F(ZipJob, AClickDuringALongListingStartsNoSecondOne) {
   EXPECT_EQ(app_.State(VPQ_BUSY), 0);
 }
 
-// Folder names from inside a zip never become options, list items or profile lines: a folder whose
-// name would add a key to vpwin.ini stops the job, and an entry under a folder holding '|' items is
-// not extracted for viewing.
+// Names from inside a zip never become options, list items or profile lines: an entry whose
+// folder would add a key to vpwin.ini is listed as refused and stops the job that names it, and an
+// entry under a folder holding '|' items is not extracted for viewing.
 TEST_F(ZipJob, HostileFolderNamesStopTheJobAndWriteNothing) {
   WriteStoredZip(Zip("hostile.zip"), {"x\r\nzopts=-d/b.txt", "run.bat|-o|-d|..|/b.txt"}, 2);
   const std::string temp = TempFolder();
   DeleteFileA((temp + "run.bat").c_str());
+  const std::string refused = "x\r\nzopts=-d/b.txt (refused: control character in path)";
+  const std::string folder = "<run.bat|-o|-d|..|>";
   Start();
   OpenZip("hostile.zip");
   std::vector<std::string> rows = app_.ListItems(IDC_CONTENTLIST);
-  ASSERT_EQ(rows.size(), 2u);
-  for (const std::string& folder_row : rows) {
-    SCOPED_TRACE(folder_row);
-    ASSERT_TRUE(WaitFor([&] { return app_.ListItems(IDC_CONTENTLIST) == rows; }));
-    Click(IDC_CONTENTLIST, folder_row);
-    ASSERT_TRUE(WaitFor([&] { return Contains(app_.ListItems(IDC_CONTENTLIST), "b.txt"); }));
-    if (folder_row.find('|') != std::string::npos) {
-      Click(IDC_CONTENTLIST, "b.txt", LBN_DBLCLK);
-      auto box = app_.WaitMessageBox();
-      ASSERT_TRUE(box);
-      EXPECT_EQ(box->text, "This entry cannot be viewed from a temporary copy.");
-      app_.PressButton(box->hwnd, IDOK);
-    } else {
-      ASSERT_TRUE(app_.Select(IDC_CONTENTLIST, {"b.txt"}));
-      app_.Command(IDC_UNZIP);
-      auto box = app_.WaitMessageBox();
-      ASSERT_TRUE(box);
-      EXPECT_NE(box->text.find("control character"), std::string::npos) << box->text;
-      app_.PressButton(box->hwnd, IDOK);
-    }
-    EXPECT_EQ(app_.State(VPQ_JOB_RUNNING), 0);
-    // Back to the top through the row that leads up.
-    std::vector<std::string> inner = app_.ListItems(IDC_CONTENTLIST);
-    ASSERT_FALSE(inner.empty());
-    Click(IDC_CONTENTLIST, inner.front());
-  }
+  std::sort(rows.begin(), rows.end());
+  ASSERT_EQ(rows, (std::vector<std::string>{folder, refused}));
+  rows = app_.ListItems(IDC_CONTENTLIST);
+
+  // The refused entry is no folder to go into, and a job naming it is not started.
+  Click(IDC_CONTENTLIST, refused);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(app_.ListItems(IDC_CONTENTLIST), rows);
+  ASSERT_TRUE(app_.Select(IDC_CONTENTLIST, {refused}));
+  app_.Command(IDC_UNZIP);
+  auto box = app_.WaitMessageBox();
+  ASSERT_TRUE(box);
+  EXPECT_NE(box->text.find("control character"), std::string::npos) << box->text;
+  app_.PressButton(box->hwnd, IDOK);
+  EXPECT_TRUE(WaitFor([&] { return app_.State(VPQ_BUSY) == 0; }));
+
+  // Into the '|' folder: its entry is not viewed.
+  Click(IDC_CONTENTLIST, folder);
+  ASSERT_TRUE(WaitFor([&] { return Contains(app_.ListItems(IDC_CONTENTLIST), "b.txt"); }));
+  Click(IDC_CONTENTLIST, "b.txt", LBN_DBLCLK);
+  box = app_.WaitMessageBox();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->text, "This entry cannot be viewed from a temporary copy.");
+  app_.PressButton(box->hwnd, IDOK);
+  EXPECT_EQ(app_.State(VPQ_JOB_RUNNING), 0);
+
   EXPECT_EQ(box_.ReadSetting("Paths", "zopts"), "<missing>") << "no key was added to vpwin.ini";
   EXPECT_EQ(ReadFileText(box_.Ini()).find("zopts=-d"), std::string::npos);
   EXPECT_FALSE(Exists(temp + "run.bat"));
