@@ -161,7 +161,8 @@ DirectoryListing WalkZipDirectory(const DirectoryRequest& req, ListingFlags& fla
   bool walk_done = read.status == ReadStatus::kOk;
   out.cancelled = read.status == ReadStatus::kCancelled;
   if (req.fill_list) {
-    out.rows.reserve(entries.size() + 1);
+    // A folder view has far fewer rows than entries; only the flat view has one a row each.
+    if (flat) out.rows.reserve(entries.size() + 1);
     ReserveEntryDetails(entries.size());
   }
   for (size_t i = 0; i < entries.size() && !out.cancelled; ++i) {
