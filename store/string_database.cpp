@@ -195,10 +195,19 @@ void StringDatabase::ShowNotOpen() const {
   ShowMessage(kNotOpen, path_, kMsgIconStop);
 }
 
+// A header line starts with '[' and holds a ']' and no '=': a key such as "[draft].txt=1" (file
+// names may begin with '[') is a key, not the start of another section.
+bool StringDatabase::IsHeaderLine(size_t p) const {
+  if (p >= text_.size() || text_[p] != '[') return false;
+  const size_t eol = std::min(text_.find_first_of("\r\n", p), text_.size());
+  const std::string_view line = std::string_view(text_).substr(p, eol - p);
+  return line.find(']') != std::string_view::npos && line.find('=') == std::string_view::npos;
+}
+
 // A header counts only at the start of a line, so the same text inside a value is passed over.
 size_t StringDatabase::FindHeader(std::string_view header, size_t from) const {
   for (size_t pos = text_.find(header, from); pos != npos; pos = text_.find(header, pos + 1)) {
-    if (pos == 0 || IsLineEnd(text_[pos - 1])) return pos;
+    if ((pos == 0 || IsLineEnd(text_[pos - 1])) && IsHeaderLine(pos)) return pos;
   }
   return npos;
 }
@@ -207,7 +216,7 @@ size_t StringDatabase::FindHeader(std::string_view header, size_t from) const {
 size_t StringDatabase::SectionEnd(size_t p) const {
   const size_t n = text_.size();
   while (p < n && (text_[p] == ' ' || IsLineEnd(text_[p]))) ++p;
-  while (p < n && text_[p] != '[') {
+  while (p < n && !IsHeaderLine(p)) {
     p = std::min(text_.find_first_of("\r\n", p), n);
     if (p < n && text_[p] == '\r') ++p;
     if (p < n && text_[p] == '\n') ++p;
@@ -255,7 +264,7 @@ const char* StringDatabase::FindKey(std::string_view section, std::string_view k
   const size_t n = text_.size();
   size_t p = cached_header_ + header.size();
   while (p < n && (text_[p] == ' ' || IsLineEnd(text_[p]))) ++p;
-  while (p < n && text_[p] != '[') {
+  while (p < n && !IsHeaderLine(p)) {
     const size_t eol = std::min(text_.find_first_of("\r\n", p), n);
     const size_t after_key = p + key.size();
     if (after_key < eol && text_[after_key] == '=' &&

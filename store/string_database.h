@@ -78,6 +78,7 @@ class StringDatabase {
 
   bool Allocate(uint64_t capacity);
   void ShowNotOpen() const;
+  bool IsHeaderLine(size_t p) const;
   size_t FindHeader(std::string_view header, size_t from) const;
   size_t SectionEnd(size_t from) const;
   size_t InsertionPoint(size_t section_end) const;

@@ -342,6 +342,24 @@ TEST_F(StringDatabaseTest, HeaderTextInsideValueIsNotTheSection) {
   EXPECT_TRUE(db_.Text().ends_with("\r\n[zipsnew]\r\nk=1\r\n")) << db_.Text();
 }
 
+// File names are keys whatever they begin with: "[draft].txt" and ";notes" are keys of their
+// section, the keys below them stay reachable, and a second write finds the first.
+TEST_F(StringDatabaseTest, KeysBeginningWithBracketOrSemicolonRoundTrip) {
+  Load("[C:\\work]\r\na.txt=1\r\n[other]\r\nk=v\r\n");
+  for (const char* key : {"[draft].txt", ";notes", "[x]", "z.txt"}) ASSERT_TRUE(db_.PutString("C:\\work", key, "1"));
+  for (const char* key : {"[draft].txt", ";notes", "[x]", "z.txt"}) ASSERT_TRUE(db_.PutString("C:\\work", key, "2"));
+  for (const char* key : {"a.txt", "[draft].txt", ";notes", "[x]", "z.txt"})
+    EXPECT_EQ(db_.GetString("C:\\work", key), std::string(key) == "a.txt" ? "1" : "2") << key;
+  EXPECT_EQ(db_.GetString("other", "k"), "v");
+  EXPECT_EQ(db_.Text(), "[C:\\work]\r\na.txt=1\r\n[draft].txt=2\r\n;notes=2\r\n[x]=2\r\nz.txt=2\r\n[other]\r\nk=v\r\n");
+  // The file reads back the same after a close.
+  ASSERT_TRUE(db_.Close());
+  ASSERT_TRUE(db_.Open(StringDatabase::kReadWrite));
+  EXPECT_EQ(db_.GetString("C:\\work", "z.txt"), "2");
+  ASSERT_TRUE(db_.DeleteSection("C:\\work"));
+  EXPECT_EQ(db_.Text(), "[other]\r\nk=v\r\n");
+}
+
 TEST_F(StringDatabaseTest, DeleteSectionRemovesHeaderAndLines) {
   const std::string text = "[a]\r\nk=1\r\n\r\n[b]\r\nk=2\r\n[c]\r\nk=3\r\n";
   Load(text);
