@@ -195,9 +195,8 @@ INT_PTR CALLBACK InputDlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_COMMAND:
       if (LOWORD(wp) == IDOK) {
-        char text[121] = "";
-        GetDlgItemTextA(dlg, IDC_INPUT_EDIT, text, sizeof text);
-        *data->text = text;
+        // The whole text: a long new name is not cut.
+        *data->text = WindowText(GetDlgItem(dlg, IDC_INPUT_EDIT));
         EndDialog(dlg, 1);
         return TRUE;
       }

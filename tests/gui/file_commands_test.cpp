@@ -191,6 +191,24 @@ TEST_F(FileCommands, RenameFromTheFileListAndFromTheZipList) {
   EXPECT_FALSE(PathExists(work("old.txt")));
   EXPECT_TRUE(Contains(app_.ListItems(IDC_FILELIST), "new.txt"));
 
+  // A long new name is taken whole.
+  const std::string long_name = std::string(180, 'n') + ".txt";
+  ASSERT_TRUE(app_.Select(IDC_FILELIST, {"new.txt"}));
+  app_.Command(IDM_RENAME);
+  dlg = app_.WaitDialog("File Rename");
+  ASSERT_TRUE(dlg);
+  ASSERT_TRUE(app_.EnterText(dlg->hwnd, IDC_INPUT_EDIT, long_name));
+  ASSERT_TRUE(WaitNoDialog());
+  EXPECT_EQ(ReadWholeFile(work(long_name)), "content");
+  EXPECT_TRUE(Contains(app_.ListItems(IDC_FILELIST), long_name));
+  ASSERT_TRUE(app_.Select(IDC_FILELIST, {long_name}));
+  app_.Command(IDM_RENAME);
+  dlg = app_.WaitDialog("File Rename");
+  ASSERT_TRUE(dlg);
+  EXPECT_EQ(DialogItemText(dlg->hwnd, IDC_INPUT_EDIT), long_name);
+  ASSERT_TRUE(app_.EnterText(dlg->hwnd, IDC_INPUT_EDIT, "new.txt"));
+  ASSERT_TRUE(WaitNoDialog());
+
   // From the zip list: the renamed zip stays selected.
   app_.SendCommand(IDM_CLEAR);
   ASSERT_TRUE(app_.Select(IDC_ZIPLIST, {"pack.zip"}));
