@@ -192,6 +192,8 @@ void OnInitDialog(HWND hwnd) {
     ListZipSide();
     ListWorkingSide();
     HideContentList();
+    // A rebuilt window goes on reading the start-up mailslot.
+    if (app.mailslot) SetTimer(hwnd, IDT_POLLMAILSLOT, 500, nullptr);
   }
   app.first_build = false;
 }

@@ -118,8 +118,9 @@ void InterpretStartCommandLine() {
     OpenZipInContentList(w.hwnd, app.zip_to_open);
   } else {
     HideContentList();
-    if (app.first_build) SetTimer(w.hwnd, IDT_STARTMAILSLOT, 200, nullptr);
   }
+  // The instance that owns the mailslot polls it for its whole life, whatever it was started with.
+  if (app.first_build) SetTimer(w.hwnd, IDT_STARTMAILSLOT, 200, nullptr);
 }
 
 }  // namespace vp

@@ -61,9 +61,10 @@ void PollStartupMailslot(HWND hwnd) {
       return;
     }
     if (next == MAILSLOT_NO_MESSAGE) break;
-    std::vector<char> buf(4097, '\0');
+    // The message is read whole, whatever its length in bytes.
+    std::vector<char> buf(size_t(next) + 1, '\0');
     DWORD got = 0;
-    if (!ReadFile(app.mailslot.get(), buf.data(), 4096, &got, nullptr)) {
+    if (!ReadFile(app.mailslot.get(), buf.data(), next, &got, nullptr)) {
       ShowSystemError("error getting multiple file names", "");
       CloseStartupMailslot();
       return;

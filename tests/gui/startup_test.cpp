@@ -153,6 +153,38 @@ TEST(Startup, HandedOverNameMissingFromTheListIsReported) {
   server.PressButton(msg->hwnd, IDOK);
 }
 
+// The first instance reads the mailslot for its whole life: also when it was started with a
+// quoted zip path, and after its window was rebuilt in the other view.
+TEST(Startup, HandOffReachesAnInstanceStartedWithAZipAndARebuiltWindow) {
+  Sandbox box("handoffzip");
+  box.MakeFolder("archives");
+  box.WriteFile("archives\\pack.zip", std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+  box.WriteFile("archives\\one.txt");
+  box.WriteFile("archives\\two.txt");
+  Velopak server(box);
+  ASSERT_TRUE(server.Start("\"" + box.Path("archives\\pack.zip") + "\""));
+  HWND first = server.WaitMainWindow();
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(WaitFor([&] { return box.ReadSetting("Paths", "zipfile") == "pack.zip"; }));
+  Velopak client(box);
+  ASSERT_TRUE(client.Start("\"" + box.Path("archives\\one.txt") + "\""));
+  EXPECT_EQ(client.WaitExit(10s), 0u);
+  EXPECT_TRUE(WaitFor([&] { return server.SelectedItems(IDC_FILELIST) == std::vector<std::string>{"one.txt"}; }))
+      << "selected: " << server.SelectedItems(IDC_FILELIST).size();
+
+  server.Command(IDC_FULLVIEW);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(first); }));
+  ASSERT_TRUE(server.WaitMainWindow());
+  Velopak later(box);
+  ASSERT_TRUE(later.Start("\"" + box.Path("archives\\two.txt") + "\""));
+  EXPECT_EQ(later.WaitExit(10s), 0u);
+  EXPECT_TRUE(WaitFor([&] {
+    auto selected = server.SelectedItems(IDC_FILELIST);
+    return std::find(selected.begin(), selected.end(), "two.txt") != selected.end();
+  })) << "the rebuilt window still reads the mailslot";
+  EXPECT_EQ(server.CloseAndWait(), 0u);
+}
+
 TEST(Startup, ZipArgumentOpensAWindowOnThatZipsFolder) {
   Sandbox box("zipfolder");
   box.MakeFolder("archives");
