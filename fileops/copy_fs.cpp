@@ -344,7 +344,14 @@ bool DiskFileSystem::RemoveFile(const std::string& path) {
 bool DiskFileSystem::RemoveFolder(const std::string& path) {
   std::error_code ec;
   fs::path p = FsPath(path);
-  if (!fs::is_directory(fs::symlink_status(p, ec))) {
+  fs::file_status st = fs::symlink_status(p, ec);
+  if (fs::is_symlink(st)) {
+    // The link itself goes.
+    bool ok = fs::remove(p, ec);
+    if (!ok) NoteError(ec ? ec.message() : "no such link");
+    return ok;
+  }
+  if (!fs::is_directory(st)) {
     NoteError("not a folder");
     return false;
   }
@@ -371,6 +378,11 @@ bool DiskFileSystem::ListFolder(const std::string& folder, std::vector<FolderEnt
   }
   if (ec) NoteError(ec.message());
   return !ec;
+}
+
+bool DiskFileSystem::IsLink(const std::string& path) {
+  std::error_code ec;
+  return fs::is_symlink(fs::symlink_status(FsPath(path), ec));
 }
 
 FileSystem& Disk() {

@@ -64,6 +64,8 @@ class FileSystem {
   virtual bool RemoveFolder(const std::string& path) = 0;
   // The entries of a folder without "." and ".."; false when it cannot be listed.
   virtual bool ListFolder(const std::string& folder, std::vector<FolderEntry>& out) = 0;
+  // A symbolic link (or another kind of link to elsewhere): walks never go into it.
+  virtual bool IsLink(const std::string& path) { return false; }
   virtual bool GetTimes(const std::string& path, FileTimes& times) = 0;
   // Sets the times that are non-zero.
   virtual bool SetTimes(const std::string& path, const FileTimes& times) = 0;
@@ -85,6 +87,7 @@ class DiskFileSystem : public FileSystem {
   bool RemoveFile(const std::string& path) override;
   bool RemoveFolder(const std::string& path) override;
   bool ListFolder(const std::string& folder, std::vector<FolderEntry>& out) override;
+  bool IsLink(const std::string& path) override;
   bool GetTimes(const std::string& path, FileTimes& times) override;
   bool SetTimes(const std::string& path, const FileTimes& times) override;
   std::string LastErrorText() override { return last_error_; }

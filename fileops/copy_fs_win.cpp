@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "core/text.h"
+#include "platform/win32/files.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/text.h"
 
@@ -67,7 +69,42 @@ bool WinDiskFileSystem::Rename(const std::string& from, const std::string& to) {
   return false;
 }
 
+bool WinDiskFileSystem::IsLink(const std::string& path) {
+  return vp::IsLink(path);
+}
+
+bool WinDiskFileSystem::RemoveFolder(const std::string& path) {
+  if (!vp::IsLink(path)) return DiskFileSystem::RemoveFolder(path);
+  if (RemoveLink(path)) return true;
+  NoteLastError();
+  return false;
+}
+
+// The C++ library lists links and junctions as folders; here they are entries of their own.
+bool WinDiskFileSystem::ListFolder(const std::string& folder, std::vector<FolderEntry>& out) {
+  WIN32_FIND_DATAW fd;
+  FindHandle h(FindFirstFileW(Wide(JoinPath(folder, "*")).c_str(), &fd));
+  if (!h) {
+    if (GetLastError() == ERROR_FILE_NOT_FOUND) return true;
+    NoteLastError();
+    return false;
+  }
+  do {
+    std::wstring name = fd.cFileName;
+    if (name == L"." || name == L"..") continue;
+    bool is_folder =
+        (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    out.push_back({Utf8(name), is_folder});
+  } while (FindNextFileW(h.get(), &fd));
+  return true;
+}
+
 bool WinDiskFileSystem::RemoveFile(const std::string& path) {
+  if (vp::IsLink(path)) {
+    if (RemoveLink(path)) return true;
+    NoteLastError();
+    return false;
+  }
   std::wstring w = Wide(path);
   SetFileAttributesW(w.c_str(), FILE_ATTRIBUTE_NORMAL);
   if (DeleteFileW(w.c_str())) return true;

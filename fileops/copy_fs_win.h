@@ -3,6 +3,7 @@
 // through the platform's file-time calls, the platform's move and delete, and its error texts.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fileops/copy_fs.h"
 
@@ -14,6 +15,9 @@ class WinDiskFileSystem : public DiskFileSystem {
   std::unique_ptr<FileReader> OpenRead(const std::string& path) override;
   bool Rename(const std::string& from, const std::string& to) override;
   bool RemoveFile(const std::string& path) override;
+  bool RemoveFolder(const std::string& path) override;
+  bool ListFolder(const std::string& folder, std::vector<FolderEntry>& out) override;
+  bool IsLink(const std::string& path) override;
   bool GetTimes(const std::string& path, FileTimes& times) override;
   bool SetTimes(const std::string& path, const FileTimes& times) override;
 

@@ -56,6 +56,13 @@ void WalkFolder(CopySession& s, std::string_view folder_view, std::string_view p
     if (!match.empty() && match.back() == '>') match.remove_suffix(1);
   }
   const bool copying = mode != WalkMode::Find && !destination.empty();
+  // A link is never walked into for a move or a delete: what it points to is left alone, the link
+  // itself goes (a move copies what it shows first).
+  if (mode == WalkMode::Move && fs.IsLink(folder)) {
+    if (copying) WalkFolder(s, folder, pattern, destination, WalkMode::Copy);
+    if (!s.cancelled && !fs.RemoveFolder(folder)) ShowMessage(fs.LastErrorText(), "Error removing folder: " + folder);
+    return;
+  }
 
   std::vector<FolderEntry> entries;
   fs.ListFolder(folder, entries);

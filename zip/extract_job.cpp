@@ -53,8 +53,7 @@ bool CrossesLink(const fs::path& dest, const std::string& rel, std::set<std::str
     p /= U8Path(rel.substr(i, j - i));
     std::string key = rel.substr(0, j);
     if (checked.insert(key).second) {
-      std::error_code ec;
-      if (fs::is_symlink(fs::symlink_status(p, ec))) return true;
+      if (IsLinkPath(U8String(p))) return true;
     }
     i = j + 1;
   }
@@ -119,7 +118,7 @@ JobResult ExtractArchive(const ExtractOptions& o, const JobEvents& ev) {
     }
     fs::file_status st = fs::symlink_status(out, ec);
     bool exists = fs::exists(st);
-    if (fs::is_symlink(st)) {
+    if (IsLinkPath(U8String(out))) {
       ev.Warn("skipped entry whose target is a symbolic link: " + e.name);
       Worsen(res.code, kExitWarning);
       continue;

@@ -84,4 +84,8 @@ bool ReadWholeFile(const std::string& utf8_path, std::vector<uint8_t>& out);
 // anyone).  A zip so marked is never rewritten, whoever runs the program.
 bool IsReadOnlyFile(const std::string& utf8_path);
 
+// The path is a link (a symbolic link; on Windows any reparse point: symbolic links and junctions,
+// which the C++ library there reports as plain folders).
+bool IsLinkPath(const std::string& utf8_path);
+
 }  // namespace vp::zip

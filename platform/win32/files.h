@@ -8,7 +8,12 @@ namespace vp {
 bool FileExists(const std::string& path);    // an existing file (not a folder)
 bool FolderExists(const std::string& path);  // an existing folder
 bool CanEnterFolder(const std::string& path);
-// Deletes a folder with everything in it; true when it is gone.
+// A reparse point: a symbolic link or a junction (the C++ library reports them as folders).
+bool IsLink(const std::string& path);
+// Removes a link itself, never what it points to; false when it stays.
+bool RemoveLink(const std::string& path);
+// Deletes a folder with everything in it; true when it is gone.  Links inside it (and the path
+// itself, when it is one) are removed as links: the walk never goes into what they point to.
 bool DeleteTree(const std::string& path);
 
 }  // namespace vp

@@ -50,8 +50,8 @@ class Hostile(ToolCase):
             self.assertFalse(os.path.exists("/escape%d.txt" % n))
 
     def test_symbolic_link_in_target_is_not_followed(self):
-        if harness.under_wine():
-            self.skipTest("Unix symbolic links are not visible as links to Windows programs")
+        # Under Wine a Unix symbolic link to a folder reads as a folder with the reparse-point
+        # attribute: the Windows program must refuse to write through it too.
         outside = self.path("outside")
         os.makedirs(outside)
         target = self.path("target")

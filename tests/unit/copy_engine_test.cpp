@@ -772,6 +772,25 @@ TEST_F(CopyEngineTest, DeletingAFolderRemovesALinkInsideItNotItsTarget) {
   EXPECT_TRUE(Exists(Path("keep\\precious.txt")));
 }
 
+// A selected folder that is a link: a delete removes the link, a move copies what it shows and
+// removes the link; the folder it points to keeps its files either way.
+TEST_F(CopyEngineTest, DeletingOrMovingALinkToAFolderLeavesItsTarget) {
+  Write(Path("keep\\precious.txt"), "p");
+  std::error_code ec;
+  fs::create_directory_symlink(Disk(Path("keep")), Disk(Path("src\\link")), ec);
+  if (ec) GTEST_SKIP() << "no folder links here: " << ec.message();
+  WalkFolder(s_, Path("src\\link"), "*.*", "", WalkMode::Move);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(Disk(Path("src\\link")))));
+  EXPECT_TRUE(Exists(Path("keep\\precious.txt")));
+
+  fs::create_directory_symlink(Disk(Path("keep")), Disk(Path("src\\link2")), ec);
+  ASSERT_FALSE(ec);
+  WalkFolder(s_, Path("src\\link2"), "*.*", Path("dst"), WalkMode::Move);
+  EXPECT_TRUE(Exists(Path("dst\\precious.txt")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(Disk(Path("src\\link2")))));
+  EXPECT_TRUE(Exists(Path("keep\\precious.txt")));
+}
+
 TEST_F(CopyEngineTest, RefusesDrivesAndSpecialFolders) {
   Write(Path("src\\a.txt"), "a");
   g_answers = {kAnswerOk, kAnswerCancel};
