@@ -133,11 +133,9 @@ void CopyGroup(CopySession& s, CopyRequest r) {
   s.cancelled = false;
   s.overwrite_all = false;
   if (s.hooks.started) s.hooks.started("Copying:", TotalItemsText(group));
-  GroupReader reader(group);
-  for (;;) {
-    Token t = reader.Next();
-    if (t.item.empty() || Stopped(s)) break;
-    const std::string& item = t.item;
+  // Items are exact names: disk names hold no '|', and nothing is trimmed off them.
+  for (const std::string& item : SplitNames(group)) {
+    if (Stopped(s)) break;
     if (s.hooks.item) s.hooks.item(item);
     const std::string path = JoinPath(source, item);
     if (s.fs.Probe(path) == EntryKind::Folder) {

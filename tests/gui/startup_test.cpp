@@ -301,7 +301,7 @@ TEST(Startup, NewDocumentTypesAreStoredFromId350) {
     }
   }
   EXPECT_TRUE(found);
-  EXPECT_EQ(box.ReadSetting("ShellNew-Types", "350").empty(), false);
+  EXPECT_NE(box.ReadSetting("ShellNew-Types", "350"), "<missing>") << "the first type takes id 350";
 }
 
 TEST(Startup, ViewLoopRebuildsTheWindowInTheOtherView) {

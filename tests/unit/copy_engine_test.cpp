@@ -791,6 +791,18 @@ TEST_F(CopyEngineTest, DeletingOrMovingALinkToAFolderLeavesItsTarget) {
   EXPECT_TRUE(Exists(Path("keep\\precious.txt")));
 }
 
+// Group items are exact names: a name that begins with ',' or a blank is that file, not another.
+TEST_F(CopyEngineTest, GroupItemsAreExactNames) {
+  Write(Path("src\\,foo.txt"), "comma");
+  Write(Path("src\\foo.txt"), "plain");
+  Write(Path("src\\ bar.txt"), "blank");
+  CopyGroup(s_, Request(",foo.txt| bar.txt"));
+  EXPECT_TRUE(Exists(Path("dst\\,foo.txt")));
+  EXPECT_TRUE(Exists(Path("dst\\ bar.txt")));
+  EXPECT_FALSE(Exists(Path("dst\\foo.txt")));
+  EXPECT_FALSE(Exists(Path("dst\\bar.txt")));
+}
+
 TEST_F(CopyEngineTest, RefusesDrivesAndSpecialFolders) {
   Write(Path("src\\a.txt"), "a");
   g_answers = {kAnswerOk, kAnswerCancel};

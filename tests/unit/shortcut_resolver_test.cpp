@@ -512,7 +512,14 @@ TEST(ShortcutResolver, SurvivesArbitraryBytes) {
     m.AddFile(kLink, data);
     std::string path = kLink;
     int r = ResolveShortcutWith(m, path);
-    EXPECT_TRUE(r == 0 || r == 1);
+    ASSERT_TRUE(r == 0 || r == 1) << r;
+    // A resolved shortcut names what exists: a folder with its '\', or a file.
+    if (r == 1) {
+      std::string probe = path;
+      bool folder = !probe.empty() && probe.back() == '\\';
+      if (folder && probe.size() > 3) probe.pop_back();
+      EXPECT_EQ(m.Probe(probe), folder ? PathKind::Folder : PathKind::File) << path;
+    }
   }
 }
 
