@@ -8,6 +8,7 @@
 #include "app/zip_content.h"
 #include "core/messages.h"
 #include "core/text.h"
+#include "jobs/job_arguments.h"
 #include "platform/win32/files.h"
 #include "platform/win32/handles.h"
 #include "resources/resource_ids.h"
@@ -97,6 +98,14 @@ INT_PTR CALLBACK fnnewdirDlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
           if (name.empty()) return TRUE;
           g_last_name = name;
           bool zip = IsDlgButtonChecked(dlg, IDC_NEWDIR_ZIP) == BST_CHECKED;
+          // A zip name is checked as every other zip name is, and names a file of the zip folder.
+          if (zip) {
+            std::string full = name.find('.') == std::string::npos ? name + ".zip" : name;
+            if (!jobs::CheckedZipName(full) || full.find_first_of("\\/:") != std::string::npos) {
+              ShowMessage("Error in ZIP file name", name, kMsgIconExclamation);
+              return TRUE;
+            }
+          }
           EndDialog(dlg, zip ? NewZipName(dlg, name) : NewFolder(dlg, *state, name));
           return TRUE;
         }

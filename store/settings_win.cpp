@@ -56,6 +56,9 @@ int ProfileInt(std::string_view file, std::string_view section, std::string_view
 
 bool WriteProfile(std::string_view file, std::string_view section, std::string_view key,
                   std::optional<std::string_view> value) {
+  // Every value is one line: a line break would end it and start another key.
+  auto one_line = [](std::string_view t) { return t.find_first_of(std::string_view("\r\n\0", 3)) == t.npos; };
+  if (!one_line(section) || !one_line(key) || (value && !one_line(*value))) return false;
   std::string v = value ? Str(*value) : std::string();
   return WritePrivateProfileStringA(Str(section).c_str(), Str(key).c_str(), value ? v.c_str() : nullptr,
                                     ProfileFilePath(file).c_str()) != 0;

@@ -247,6 +247,24 @@ TEST_F(FileCommands, NewFolderAndNewEmptyZip) {
   dlg = app_.WaitDialog("New Folder or ZIP File");
   ASSERT_TRUE(dlg);
   EXPECT_EQ(SendMessageW(GetDlgItem(dlg->hwnd, 103), BM_GETCHECK, 0, 0), BST_CHECKED);
+  // A name that is no zip name, or one in another folder, is refused and the dialog stays.
+  for (const char* bad : {"notes.txt", "..\\elsewhere.zip"}) {
+    SetWindowTextA(GetDlgItem(dlg->hwnd, 106), bad);
+    PostMessageA(dlg->hwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(GetDlgItem(dlg->hwnd, IDOK)));
+    std::optional<MessageBoxInfo> refused;
+    ASSERT_TRUE(WaitFor([&] {
+      for (HWND h : DialogsOf(app_.Pid()))
+        if (h != dlg->hwnd) refused = ReadMessageBox(h);
+      return refused.has_value();
+    }));
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->text, "Error in ZIP file name");
+    EXPECT_EQ(refused->caption, bad);
+    app_.PressButton(refused->hwnd, IDOK);
+    EXPECT_TRUE(IsWindow(dlg->hwnd));
+  }
+  EXPECT_FALSE(PathExists(zips("notes.txt")));
+  EXPECT_FALSE(PathExists(box_.Path("elsewhere.zip")));
   ASSERT_TRUE(app_.EnterText(dlg->hwnd, 106, "archive"));
   ASSERT_TRUE(WaitNoDialog());
   std::string bytes = ReadWholeFile(zips("archive.zip"));

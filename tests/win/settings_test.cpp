@@ -69,6 +69,16 @@ TEST_F(SettingsStore, WritesAtOnceAndDeletesWithoutValue) {
   EXPECT_STREQ(raw, "a.txt|b.txt") << "parms lives in [User]";
 }
 
+// A value, key or section holding a line break is never written: it would add keys of its own.
+TEST_F(SettingsStore, LineBreaksNeverReachAProfileFile) {
+  EXPECT_FALSE(WriteProfile("vpwin.ini", "Paths", "dir_in_zip", "x\r\nzopts=-d"));
+  EXPECT_FALSE(WriteProfile("vpwin.ini", "Paths", "a\nzopts", "-d"));
+  EXPECT_FALSE(WriteProfile("vpwin.ini", "Paths]\r\n[Other", "k", "v"));
+  EXPECT_EQ(ProfileText("vpwin.ini", "Paths", "zopts", "<none>", 64), "<none>");
+  EXPECT_TRUE(WriteProfile("vpwin.ini", "Paths", "dir_in_zip", "docs/inner"));
+  EXPECT_EQ(ProfileText("vpwin.ini", "Paths", "dir_in_zip", "", 64), "docs/inner");
+}
+
 TEST_F(SettingsStore, FontSizeDefaultFollowsTheSystemVersion) {
   WriteSetting("OSver", "4.90 A");
   EXPECT_EQ(SettingInt("FontSize"), 19);
