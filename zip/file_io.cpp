@@ -8,11 +8,8 @@
 #include <filesystem>
 
 #ifdef _WIN32
-#include <windows.h>
-// After windows.h.
 #include <io.h>
 #include <sys/utime.h>
-#include <windows.h>
 #else
 #include <fcntl.h>
 #include <unistd.h>
@@ -120,15 +117,13 @@ bool PathModTime(const std::string& utf8_path, int64_t& mtime) {
   return true;
 }
 
+#ifndef _WIN32
+// The Windows side is in file_io_win.cpp.
 bool IsLinkPath(const std::string& utf8_path) {
-#ifdef _WIN32
-  DWORD attributes = GetFileAttributesW(U8Path(utf8_path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-#else
   struct stat st;
   return lstat(utf8_path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-#endif
 }
+#endif
 
 bool IsReadOnlyFile(const std::string& utf8_path) {
 #ifdef _WIN32
