@@ -76,6 +76,9 @@ TEST_F(Descriptions, DescribeEditsTheDescriptionAndTheWindowShowsItWhenActiveAga
       30s))
       << "desc.exe did not open";
   SetWindowTextW(edit, L"written in desc.exe");
+  // The user works in desc.exe's window, then comes back to the main window: a real activation.
+  SetForegroundWindow(editor);
+  WaitFor([&] { return GetForegroundWindow() == editor; }, 5s);
   PostMessageW(editor, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(WaitFor([&] { return !IsWindow(editor); }));
   ASSERT_TRUE(WaitFor([&] {
@@ -83,8 +86,19 @@ TEST_F(Descriptions, DescribeEditsTheDescriptionAndTheWindowShowsItWhenActiveAga
     GetPrivateProfileStringA("File Descriptions", "A.TXT", "", value, sizeof value, DescIni().c_str());
     return std::string(value) == "written in desc.exe";
   }));
-  SendMessageW(app.Main(), WM_ACTIVATE, WA_ACTIVE, 0);
-  EXPECT_EQ(app.Text(IDC_INFO2), "written in desc.exe");
+  // Another window in front first, so that coming back is a change of the active window.
+  HWND other = CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"elsewhere", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, nullptr,
+                               nullptr, GetModuleHandleW(nullptr), nullptr);
+  auto pump = [] {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  };
+  SetForegroundWindow(other);
+  WaitFor([&] { return pump(), GetForegroundWindow() == other; }, 5s);
+  SetForegroundWindow(app.Main());
+  EXPECT_TRUE(WaitFor([&] { return pump(), app.Text(IDC_INFO2) == "written in desc.exe"; }))
+      << "shown when the window is active again: " << app.Text(IDC_INFO2);
+  DestroyWindow(other);
 }
 
 }  // namespace
