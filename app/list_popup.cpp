@@ -11,7 +11,20 @@
 namespace vp {
 namespace {
 
-constexpr const char* kOldProcProp = "VpListProc";
+// The lists' previous procedures.  Kept here rather than in a window property: a property lookup
+// on every message is a round trip to the window server under Wine (tens of microseconds), which
+// made filling 100,000 rows take seconds.
+struct Subclassed {
+  HWND list = nullptr;
+  WNDPROC old = nullptr;
+};
+Subclassed g_lists[3];
+
+WNDPROC OldProc(HWND list) {
+  for (const Subclassed& s : g_lists)
+    if (s.list == list) return s.old;
+  return nullptr;
+}
 
 const char* PopupName(int list_id) {
   switch (list_id) {
@@ -39,7 +52,7 @@ void EnableItems(HMENU menu, int selected) {
 }
 
 LRESULT CALLBACK ListProc(HWND list, UINT msg, WPARAM wp, LPARAM lp) {
-  auto old = reinterpret_cast<WNDPROC>(GetPropA(list, kOldProcProp));
+  WNDPROC old = OldProc(list);
   switch (msg) {
     case WM_RBUTTONDOWN: {
       POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
@@ -59,7 +72,8 @@ LRESULT CALLBACK ListProc(HWND list, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_NCDESTROY:
       SetWindowLongPtrA(list, GWLP_WNDPROC, LONG_PTR(old));
-      RemovePropA(list, kOldProcProp);
+      for (Subclassed& s : g_lists)
+        if (s.list == list) s = {};
       break;
     default:
       break;
@@ -81,9 +95,13 @@ void RunPopupCommand(HWND hwnd, int list_id, int id) {
 void SubclassLists(HWND hwnd) {
   for (int id : {IDC_FILELIST, IDC_ZIPLIST, IDC_CONTENTLIST}) {
     HWND list = GetDlgItem(hwnd, id);
-    if (!list || GetPropA(list, kOldProcProp)) continue;
-    SetPropA(list, kOldProcProp, reinterpret_cast<HANDLE>(GetWindowLongPtrA(list, GWLP_WNDPROC)));
-    SetWindowLongPtrA(list, GWLP_WNDPROC, LONG_PTR(ListProc));
+    if (!list || OldProc(list)) continue;
+    for (Subclassed& s : g_lists) {
+      if (s.list) continue;
+      s = {list, reinterpret_cast<WNDPROC>(GetWindowLongPtrA(list, GWLP_WNDPROC))};
+      SetWindowLongPtrA(list, GWLP_WNDPROC, LONG_PTR(ListProc));
+      break;
+    }
   }
 }
 
