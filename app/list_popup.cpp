@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "app/commands.h"
 #include "app/main_window.h"
+#include "panes/content_list_win.h"
 #include "resources/resource_ids.h"
 
 namespace vp {
@@ -51,6 +52,26 @@ void EnableItems(HMENU menu, int selected) {
     EnableMenuItem(menu, UINT(id), MF_BYCOMMAND | (selected > 0 ? MF_ENABLED : MF_GRAYED));
 }
 
+// Type-to-find in the content list, as a list box with texts does it: the next row starting with
+// the typed letter gets the caret; with extended selection it becomes the only selected row.
+void FindContentRow(HWND list, WPARAM typed) {
+  wchar_t letter = wchar_t(typed);
+  if (typed >= 0x80) {
+    char byte = char(typed);
+    if (MultiByteToWideChar(CP_ACP, 0, &byte, 1, &letter, 1) != 1) return;
+  }
+  int caret = int(SendMessageA(list, LB_GETCARETINDEX, 0, 0));
+  int row = panes::FindRowByFirstLetter(panes::ContentPane(), caret, letter);
+  if (row < 0 || !panes::RowAt(list, panes::ContentPane(), row)) return;
+  if (GetWindowLongA(list, GWL_STYLE) & LBS_EXTENDEDSEL) {
+    SendMessageA(list, LB_SETSEL, FALSE, -1);
+    SendMessageA(list, LB_SETSEL, TRUE, row);
+    SendMessageA(list, LB_SETANCHORINDEX, row, 0);
+  }
+  SendMessageA(list, LB_SETCARETINDEX, row, FALSE);
+  SendMessageA(GetParent(list), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), LBN_SELCHANGE), LPARAM(list));
+}
+
 LRESULT CALLBACK ListProc(HWND list, UINT msg, WPARAM wp, LPARAM lp) {
   WNDPROC old = OldProc(list);
   switch (msg) {
@@ -70,6 +91,13 @@ LRESULT CALLBACK ListProc(HWND list, UINT msg, WPARAM wp, LPARAM lp) {
       TrackListPopup(GetParent(list), GetDlgCtrlID(list), at);
       return 0;
     }
+    case WM_CHAR:
+      // The content list keeps no texts, so the list box cannot find a row by its first letter.
+      if (GetDlgCtrlID(list) == IDC_CONTENTLIST && wp >= 0x20) {
+        FindContentRow(list, wp);
+        return 0;
+      }
+      break;
     case WM_NCDESTROY:
       SetWindowLongPtrA(list, GWLP_WNDPROC, LONG_PTR(old));
       for (Subclassed& s : g_lists)

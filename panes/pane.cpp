@@ -48,6 +48,19 @@ std::vector<PaneRow> ContentRows(const zip::DirectoryListing& listing, bool with
   return rows;
 }
 
+std::vector<PaneRow> TakeContentRows(zip::DirectoryListing& listing, bool with_top_row) {
+  std::vector<PaneRow> rows;
+  rows.reserve(listing.rows.size() + 1);
+  if (with_top_row && !listing.top_row.empty())
+    rows.push_back({RowKind::Parent, listing.top_row.substr(1, listing.top_row.size() - 2), listing.top_row, {}, {}});
+  for (zip::ContentRow& r : listing.rows)
+    rows.push_back({r.entry_row ? RowKind::Entry : RowKind::EntryFolder, std::move(r.path), std::move(r.text),
+                    std::move(r.detail), std::move(r.comment), r.refused});
+  listing.rows.clear();
+  listing.rows.shrink_to_fit();
+  return rows;
+}
+
 bool NavigateToRow(std::string& dir_in_zip, const PaneRow& row, bool ctrl_down) {
   if (ctrl_down) return false;
   if (row.kind == RowKind::Parent) {
@@ -77,14 +90,21 @@ void RecordRowComments(DescriptionStore& descriptions, const zip::DirectoryListi
   descriptions.WriteRowComments(rows);
 }
 
+void RecordRowComments(DescriptionStore& descriptions, const std::vector<PaneRow>& rows) {
+  std::vector<std::pair<size_t, std::string>> comments;
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].kind == RowKind::Entry && !rows[i].comment.empty()) comments.emplace_back(i, rows[i].comment);
+  descriptions.WriteRowComments(comments);
+}
+
 void ShowNotices(const zip::DirectoryListing& listing) {
   for (const zip::Notice& n : listing.notices) ShowMessage(n.text, n.caption, n.flags);
 }
 
 zip::DirectoryListing ListZipFolder(const zip::DirectoryRequest& req, zip::ListingFlags& flags,
-                                    DescriptionStore* descriptions, const zip::RowKeyFn& row_key,
+                                    DescriptionStore* descriptions, const zip::RowOrderFn& row_order,
                                     const zip::CancelFn& cancel) {
-  zip::DirectoryListing listing = zip::WalkZipDirectory(req, flags, descriptions, row_key, cancel);
+  zip::DirectoryListing listing = zip::WalkZipDirectory(req, flags, descriptions, row_order, cancel);
   ShowNotices(listing);
   if (req.fill_list && descriptions && listing.result == 0)
     RecordRowComments(*descriptions, listing, listing.rows.size(), !listing.top_row.empty());

@@ -43,6 +43,9 @@ PaneRow SideRow(std::string_view text);
 // The rows of one folder level of a zip as the content list shows them: the row that leads up
 // first (when `with_top_row` and the listing has one), then the listing's rows.
 std::vector<PaneRow> ContentRows(const zip::DirectoryListing& listing, bool with_top_row);
+// The same rows with the listing's row texts moved rather than copied (the listing's rows are left
+// empty; its other fields stay).
+std::vector<PaneRow> TakeContentRows(zip::DirectoryListing& listing, bool with_top_row);
 
 // The folder inside the zip after choosing `row` in the content list (Ctrl held: no change);
 // false when the row is no folder row.
@@ -57,12 +60,14 @@ class DescriptionStore;
 // listing.rows were put into the list, after the top folder row when `top_row_shown`.
 void RecordRowComments(DescriptionStore& descriptions, const zip::DirectoryListing& listing, size_t shown,
                        bool top_row_shown);
+// Records the comments of the entry rows of a pane under their row index.
+void RecordRowComments(DescriptionStore& descriptions, const std::vector<PaneRow>& rows);
 
 // The walk of a zip folder level with its results delivered: the notices shown (through the
 // message sink), the comments of the rows recorded in the description store (desctemp.ini, read
 // by other programs) when a list is filled.
 zip::DirectoryListing ListZipFolder(const zip::DirectoryRequest& req, zip::ListingFlags& flags,
-                                    DescriptionStore* descriptions, const zip::RowKeyFn& row_key = {},
+                                    DescriptionStore* descriptions, const zip::RowOrderFn& row_order = {},
                                     const zip::CancelFn& cancel = {});
 // Shows the notices of a listing through the message sink.
 void ShowNotices(const zip::DirectoryListing& listing);

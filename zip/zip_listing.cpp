@@ -1,6 +1,10 @@
 #include "zip/zip_listing.h"
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <system_error>
 #include <unordered_set>
 
 #include "core/messages.h"
@@ -9,6 +13,7 @@
 #include "zip/directory.h"
 #include "zip/entry_details.h"
 #include "zip/path_safety.h"
+#include "zip/u8path.h"
 
 namespace vp::zip {
 namespace {
@@ -20,9 +25,30 @@ constexpr std::string_view kNoDirectoryCaption = "Zipfile directory not found";
 constexpr std::string_view kLongNameText = "Zip file contains a file name over 2048 characters, aborting.";
 constexpr std::string_view kOpenFailedText = "Unable to Open File";
 
-// Entries between two polls of the cancel callback: the walk itself is in memory and fast, the
-// poll pumps the window's messages.
-constexpr size_t kPollEvery = 256;
+// The walk looks at the clock every so many entries and polls the cancel callback (which pumps the
+// window's messages, tens of microseconds each time) when this long has passed since the last
+// poll: the window stays live without the polls costing more than the walk.
+constexpr size_t kClockEvery = 256;
+constexpr auto kPollInterval = std::chrono::milliseconds(25);
+
+// A cancel callback polled at the first look and then at most once per interval.
+class SparsePoll {
+ public:
+  explicit SparsePoll(const CancelFn& cancel) : cancel_(cancel) {}
+  bool operator()() {
+    if (!cancel_) return false;
+    auto now = std::chrono::steady_clock::now();
+    if (polled_ && now - last_ < kPollInterval) return false;
+    polled_ = true;
+    last_ = now;
+    return cancel_();
+  }
+
+ private:
+  const CancelFn& cancel_;
+  bool polled_ = false;
+  std::chrono::steady_clock::time_point last_;
+};
 
 // The reading flag is up for the whole read and down on every way out.
 class ReadingScope {
@@ -47,19 +73,12 @@ bool LooksLikeZip(std::string_view lower_name) {
   return lower_name.find(".zip") != std::string_view::npos || IsZipName(lower_name);
 }
 
-void SortRows(std::vector<ContentRow>& rows, const RowKeyFn& row_key) {
-  std::vector<std::string> keys;
-  keys.reserve(rows.size());
-  for (const ContentRow& r : rows) keys.push_back(row_key ? row_key(r.text) : DefaultRowKey(r.text));
+void SortRows(std::vector<ContentRow>& rows, const RowOrderFn& row_order) {
+  const RowOrderFn& before = row_order ? row_order : RowOrderFn(DefaultRowBefore);
+  auto less = [&](const ContentRow& a, const ContentRow& b) { return before(a.text, b.text); };
   // Writers mostly store entries in order already.
-  if (std::is_sorted(keys.begin(), keys.end())) return;
-  std::vector<uint32_t> order(rows.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
-  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
-  std::vector<ContentRow> sorted;
-  sorted.reserve(rows.size());
-  for (uint32_t i : order) sorted.push_back(std::move(rows[i]));
-  rows = std::move(sorted);
+  if (std::is_sorted(rows.begin(), rows.end(), less)) return;
+  std::stable_sort(rows.begin(), rows.end(), less);
 }
 
 // Whether a name may differ from its form on disk: a component that is empty, starts with '.' or
@@ -111,6 +130,35 @@ std::optional<std::string> FolderViewRows(std::string_view name, std::string_vie
   return lower;
 }
 
+// The directory of the zip listed last, kept while the file is unchanged: moving between the
+// folders of a big zip reads it once.
+struct CachedIndex {
+  std::string path;
+  uint64_t size = 0;
+  std::filesystem::file_time_type written{};
+  std::shared_ptr<const DirectoryIndex> index;
+};
+
+CachedIndex& IndexCache() {
+  static CachedIndex cache;
+  return cache;
+}
+
+std::shared_ptr<const DirectoryIndex> ReadIndex(const std::string& path, const ProgressFn& progress) {
+  std::error_code ec;
+  std::filesystem::path p = U8Path(path);
+  uint64_t size = std::filesystem::file_size(p, ec);
+  std::filesystem::file_time_type written = ec ? std::filesystem::file_time_type{} : std::filesystem::last_write_time(p, ec);
+  CachedIndex& cache = IndexCache();
+  if (!ec && cache.index && cache.path == path && cache.size == size && cache.written == written) return cache.index;
+  auto index = std::make_shared<const DirectoryIndex>(ReadDirectoryIndex(path, progress));
+  if (!ec && index->status != ReadStatus::kCancelled && index->status != ReadStatus::kOpenFailed)
+    cache = {path, size, written, index};
+  else
+    cache = {};
+  return index;
+}
+
 }  // namespace
 
 std::string DamagedDirectoryText(std::string_view reason, size_t readable) {
@@ -125,12 +173,19 @@ ListingFlags& ZipListingFlags() {
   return flags;
 }
 
-std::string DefaultRowKey(std::string_view row) {
-  return ToLowerAscii(row);
+bool DefaultRowBefore(std::string_view a, std::string_view b) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+    if (x != y) return x < y;
+  }
+  return a.size() < b.size();
 }
 
 DirectoryListing WalkZipDirectory(const DirectoryRequest& req, ListingFlags& flags, CommentRecorder* descriptions,
-                                  const RowKeyFn& row_key, const CancelFn& cancel) {
+                                  const RowOrderFn& row_order, const CancelFn& cancel) {
   DirectoryListing out;
   ReadingScope reading(flags);
   const bool lookup = req.LookupMode();
@@ -141,7 +196,10 @@ DirectoryListing WalkZipDirectory(const DirectoryRequest& req, ListingFlags& fla
     ClearEntryDetails();
   }
   const std::string path = ZipFilePath(req.zip_folder, req.zip_name);
-  ReadResult read = ReadArchive(path, [&](uint64_t, uint64_t) { return !(cancel && cancel()); });
+  std::shared_ptr<const DirectoryIndex> index =
+      ReadIndex(path, [&](uint64_t, uint64_t) { return !(cancel && cancel()); });
+  SparsePoll poll(cancel);
+  const DirectoryIndex& read = *index;
   if (read.status == ReadStatus::kOpenFailed) {
     out.notices.push_back({std::string(kOpenFailedText), path, kMsgIconExclamation});
     return out;
@@ -151,10 +209,10 @@ DirectoryListing WalkZipDirectory(const DirectoryRequest& req, ListingFlags& fla
   if (read.status == ReadStatus::kDamaged && !lookup) {
     out.damaged = read.message;
     out.notices.push_back(
-        {DamagedDirectoryText(read.message, read.archive.entries.size()), req.zip_name, kMsgIconExclamation});
+        {DamagedDirectoryText(read.message, read.entries.size()), req.zip_name, kMsgIconExclamation});
   }
 
-  const std::vector<Entry>& entries = read.archive.entries;
+  const std::vector<IndexEntry>& entries = read.entries;
   const bool flat = req.style == kStyleFlat;
   const bool record = req.style == kStyleAfterUnzip;
   std::unordered_set<std::string> folder_rows;
@@ -166,18 +224,18 @@ DirectoryListing WalkZipDirectory(const DirectoryRequest& req, ListingFlags& fla
     ReserveEntryDetails(entries.size());
   }
   for (size_t i = 0; i < entries.size() && !out.cancelled; ++i) {
-    if (i % kPollEvery == 0 && cancel && cancel()) {
+    if (i % kClockEvery == 0 && poll()) {
       out.cancelled = true;
       break;
     }
-    const Entry& e = entries[i];
+    const IndexEntry& e = entries[i];
     ++out.entries_walked;
-    if (e.raw_name.size() >= kMaxEntryName) {
+    if (e.raw_name_len >= kMaxEntryName) {
       out.notices.push_back({std::string(kLongNameText), req.zip_name, kMsgIconStop});
       walk_done = false;
       break;
     }
-    const std::string& name = e.name;
+    const std::string_view name = read.Name(e);
     if (lookup && NameMatch(name, req.pattern)) {
       out.result = 1;
       return out;
@@ -193,7 +251,7 @@ DirectoryListing WalkZipDirectory(const DirectoryRequest& req, ListingFlags& fla
       else
         refused = safe.reason;
     }
-    const std::string& at = placed.empty() ? name : placed;
+    const std::string_view at = placed.empty() ? name : std::string_view(placed);
     if (req.style == kStyleCollect && refused.empty() && at.compare(0, cur.size(), cur) == 0) {
       if (!out.output.empty() && out.output.back() != '|') out.output += '|';
       out.output += name;
@@ -209,12 +267,13 @@ DirectoryListing WalkZipDirectory(const DirectoryRequest& req, ListingFlags& fla
       if (!refused.empty()) {
         // At the top level (and in the flat view) only, not in every folder.
         if (flat || cur.empty()) {
-          out.rows.push_back(ContentRow{name + " (refused: " + refused + ")", {}, true, name, {}, true});
+          out.rows.push_back(
+              ContentRow{std::string(name) + " (refused: " + refused + ")", {}, true, std::string(name), {}, true});
           row_name = out.rows.back().text;
         }
       } else if (flat) {
-        out.rows.push_back(ContentRow{at, {}, true, name, {}});
-        row_name = at;
+        out.rows.push_back(ContentRow{std::string(at), {}, true, std::string(name), {}});
+        row_name = std::string(at);
       } else {
         row_name = FolderViewRows(at, name, cur, out, folder_rows, flags);
       }
@@ -225,7 +284,7 @@ DirectoryListing WalkZipDirectory(const DirectoryRequest& req, ListingFlags& fla
         out.rows.back().detail = std::move(detail);
       }
     }
-    std::string_view comment = std::string_view(e.comment).substr(0, kCommentKept);
+    std::string_view comment = read.Comment(e).substr(0, kCommentKept);
     if (!comment.empty()) flags.has_comments = true;
     std::string shown = descriptions ? descriptions->RecordComment(name, comment, record) : StoredLineBreaks(comment);
     if (row_name) out.rows.back().comment = shown;
@@ -233,13 +292,13 @@ DirectoryListing WalkZipDirectory(const DirectoryRequest& req, ListingFlags& fla
   }
 
   if (walk_done && !out.cancelled && !lookup) {
-    std::string_view comment = std::string_view(read.archive.comment).substr(0, kCommentKept);
+    std::string_view comment = std::string_view(read.comment).substr(0, kCommentKept);
     if (!comment.empty()) flags.has_comments = true;
     out.comment_field =
         descriptions ? descriptions->RecordComment(req.zip_name, comment, record) : StoredLineBreaks(comment);
   }
   if (req.fill_list) {
-    SortRows(out.rows, row_key);
+    SortRows(out.rows, row_order);
     if (!cur.empty() && !out.cancelled) out.top_row = "<" + cur + ">";
   }
   return out;

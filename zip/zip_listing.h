@@ -83,19 +83,19 @@ struct DirectoryListing {
 // The message of a damaged directory, of which `readable` entries could be read.
 std::string DamagedDirectoryText(std::string_view reason, size_t readable);
 
-// Orders the rows as the list box does: rows are sorted by this key, bytewise, stably.
-using RowKeyFn = std::function<std::string(std::string_view row)>;
+// Orders the rows as the list box does: true when row a goes before row b.  Rows are sorted stably.
+using RowOrderFn = std::function<bool(std::string_view a, std::string_view b)>;
 // Polled during the walk; true stops it.
 using CancelFn = std::function<bool()>;
 
-// The portable order: ASCII case folded.
-std::string DefaultRowKey(std::string_view row);
+// The portable order: ASCII case folded, bytewise.
+bool DefaultRowBefore(std::string_view a, std::string_view b);
 
 // The walk of the zip directory reader.  Messages go to listing.notices; comments go to
 // `descriptions` when given (descriptions in style 'u').  The detail table is cleared when a list
 // is filled and gets a row for every entry row.
 DirectoryListing WalkZipDirectory(const DirectoryRequest& req, ListingFlags& flags, CommentRecorder* descriptions,
-                                  const RowKeyFn& row_key = {}, const CancelFn& cancel = {});
+                                  const RowOrderFn& row_order = {}, const CancelFn& cancel = {});
 
 // The detail-table key of a content row: flat-view rows use '\' where the entry has '/'.
 std::string DetailKeyOfRow(std::string_view row);

@@ -1,6 +1,7 @@
 #include "tests/gui/driver.h"
 
 #include <algorithm>
+#include <cstring>
 #include <thread>
 
 #include "app/model/shell_model.h"
@@ -269,7 +270,41 @@ LRESULT Velopak::SendCommand(int id) const {
   return LRESULT(r);
 }
 
+std::vector<std::string> Velopak::ContentRows() const {
+  // The window writes the rows into a block this process shares with it (VPM_QUERY_ROWS).
+  std::string name = "Local\\VelopakRows." + std::to_string(GetCurrentProcessId());
+  for (uint64_t capacity = uint64_t(1) << 20;; capacity *= 4) {
+    HANDLE map = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, DWORD(capacity >> 32),
+                                    DWORD(capacity), name.c_str());
+    if (!map) return {};
+    auto* view = static_cast<char*>(MapViewOfFile(map, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, 0));
+    if (!view) {
+      CloseHandle(map);
+      return {};
+    }
+    memcpy(view, &capacity, sizeof capacity);
+    DWORD_PTR written = 0;
+    bool answered = SendMessageTimeoutA(main_, VPM_QUERY_ROWS, IDC_CONTENTLIST, LPARAM(GetCurrentProcessId()),
+                                        SMTO_NORMAL, 20000, &written) != 0;
+    std::vector<std::string> rows;
+    bool fits = answered && LRESULT(written) >= 0 && uint64_t(written) + sizeof capacity <= capacity;
+    if (fits) {
+      const char* p = view + sizeof capacity;
+      const char* end = p + written;
+      while (p < end) {
+        size_t n = strnlen(p, size_t(end - p));
+        rows.emplace_back(p, n);
+        p += n + 1;
+      }
+    }
+    UnmapViewOfFile(view);
+    CloseHandle(map);
+    if (fits || !answered || LRESULT(written) < 0) return rows;
+  }
+}
+
 std::vector<std::string> Velopak::ListItems(int id) const {
+  if (id == IDC_CONTENTLIST) return ContentRows();
   HWND list = Control(id);
   std::vector<std::string> out;
   LRESULT n = SendMessageW(list, LB_GETCOUNT, 0, 0);

@@ -95,7 +95,10 @@ class Velopak {
   void Command(int id) const;         // posts WM_COMMAND (the window may open a modal box)
   LRESULT SendCommand(int id) const;  // sends and waits for the handler
 
+  // The rows of a list as it shows them: LB_GETTEXT for the side lists, the window's answer to
+  // VPM_QUERY_ROWS for the content list (which keeps no texts).
   std::vector<std::string> ListItems(int id) const;
+  std::vector<std::string> ContentRows() const;
   std::vector<std::string> SelectedItems(int id) const;
   std::vector<std::string> ComboItems(int id) const;
   std::string Text(int id) const;  // static text, combo edit text

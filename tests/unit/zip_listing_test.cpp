@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/messages.h"
@@ -462,7 +463,11 @@ TEST_F(ZipListing, CancelKeepsTheRowsSoFarWithoutTheTopRow) {
   r.zip_name = "c.zip";
   r.fill_list = true;
   r.dir_in_zip = "d";
-  auto l = panes::ListZipFolder(r, flags_, store_.get(), {}, [&] { return ++polls == 3; });
+  // The walk polls at its start and then once per 25 ms: each poll here takes longer than that.
+  auto l = panes::ListZipFolder(r, flags_, store_.get(), {}, [&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    return ++polls == 3;
+  });
   EXPECT_TRUE(l.cancelled);
   EXPECT_EQ(l.result, 0);
   EXPECT_GT(l.rows.size(), 0u);
@@ -472,17 +477,16 @@ TEST_F(ZipListing, CancelKeepsTheRowsSoFarWithoutTheTopRow) {
   EXPECT_FALSE(flags_.reading);
 }
 
-TEST_F(ZipListing, RowOrderFollowsTheGivenKey) {
+TEST_F(ZipListing, RowOrderFollowsTheGivenOrder) {
   Write("o.zip", BuildZip({{"b.txt"}, {"A.txt"}, {"c/x.txt"}, {"a.txt"}}));
   EXPECT_EQ(Texts(ListBuilt("o.zip")), (std::vector<std::string>{"<c>", "A.txt", "a.txt", "b.txt"}));
   DirectoryRequest r;
   r.zip_folder = Folder();
   r.zip_name = "o.zip";
   r.fill_list = true;
-  auto reversed = panes::ListZipFolder(r, flags_, nullptr, [](std::string_view s) {
-    std::string k;
-    for (char c : s) k += char(255 - uint8_t(c));
-    return k;
+  auto reversed = panes::ListZipFolder(r, flags_, nullptr, [](std::string_view a, std::string_view b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char x, char y) { return uint8_t(x) > uint8_t(y); });
   });
   EXPECT_EQ(Texts(reversed), (std::vector<std::string>{"b.txt", "a.txt", "A.txt", "<c>"}));
 }
