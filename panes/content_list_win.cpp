@@ -163,7 +163,7 @@ bool SelectContentRow(HWND window, int index, std::string& dir_in_zip, std::stri
     return true;
   }
   if (row.kind != RowKind::Entry) return false;
-  SetFieldText(GetDlgItem(window, kDetailFieldId), zip::DetailForInfoLine(row.detail));
+  SetFieldText(GetDlgItem(window, kDetailFieldId), zip::DetailForInfoLine(RowDetail(row)));
   const std::string& comment = row.comment;
   SetFieldText(GetDlgItem(window, kCommentFieldId), comment);
   if (hooks.comment_shown) hooks.comment_shown(!comment.empty());

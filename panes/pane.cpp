@@ -44,7 +44,7 @@ std::vector<PaneRow> ContentRows(const zip::DirectoryListing& listing, bool with
     rows.push_back({RowKind::Parent, listing.top_row.substr(1, listing.top_row.size() - 2), listing.top_row, {}, {}});
   for (const zip::ContentRow& r : listing.rows)
     rows.push_back(
-        {r.entry_row ? RowKind::Entry : RowKind::EntryFolder, r.path, r.text, r.detail, r.comment, r.refused});
+        {r.entry_row ? RowKind::Entry : RowKind::EntryFolder, r.path, r.text, r.facts, r.comment, r.refused, r.lowered});
   return rows;
 }
 
@@ -55,10 +55,14 @@ std::vector<PaneRow> TakeContentRows(zip::DirectoryListing& listing, bool with_t
     rows.push_back({RowKind::Parent, listing.top_row.substr(1, listing.top_row.size() - 2), listing.top_row, {}, {}});
   for (zip::ContentRow& r : listing.rows)
     rows.push_back({r.entry_row ? RowKind::Entry : RowKind::EntryFolder, std::move(r.path), std::move(r.text),
-                    std::move(r.detail), std::move(r.comment), r.refused});
+                    r.facts, std::move(r.comment), r.refused, r.lowered});
   listing.rows.clear();
   listing.rows.shrink_to_fit();
   return rows;
+}
+
+std::string RowDetail(const PaneRow& row) {
+  return zip::RowDetail(row.text, row.facts, row.lowered);
 }
 
 bool NavigateToRow(std::string& dir_in_zip, const PaneRow& row, bool ctrl_down) {

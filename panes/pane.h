@@ -25,10 +25,14 @@ struct PaneRow {
   RowKind kind = RowKind::File;
   std::string name;      // on disk: the file or folder name; in a zip: the entry's or folder's path
   std::string text;      // what the list shows
-  std::string detail;    // entries: the detail row
-  std::string comment;   // entries: the comment, in its stored one-line form
-  bool refused = false;  // entries whose name would leave the target folder
+  zip::EntryFacts facts;  // entries: what the detail row shows (RowDetail)
+  std::string comment;    // entries: the comment, in its stored one-line form
+  bool refused = false;   // entries whose name would leave the target folder
+  bool lowered = false;   // entries: the detail row names the row in lower case
 };
+
+// An entry row's detail row: "name - HH:MM:SS - MM/DD/YYYY - N bytes > M".
+std::string RowDetail(const PaneRow& row);
 
 struct Pane {
   std::vector<PaneRow> rows;

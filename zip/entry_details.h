@@ -2,6 +2,7 @@
 // The entry detail table: one detail row per listed zip entry, kept for the program's life and read
 // by the info line and the sync comparison.  Keys compare without regard to ASCII case.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,8 +13,22 @@ inline constexpr size_t kDetailFieldMax = 512;
 // Only this many characters of a key take part in a comparison.
 inline constexpr size_t kDetailKeyCompared = 511;
 
+// What an entry's detail row is made of.
+struct EntryFacts {
+  uint16_t dos_date = 0;
+  uint16_t dos_time = 0;
+  uint64_t size = 0;
+  uint64_t compressed_size = 0;
+};
+// "name - HH:MM:SS - MM/DD/YYYY - N bytes > M".
+std::string EntryDetailRow(std::string_view name, const EntryFacts& facts);
+
 // Stores the row under the key, replacing the row of an equal key.
 void PutEntryDetail(std::string_view key, std::string_view row);
+// Stores the detail row of an entry whose row is named `name` (a '/' in it is a '\' in the key),
+// to be made when the table is first read: a listing of many rows pays for the rows nobody asks
+// for only in memory.
+void PutEntryFacts(std::string name, const EntryFacts& facts);
 // The row stored under the key, or "".
 std::string GetEntryDetail(std::string_view key);
 void ClearEntryDetails();

@@ -221,7 +221,6 @@ DirectoryListing WalkZipDirectory(const DirectoryRequest& req, ListingFlags& fla
   if (req.fill_list) {
     // A folder view has far fewer rows than entries; only the flat view has one a row each.
     if (flat) out.rows.reserve(entries.size() + 1);
-    ReserveEntryDetails(entries.size());
   }
   for (size_t i = 0; i < entries.size() && !out.cancelled; ++i) {
     if (i % kClockEvery == 0 && poll()) {
@@ -278,10 +277,12 @@ DirectoryListing WalkZipDirectory(const DirectoryRequest& req, ListingFlags& fla
         row_name = FolderViewRows(at, name, cur, out, folder_rows, flags);
       }
       if (row_name) {
-        std::string detail = FormatDetailRow(*row_name, e.dos_date, e.dos_time, e.size, e.compressed_size);
-        std::replace(row_name->begin(), row_name->end(), '/', '\\');
-        PutEntryDetail(*row_name, detail);
-        out.rows.back().detail = std::move(detail);
+        // The detail row is made when it is asked for: most rows of a big listing never are.
+        EntryFacts facts{e.dos_date, e.dos_time, e.size, e.compressed_size};
+        ContentRow& row = out.rows.back();
+        row.facts = facts;
+        row.lowered = !flat && refused.empty();
+        PutEntryFacts(std::move(*row_name), facts);
       }
     }
     std::string_view comment = read.Comment(e).substr(0, kCommentKept);
@@ -302,6 +303,10 @@ DirectoryListing WalkZipDirectory(const DirectoryRequest& req, ListingFlags& fla
     if (!cur.empty() && !out.cancelled) out.top_row = "<" + cur + ">";
   }
   return out;
+}
+
+std::string RowDetail(std::string_view text, const EntryFacts& facts, bool lowered) {
+  return EntryDetailRow(lowered ? ToLowerAscii(text) : std::string(text), facts);
 }
 
 std::string DetailKeyOfRow(std::string_view row) {

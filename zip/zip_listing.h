@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "zip/entry_details.h"
+
 namespace vp::zip {
 
 // Comments are kept to this many bytes.
@@ -57,9 +59,13 @@ struct ContentRow {
   std::string comment;     // the entry's comment (at most 4095 bytes) for rows of an entry
   bool entry_row = false;  // the row of an entry (not a folder row)
   std::string path;        // the entry's name in the zip; for a folder row the folder's path
-  std::string detail;      // entry rows: the detail row
+  EntryFacts facts;        // entry rows: what the detail row shows
   bool refused = false;    // the entry's name would leave the target folder: it is never extracted
+  bool lowered = false;    // the detail row names the row in lower case (the folder views)
 };
+
+// The detail row of an entry row, made when it is shown: "name - HH:MM:SS - MM/DD/YYYY - N bytes > M".
+std::string RowDetail(std::string_view text, const EntryFacts& facts, bool lowered);
 
 // A message of a read, for the user.
 struct Notice {

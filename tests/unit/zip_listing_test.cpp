@@ -169,7 +169,7 @@ TEST_F(ZipListing, SelectingFolderRowsWalksDownAndTheTopRowWalksUp) {
   auto in_b = ContentRows(Fixture("infozip_tree.zip", 0, cur), true);
   EXPECT_EQ(in_b[1].name, "a/b/c.txt") << "an entry row knows its whole name";
   EXPECT_EQ(in_b[1].kind, RowKind::Entry);
-  EXPECT_EQ(in_b[1].detail.substr(0, 8), "c.txt - ");
+  EXPECT_EQ(panes::RowDetail(in_b[1]).substr(0, 8), "c.txt - ");
   ASSERT_TRUE(NavigateToRow(cur, in_b[0], false));
   EXPECT_EQ(cur, "a");
   ASSERT_TRUE(NavigateToRow(cur, in_a[0], false));
