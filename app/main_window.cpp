@@ -405,6 +405,11 @@ void ShowContentList() {
   int line = w.font_size + 5;
   // The container view shows contents only for an open zip; otherwise the zip list keeps the room.
   if (!App().full_view && w.zipfile.empty()) return;
+  // Shown already where it belongs: nothing to move or repaint (a repaint of the whole window costs
+  // tens of milliseconds on every zip opened).
+  bool placed = App().full_view ? zr.bottom - zr.top == std::max<int>(cr.top - zr.top, line)
+                                : zr.bottom - zr.top == line && cr.top == zr.top + line + 2;
+  if (!w.content_hidden && IsWindowVisible(content) && placed) return;
   if (App().full_view) {
     int height = std::max<int>(cr.top - zr.top, line);
     SetWindowPos(zips, nullptr, 0, 0, zr.right - zr.left, height, SWP_NOMOVE | SWP_NOZORDER);

@@ -104,6 +104,7 @@ int ReadZipDirectory(HWND window, std::string_view zip_name, std::string_view zi
   req.dir_in_zip = hooks.dir_in_zip;
   req.want_output = output != nullptr;
   req.pattern = pattern;
+  req.poll_every_ms = hooks.poll_every_ms;
   const bool lookup = req.LookupMode();
   Pane& pane = ContentPane();
   if (list) {

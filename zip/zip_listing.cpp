@@ -26,28 +26,26 @@ constexpr std::string_view kLongNameText = "Zip file contains a file name over 2
 constexpr std::string_view kOpenFailedText = "Unable to Open File";
 
 // The walk looks at the clock every so many entries and polls the cancel callback (which pumps the
-// window's messages, tens of microseconds each time) when this long has passed since the last
-// poll: the window stays live without the polls costing more than the walk.
+// window's messages, tens of microseconds each time) once the request's interval has passed since
+// the walk began or since the last poll: the window stays live without the polls costing more
+// than the walk, and a small zip is read without any.
 constexpr size_t kClockEvery = 256;
-constexpr auto kPollInterval = std::chrono::milliseconds(25);
 
-// A cancel callback polled at the first look and then at most once per interval.
 class SparsePoll {
  public:
-  explicit SparsePoll(const CancelFn& cancel) : cancel_(cancel) {}
+  SparsePoll(const CancelFn& cancel, int every_ms) : cancel_(cancel), every_(every_ms) {}
   bool operator()() {
     if (!cancel_) return false;
     auto now = std::chrono::steady_clock::now();
-    if (polled_ && now - last_ < kPollInterval) return false;
-    polled_ = true;
+    if (now - last_ < every_) return false;
     last_ = now;
     return cancel_();
   }
 
  private:
   const CancelFn& cancel_;
-  bool polled_ = false;
-  std::chrono::steady_clock::time_point last_;
+  std::chrono::milliseconds every_;
+  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
 // The reading flag is up for the whole read and down on every way out.
@@ -198,7 +196,7 @@ DirectoryListing WalkZipDirectory(const DirectoryRequest& req, ListingFlags& fla
   const std::string path = ZipFilePath(req.zip_folder, req.zip_name);
   std::shared_ptr<const DirectoryIndex> index =
       ReadIndex(path, [&](uint64_t, uint64_t) { return !(cancel && cancel()); });
-  SparsePoll poll(cancel);
+  SparsePoll poll(cancel, req.poll_every_ms);
   const DirectoryIndex& read = *index;
   if (read.status == ReadStatus::kOpenFailed) {
     out.notices.push_back({std::string(kOpenFailedText), path, kMsgIconExclamation});

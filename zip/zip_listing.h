@@ -51,6 +51,7 @@ struct DirectoryRequest {
   std::string dir_in_zip;    // the zip's current folder; for style 'x' with a trailing '/'
   bool want_output = false;  // the caller passed an output buffer
   std::string pattern;       // non-empty: lookup mode
+  int poll_every_ms = 25;    // the cancel callback is polled when this long has passed (0: every few entries)
   bool LookupMode() const { return !pattern.empty(); }
 };
 

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/messages.h"
@@ -463,11 +462,8 @@ TEST_F(ZipListing, CancelKeepsTheRowsSoFarWithoutTheTopRow) {
   r.zip_name = "c.zip";
   r.fill_list = true;
   r.dir_in_zip = "d";
-  // The walk polls at its start and then once per 25 ms: each poll here takes longer than that.
-  auto l = panes::ListZipFolder(r, flags_, store_.get(), {}, [&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    return ++polls == 3;
-  });
+  r.poll_every_ms = 0;  // a poll every few hundred entries
+  auto l = panes::ListZipFolder(r, flags_, store_.get(), {}, [&] { return ++polls == 3; });
   EXPECT_TRUE(l.cancelled);
   EXPECT_EQ(l.result, 0);
   EXPECT_GT(l.rows.size(), 0u);

@@ -195,6 +195,7 @@ TEST_F(ContentList, CancelKeepsTheRowsSoFarWithoutTheTopRow) {
   ZipReadHooks hooks;
   hooks.dir_in_zip = "d";
   hooks.cancel_requested = [&] { return ++polls > 3; };
+  hooks.poll_every_ms = 0;  // a poll every few hundred entries
   hooks.set_busy = [&](bool on) {
     busy = on;
     was_busy = was_busy || on;
