@@ -194,9 +194,8 @@ DirectoryListing WalkZipDirectory(const DirectoryRequest& req, ListingFlags& fla
     ClearEntryDetails();
   }
   const std::string path = ZipFilePath(req.zip_folder, req.zip_name);
-  std::shared_ptr<const DirectoryIndex> index =
-      ReadIndex(path, [&](uint64_t, uint64_t) { return !(cancel && cancel()); });
   SparsePoll poll(cancel, req.poll_every_ms);
+  std::shared_ptr<const DirectoryIndex> index = ReadIndex(path, [&](uint64_t, uint64_t) { return !poll(); });
   const DirectoryIndex& read = *index;
   if (read.status == ReadStatus::kOpenFailed) {
     out.notices.push_back({std::string(kOpenFailedText), path, kMsgIconExclamation});
