@@ -156,7 +156,9 @@ bool SelectContentRow(HWND window, int index, std::string& dir_in_zip, std::stri
   const PaneRow* found = RowAt(list, ContentPane(), index);
   if (!found) return false;
   const PaneRow row = *found;  // a new listing replaces the pane's rows
-  bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+  // Ctrl toggles and Shift extends a selection: neither opens the folder row the caret lands on
+  // (Shift+Home from the last row selects the whole folder, the top row included).
+  bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0 || (GetKeyState(VK_SHIFT) & 0x8000) != 0;
   if (NavigateToRow(dir_in_zip, row, ctrl)) {
     ZipReadHooks again = hooks;
     again.dir_in_zip = dir_in_zip;

@@ -51,7 +51,7 @@ std::vector<PaneRow> ContentRows(const zip::DirectoryListing& listing, bool with
 // empty; its other fields stay).
 std::vector<PaneRow> TakeContentRows(zip::DirectoryListing& listing, bool with_top_row);
 
-// The folder inside the zip after choosing `row` in the content list (Ctrl held: no change);
+// The folder inside the zip after choosing `row` in the content list (Ctrl or Shift held: no change);
 // false when the row is no folder row.
 bool NavigateToRow(std::string& dir_in_zip, const PaneRow& row, bool ctrl_down);
 

@@ -1,6 +1,7 @@
 #include "tests/gui/driver.h"
 
 #include <algorithm>
+#include <fstream>
 #include <cstring>
 #include <thread>
 
@@ -321,8 +322,12 @@ std::vector<std::string> Velopak::ListItems(int id) const {
 std::vector<std::string> Velopak::SelectedItems(int id) const {
   HWND list = Control(id);
   std::vector<std::string> all = ListItems(id), out;
-  for (size_t i = 0; i < all.size(); ++i)
-    if (SendMessageW(list, LB_GETSEL, i, 0) > 0) out.push_back(all[i]);
+  LRESULT count = SendMessageW(list, LB_GETSELCOUNT, 0, 0);
+  if (count <= 0) return out;
+  std::vector<int> indexes(size_t(count), -1);
+  count = SendMessageW(list, LB_GETSELITEMS, WPARAM(count), LPARAM(indexes.data()));
+  for (LRESULT i = 0; i < count; ++i)
+    if (indexes[size_t(i)] >= 0 && size_t(indexes[size_t(i)]) < all.size()) out.push_back(all[size_t(indexes[size_t(i)])]);
   return out;
 }
 
@@ -532,5 +537,26 @@ bool MakeSparseFile(const std::string& path, long long bytes) {
   CloseHandle(h);
   return ok;
 }
+
+void WriteStoredZip(const std::string& path, const std::vector<std::string>& names, int claimed) {
+  std::string local, central;
+  auto put16 = [](std::string& s, uint32_t v) { s.push_back(char(v & 0xFF)), s.push_back(char(v >> 8 & 0xFF)); };
+  auto put32 = [&](std::string& s, uint32_t v) { put16(s, v & 0xFFFF), put16(s, v >> 16); };
+  for (const std::string& name : names) {
+    uint32_t offset = uint32_t(local.size());
+    put32(local, 0x04034b50), put16(local, 10), put16(local, 0), put16(local, 0), put16(local, 0), put16(local, 0x21),
+        put32(local, 0), put32(local, 0), put32(local, 0), put16(local, uint32_t(name.size())), put16(local, 0),
+        local += name;
+    put32(central, 0x02014b50), put16(central, 20), put16(central, 10), put16(central, 0), put16(central, 0),
+        put16(central, 0), put16(central, 0x21), put32(central, 0), put32(central, 0), put32(central, 0),
+        put16(central, uint32_t(name.size())), put16(central, 0), put16(central, 0), put16(central, 0),
+        put16(central, 0), put32(central, 0), put32(central, offset), central += name;
+  }
+  std::string end;
+  put32(end, 0x06054b50), put16(end, 0), put16(end, 0), put16(end, uint32_t(claimed)), put16(end, uint32_t(claimed)),
+      put32(end, uint32_t(central.size())), put32(end, uint32_t(local.size())), put16(end, 0);
+  std::ofstream(path, std::ios::binary) << local << central << end;
+}
+
 
 }  // namespace vpt

@@ -144,6 +144,10 @@ bool AnswerFileDialog(const Velopak& app, const std::string& name);
 // A sparse file of `bytes` bytes: quick to make and to read, slow to copy.
 bool MakeSparseFile(const std::string& path, long long bytes);
 
+// A zip of empty stored entries named `names`, its end record claiming `claimed` entries (the
+// 16-bit field keeps the count modulo 65536, as writers without Zip64 do).
+void WriteStoredZip(const std::string& path, const std::vector<std::string>& names, int claimed);
+
 // Makes a zip with our own zip.exe, started from `cwd` with plain arguments; true when it succeeded.
 bool MakeZip(const std::string& cwd, const std::string& args);
 
