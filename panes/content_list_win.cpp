@@ -105,6 +105,7 @@ int ReadZipDirectory(HWND window, std::string_view zip_name, std::string_view zi
   req.want_output = output != nullptr;
   req.pattern = pattern;
   req.poll_every_ms = hooks.poll_every_ms;
+  req.same_zip_folder_change = hooks.folder_change && list && ContentPane().zip == zip_name;
   const bool lookup = req.LookupMode();
   Pane& pane = ContentPane();
   if (list) {
@@ -162,6 +163,7 @@ bool SelectContentRow(HWND window, int index, std::string& dir_in_zip, std::stri
   if (NavigateToRow(dir_in_zip, row, ctrl)) {
     ZipReadHooks again = hooks;
     again.dir_in_zip = dir_in_zip;
+    again.folder_change = true;
     ReadZipDirectory(window, zip_name, zip_folder, kContentListId, style, nullptr, "", again);
     return true;
   }

@@ -42,6 +42,7 @@ struct ZipReadHooks {
   std::function<void(bool busy)> set_busy;           // enter (true) and leave (false) the busy state
   std::function<void(bool has_text)> comment_shown;  // field 140 got a text (true) or was emptied
   int poll_every_ms = 25;                            // how often the read pumps messages and asks to cancel
+  bool folder_change = false;                        // a move between folders of the zip listed last
 };
 
 // Reads the directory of zip_folder\zip_name.  list_id 103 fills that list of `window`, 0 fills

@@ -128,8 +128,10 @@ std::optional<std::string> FolderViewRows(std::string_view name, std::string_vie
   return lower;
 }
 
-// The directory of the zip listed last, kept while the file is unchanged: moving between the
-// folders of a big zip reads it once.
+// The directory of the zip listed last: moving between the folders of a big zip reads it once.
+// Only a folder change reuses it, and only while the file keeps its size and time (a time the
+// platform may keep in whole seconds), so a zip rewritten in the same second is still read anew
+// when it is opened or listed after a job.
 struct CachedIndex {
   std::string path;
   uint64_t size = 0;
@@ -142,13 +144,14 @@ CachedIndex& IndexCache() {
   return cache;
 }
 
-std::shared_ptr<const DirectoryIndex> ReadIndex(const std::string& path, const ProgressFn& progress) {
+std::shared_ptr<const DirectoryIndex> ReadIndex(const std::string& path, bool reuse, const ProgressFn& progress) {
   std::error_code ec;
   std::filesystem::path p = U8Path(path);
   uint64_t size = std::filesystem::file_size(p, ec);
   std::filesystem::file_time_type written = ec ? std::filesystem::file_time_type{} : std::filesystem::last_write_time(p, ec);
   CachedIndex& cache = IndexCache();
-  if (!ec && cache.index && cache.path == path && cache.size == size && cache.written == written) return cache.index;
+  if (reuse && !ec && cache.index && cache.path == path && cache.size == size && cache.written == written)
+    return cache.index;
   auto index = std::make_shared<const DirectoryIndex>(ReadDirectoryIndex(path, progress));
   if (!ec && index->status != ReadStatus::kCancelled && index->status != ReadStatus::kOpenFailed)
     cache = {path, size, written, index};
@@ -195,7 +198,7 @@ DirectoryListing WalkZipDirectory(const DirectoryRequest& req, ListingFlags& fla
   }
   const std::string path = ZipFilePath(req.zip_folder, req.zip_name);
   SparsePoll poll(cancel, req.poll_every_ms);
-  std::shared_ptr<const DirectoryIndex> index = ReadIndex(path, [&](uint64_t, uint64_t) { return !poll(); });
+  std::shared_ptr<const DirectoryIndex> index = ReadIndex(path, req.same_zip_folder_change, [&](uint64_t, uint64_t) { return !poll(); });
   const DirectoryIndex& read = *index;
   if (read.status == ReadStatus::kOpenFailed) {
     out.notices.push_back({std::string(kOpenFailedText), path, kMsgIconExclamation});

@@ -52,6 +52,9 @@ struct DirectoryRequest {
   bool want_output = false;  // the caller passed an output buffer
   std::string pattern;       // non-empty: lookup mode
   int poll_every_ms = 25;    // the cancel callback is polled when this long has passed (0: every few entries)
+  // Moving to another folder of the zip listed last: its directory as read then serves while the
+  // file keeps its size and time.  Every other read reads the directory again.
+  bool same_zip_folder_change = false;
   bool LookupMode() const { return !pattern.empty(); }
 };
 

@@ -294,6 +294,27 @@ TEST_F(ZipListing, InstallCheckReportsInstallersAtTheTopLevelOnly) {
   }
 }
 
+// A move between folders reuses the directory read last while the file keeps its size and time;
+// any other read reads it again, so a zip rewritten within the same second is never shown stale.
+TEST_F(ZipListing, FolderChangesReuseTheDirectoryOtherReadsReadItAgain) {
+  fs::path zip = dir_ / "same.zip";
+  Write("same.zip", BuildZip({{"a/x.txt"}, {"a/y.txt"}}));
+  EXPECT_EQ(Texts(ListBuilt("same.zip")), (std::vector<std::string>{"<a>"}));
+  auto written = fs::last_write_time(zip);
+  Write("same.zip", BuildZip({{"b/x.txt"}, {"b/y.txt"}}));  // the same size
+  fs::last_write_time(zip, written);
+  DirectoryRequest r;
+  r.zip_folder = Folder();
+  r.zip_name = "same.zip";
+  r.fill_list = true;
+  r.same_zip_folder_change = true;
+  EXPECT_EQ(Texts(WalkZipDirectory(r, flags_, nullptr)), (std::vector<std::string>{"<a>"})) << "reused";
+  EXPECT_EQ(Texts(ListBuilt("same.zip")), (std::vector<std::string>{"<b>"})) << "a fresh read";
+  Write("same.zip", BuildZip({{"c/x.txt"}, {"c/y.txt"}}));
+  fs::last_write_time(zip, written + std::chrono::seconds(5));
+  EXPECT_EQ(Texts(WalkZipDirectory(r, flags_, nullptr)), (std::vector<std::string>{"<c>"})) << "a changed time";
+}
+
 TEST_F(ZipListing, ContainsZipsFlagFollowsTheListedBaseNames) {
   struct Case {
     const char* name;
