@@ -41,23 +41,19 @@ std::vector<PaneRow> ContentRows(const zip::DirectoryListing& listing, bool with
   std::vector<PaneRow> rows;
   rows.reserve(listing.rows.size() + 1);
   if (with_top_row && !listing.top_row.empty())
-    rows.push_back({RowKind::Parent, listing.top_row.substr(1, listing.top_row.size() - 2), listing.top_row, {}, {}});
-  for (const zip::ContentRow& r : listing.rows)
-    rows.push_back(
-        {r.entry_row ? RowKind::Entry : RowKind::EntryFolder, r.path, r.text, r.facts, r.comment, r.refused, r.lowered});
+    rows.push_back({RowKind::Parent, listing.top_row.substr(1, listing.top_row.size() - 2), listing.top_row});
+  rows.insert(rows.end(), listing.rows.begin(), listing.rows.end());
   return rows;
 }
 
 std::vector<PaneRow> TakeContentRows(zip::DirectoryListing& listing, bool with_top_row) {
-  std::vector<PaneRow> rows;
-  rows.reserve(listing.rows.size() + 1);
-  if (with_top_row && !listing.top_row.empty())
-    rows.push_back({RowKind::Parent, listing.top_row.substr(1, listing.top_row.size() - 2), listing.top_row, {}, {}});
-  for (zip::ContentRow& r : listing.rows)
-    rows.push_back({r.entry_row ? RowKind::Entry : RowKind::EntryFolder, std::move(r.path), std::move(r.text),
-                    r.facts, std::move(r.comment), r.refused, r.lowered});
+  // The listing's rows are the pane's rows: they move as a whole, with room for the top row left
+  // by the walk.
+  std::vector<PaneRow> rows = std::move(listing.rows);
   listing.rows.clear();
-  listing.rows.shrink_to_fit();
+  if (with_top_row && !listing.top_row.empty())
+    rows.insert(rows.begin(),
+                PaneRow{RowKind::Parent, listing.top_row.substr(1, listing.top_row.size() - 2), listing.top_row});
   return rows;
 }
 
@@ -90,7 +86,7 @@ void RecordRowComments(DescriptionStore& descriptions, const zip::DirectoryListi
   std::vector<std::pair<size_t, std::string>> rows;
   shown = std::min(shown, listing.rows.size());
   for (size_t i = 0; i < shown; ++i)
-    if (listing.rows[i].entry_row) rows.emplace_back(i + (top_row_shown ? 1 : 0), listing.rows[i].comment);
+    if (listing.rows[i].kind == RowKind::Entry) rows.emplace_back(i + (top_row_shown ? 1 : 0), listing.rows[i].comment);
   descriptions.WriteRowComments(rows);
 }
 

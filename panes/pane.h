@@ -1,7 +1,7 @@
 #pragma once
-// The pane model: what a list shows, as typed rows.  A list box shows each row's text and keeps the
-// row's index as its item data; commands learn what the user chose from the rows, never from the
-// text.
+// The pane model: what a list shows, as typed rows (core/typed_row.h).  A side list shows each
+// row's text and keeps the row's index as its item data; the content list keeps only the count and
+// draws row i of its pane.  Commands learn what the user chose from the rows, never from the text.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -11,25 +11,8 @@
 
 namespace vp::panes {
 
-enum class RowKind {
-  File,         // a file of the folder
-  Folder,       // a sub-folder ("<name>")
-  Parent,       // "<..>" of a folder; in a zip, the top row that leads up one level
-  Drive,        // "<-c->"
-  Special,      // "<-desktop->" and the other special folders
-  Entry,        // an entry of the zip
-  EntryFolder,  // a folder inside the zip
-};
-
-struct PaneRow {
-  RowKind kind = RowKind::File;
-  std::string name;      // on disk: the file or folder name; in a zip: the entry's or folder's path
-  std::string text;      // what the list shows
-  zip::EntryFacts facts;  // entries: what the detail row shows (RowDetail)
-  std::string comment;    // entries: the comment, in its stored one-line form
-  bool refused = false;   // entries whose name would leave the target folder
-  bool lowered = false;   // entries: the detail row names the row in lower case
-};
+using vp::RowKind;
+using PaneRow = vp::TypedRow;
 
 // An entry row's detail row: "name - HH:MM:SS - MM/DD/YYYY - N bytes > M".
 std::string RowDetail(const PaneRow& row);

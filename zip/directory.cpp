@@ -177,7 +177,10 @@ DirectoryIndex ReadDirectoryIndex(ByteSource& src, const ProgressFn& progress) {
   DirectoryIndex index;
   struct Take {
     DirectoryIndex& index;
-    void Reserve(size_t n) { index.entries.reserve(n); }
+    void Reserve(size_t n) {
+      index.entries.reserve(n);
+      index.text.reserve(n * 24);
+    }
     // The scratch entry keeps its strings' room, so an entry costs no allocation of its own.
     void operator()(const Entry& e) {
       IndexEntry x;

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/typed_row.h"
+
 namespace vp::zip {
 
 // Keys and rows longer than this are kept as ".." and their last 510 characters.
@@ -13,13 +15,7 @@ inline constexpr size_t kDetailFieldMax = 512;
 // Only this many characters of a key take part in a comparison.
 inline constexpr size_t kDetailKeyCompared = 511;
 
-// What an entry's detail row is made of.
-struct EntryFacts {
-  uint16_t dos_date = 0;
-  uint16_t dos_time = 0;
-  uint64_t size = 0;
-  uint64_t compressed_size = 0;
-};
+using vp::EntryFacts;
 // "name - HH:MM:SS - MM/DD/YYYY - N bytes > M".
 std::string EntryDetailRow(std::string_view name, const EntryFacts& facts);
 

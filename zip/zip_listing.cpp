@@ -118,11 +118,11 @@ std::optional<std::string> FolderViewRows(std::string_view name, std::string_vie
     row.append(sub).push_back('>');
     if (folder_rows.insert(ToLowerAscii(row)).second) {
       std::string path(folder.substr(0, size_t(sub.data() + sub.size() - folder.data())));
-      out.rows.push_back(ContentRow{row, {}, false, std::move(path), {}});
+      out.rows.push_back(ContentRow{RowKind::EntryFolder, std::move(path), row});
     }
   }
   if (!EqualsNoCase(folder, cur)) return std::nullopt;
-  out.rows.push_back(ContentRow{std::string(base), {}, true, std::string(stored), {}});
+  out.rows.push_back(ContentRow{RowKind::Entry, std::string(stored), std::string(base)});
   std::string lower = ToLowerAscii(base);
   if (LooksLikeZip(lower)) flags.contains_zips = true;
   return lower;
@@ -219,8 +219,11 @@ DirectoryListing WalkZipDirectory(const DirectoryRequest& req, ListingFlags& fla
   bool walk_done = read.status == ReadStatus::kOk;
   out.cancelled = read.status == ReadStatus::kCancelled;
   if (req.fill_list) {
-    // A folder view has far fewer rows than entries; only the flat view has one a row each.
-    if (flat) out.rows.reserve(entries.size() + 1);
+    // Room for a row an entry: memory reserved and never touched costs nothing, while a vector that
+    // grows by doubling copies its rows into fresh memory again and again (each new page a fault,
+    // which is what a big listing mostly costs).
+    out.rows.reserve(entries.size() + 1);
+    ReserveEntryDetails(entries.size());
   }
   for (size_t i = 0; i < entries.size() && !out.cancelled; ++i) {
     if (i % kClockEvery == 0 && poll()) {
@@ -267,11 +270,11 @@ DirectoryListing WalkZipDirectory(const DirectoryRequest& req, ListingFlags& fla
         // At the top level (and in the flat view) only, not in every folder.
         if (flat || cur.empty()) {
           out.rows.push_back(
-              ContentRow{std::string(name) + " (refused: " + refused + ")", {}, true, std::string(name), {}, true});
+              ContentRow{RowKind::Entry, std::string(name), std::string(name) + " (refused: " + refused + ")", {}, {}, true});
           row_name = out.rows.back().text;
         }
       } else if (flat) {
-        out.rows.push_back(ContentRow{std::string(at), {}, true, std::string(name), {}});
+        out.rows.push_back(ContentRow{RowKind::Entry, std::string(name), std::string(at)});
         row_name = std::string(at);
       } else {
         row_name = FolderViewRows(at, name, cur, out, folder_rows, flags);

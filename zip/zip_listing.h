@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/typed_row.h"
 #include "zip/entry_details.h"
 
 namespace vp::zip {
@@ -58,15 +59,10 @@ struct DirectoryRequest {
   bool LookupMode() const { return !pattern.empty(); }
 };
 
-struct ContentRow {
-  std::string text;
-  std::string comment;     // the entry's comment (at most 4095 bytes) for rows of an entry
-  bool entry_row = false;  // the row of an entry (not a folder row)
-  std::string path;        // the entry's name in the zip; for a folder row the folder's path
-  EntryFacts facts;        // entry rows: what the detail row shows
-  bool refused = false;    // the entry's name would leave the target folder: it is never extracted
-  bool lowered = false;    // the detail row names the row in lower case (the folder views)
-};
+// The content list's rows: entry rows (kind Entry; name is the entry's path in the zip) and
+// folder rows (kind EntryFolder; name is the folder's path).
+using ContentRow = vp::TypedRow;
+using vp::RowKind;
 
 // The detail row of an entry row, made when it is shown: "name - HH:MM:SS - MM/DD/YYYY - N bytes > M".
 std::string RowDetail(std::string_view text, const EntryFacts& facts, bool lowered);
