@@ -113,7 +113,22 @@ void ContentFolderFigures(vpt::Velopak& app, const char* row) {
   });
 }
 
+// How long enumerating the folder alone takes here (FindFirstFile/FindNextFile, as the listing
+// does): the floor under the folder's first screen.
+double EnumerationMs(const std::string& folder) {
+  Clock::time_point start = Clock::now();
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((folder + "\\*.*").c_str(), &fd);
+  if (h != INVALID_HANDLE_VALUE) {
+    while (FindNextFileA(h, &fd)) {
+    }
+    FindClose(h);
+  }
+  return Ms(Clock::now() - start);
+}
+
 void FolderFigures(vpt::Velopak& app, const std::string& folder) {
+  std::printf("  (enumerating the folder of 20,000 files alone: %.0f ms)\n", EnumerationMs(folder));
   HWND combo = app.Control(IDC_WORKPATH), files = app.Control(IDC_FILELIST);
   LRESULT at = SendMessageA(combo, CB_ADDSTRING, 0, LPARAM(folder.c_str()));
   SendMessageA(combo, CB_SETCURSEL, WPARAM(at), 0);
