@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets of tests/fuzz natively with clang (libFuzzer + ASan + UBSan) and runs
-# them one after the other, each from a seed corpus.  Not part of the normal build or of `make test`.
+# Builds the libFuzzer targets of tests/fuzz natively with clang (libFuzzer + ASan + UBSan and the
+# standard library's checks) and runs them one after the other, each from a seed corpus.  Not part
+# of the normal build or of `make test`.
 #   scripts/fuzz.sh [seconds-per-target] [target...]
 # Default: 60 seconds for each of records, zip_listing, string_database, shortcut, descriptions.
 # Corpora grow in build/fuzz/corpus/<target>; an input that finds a fault is saved in
@@ -32,7 +33,7 @@ if ((${#missing[@]})); then
 fi
 
 out=build/fuzz
-flags="-g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
+flags="-g -O1 -fno-omit-frame-pointer -D_GLIBCXX_ASSERTIONS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
 cmake -S . -B "$out" -DVP_FUZZ=ON -DCMAKE_BUILD_TYPE= -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
