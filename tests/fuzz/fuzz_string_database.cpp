@@ -152,7 +152,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         auto it = r.model.begin();
         std::advance(it, in.Byte() % r.model.size());
         const Key k = it->first;
-        r.Put(k.first, r.spelled[k], in.Slice(40));
+        const std::string key = r.spelled[k];  // Put replaces the spelling it is given
+        r.Put(k.first, key, in.Slice(40));
         break;
       }
     }
