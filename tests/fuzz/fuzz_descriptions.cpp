@@ -100,7 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string stored = StoredLineBreaks(text);
     if (stored.find_first_of("\r\n") != std::string::npos) fuzz::Violation("a stored text with a line break");
     if (stored.size() != text.size()) fuzz::Violation("storing changed the text's length");
-    if (PlainKey(key) && (stored.empty() || PlainText(stored)))
+    if (PlainKey(key) && stored.empty() && !clean)
+      model.erase(key);  // a file not of the store's making may hold the key twice: the next one shows
+    else if (PlainKey(key) && (stored.empty() || PlainText(stored)))
       model[key] = ShownLineBreaks(stored);
     else {
       model.clear();  // such a line may be read as part of any key
