@@ -6,12 +6,26 @@
 #include "app/app.h"
 #include "app/commands.h"
 #include "app/main_window.h"
+#include "panes/content_list_win.h"
 #include "resources/resource_ids.h"
 
 namespace vp {
 namespace {
 
-constexpr const char* kOldProcProp = "VpListProc";
+// The lists' previous procedures.  Kept here rather than in a window property: a property lookup
+// on every message is a round trip to the window server under Wine (tens of microseconds), which
+// made filling 100,000 rows take seconds.
+struct Subclassed {
+  HWND list = nullptr;
+  WNDPROC old = nullptr;
+};
+Subclassed g_lists[3];
+
+WNDPROC OldProc(HWND list) {
+  for (const Subclassed& s : g_lists)
+    if (s.list == list) return s.old;
+  return nullptr;
+}
 
 const char* PopupName(int list_id) {
   switch (list_id) {
@@ -38,8 +52,28 @@ void EnableItems(HMENU menu, int selected) {
     EnableMenuItem(menu, UINT(id), MF_BYCOMMAND | (selected > 0 ? MF_ENABLED : MF_GRAYED));
 }
 
+// Type-to-find in the content list, as a list box with texts does it: the next row starting with
+// the typed letter gets the caret; with extended selection it becomes the only selected row.
+void FindContentRow(HWND list, WPARAM typed) {
+  wchar_t letter = wchar_t(typed);
+  if (typed >= 0x80) {
+    char byte = char(typed);
+    if (MultiByteToWideChar(CP_ACP, 0, &byte, 1, &letter, 1) != 1) return;
+  }
+  int caret = int(SendMessageA(list, LB_GETCARETINDEX, 0, 0));
+  int row = panes::FindRowByFirstLetter(panes::ContentPane(), caret, letter);
+  if (row < 0 || !panes::RowAt(list, panes::ContentPane(), row)) return;
+  if (GetWindowLongA(list, GWL_STYLE) & LBS_EXTENDEDSEL) {
+    SendMessageA(list, LB_SETSEL, FALSE, -1);
+    SendMessageA(list, LB_SETSEL, TRUE, row);
+    SendMessageA(list, LB_SETANCHORINDEX, row, 0);
+  }
+  SendMessageA(list, LB_SETCARETINDEX, row, FALSE);
+  SendMessageA(GetParent(list), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), LBN_SELCHANGE), LPARAM(list));
+}
+
 LRESULT CALLBACK ListProc(HWND list, UINT msg, WPARAM wp, LPARAM lp) {
-  auto old = reinterpret_cast<WNDPROC>(GetPropA(list, kOldProcProp));
+  WNDPROC old = OldProc(list);
   switch (msg) {
     case WM_RBUTTONDOWN: {
       POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
@@ -57,9 +91,17 @@ LRESULT CALLBACK ListProc(HWND list, UINT msg, WPARAM wp, LPARAM lp) {
       TrackListPopup(GetParent(list), GetDlgCtrlID(list), at);
       return 0;
     }
+    case WM_CHAR:
+      // The content list keeps no texts, so the list box cannot find a row by its first letter.
+      if (GetDlgCtrlID(list) == IDC_CONTENTLIST && wp >= 0x20) {
+        FindContentRow(list, wp);
+        return 0;
+      }
+      break;
     case WM_NCDESTROY:
       SetWindowLongPtrA(list, GWLP_WNDPROC, LONG_PTR(old));
-      RemovePropA(list, kOldProcProp);
+      for (Subclassed& s : g_lists)
+        if (s.list == list) s = {};
       break;
     default:
       break;
@@ -81,9 +123,13 @@ void RunPopupCommand(HWND hwnd, int list_id, int id) {
 void SubclassLists(HWND hwnd) {
   for (int id : {IDC_FILELIST, IDC_ZIPLIST, IDC_CONTENTLIST}) {
     HWND list = GetDlgItem(hwnd, id);
-    if (!list || GetPropA(list, kOldProcProp)) continue;
-    SetPropA(list, kOldProcProp, reinterpret_cast<HANDLE>(GetWindowLongPtrA(list, GWLP_WNDPROC)));
-    SetWindowLongPtrA(list, GWLP_WNDPROC, LONG_PTR(ListProc));
+    if (!list || OldProc(list)) continue;
+    for (Subclassed& s : g_lists) {
+      if (s.list) continue;
+      s = {list, reinterpret_cast<WNDPROC>(GetWindowLongPtrA(list, GWLP_WNDPROC))};
+      SetWindowLongPtrA(list, GWLP_WNDPROC, LONG_PTR(ListProc));
+      break;
+    }
   }
 }
 

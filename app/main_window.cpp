@@ -8,6 +8,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "app/app.h"
 #include "app/commands.h"
@@ -17,6 +18,7 @@
 #include "app/model/shell_model.h"
 #include "core/text.h"
 #include "platform/win32/files.h"
+#include "platform/win32/handles.h"
 #include "platform/win32/message_box.h"
 #include "resources/resource_ids.h"
 #include "store/settings.h"
@@ -252,6 +254,27 @@ void OnActivate(HWND hwnd, WPARAM wp) {
   }
 }
 
+// The rows of `list` for another process (see VPM_QUERY_ROWS).
+LRESULT WriteRowsForQuery(HWND list, DWORD pid) {
+  if (!list) return -1;
+  std::string name = "Local\\VelopakRows." + std::to_string(pid);
+  KernelHandle map(OpenFileMappingA(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, name.c_str()));
+  if (!map) return -1;
+  auto* view = static_cast<char*>(MapViewOfFile(map.get(), FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, 0));
+  if (!view) return -1;
+  uint64_t capacity = 0;
+  memcpy(&capacity, view, sizeof capacity);
+  std::string rows;
+  int count = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    rows += ListRowText(list, i);
+    rows += '\0';
+  }
+  if (rows.size() + sizeof capacity <= capacity) memcpy(view + sizeof capacity, rows.data(), rows.size());
+  UnmapViewOfFile(view);
+  return LRESULT(rows.size());
+}
+
 LRESULT OnQuery(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   MainWindow& w = Main();
   switch (msg) {
@@ -319,6 +342,8 @@ LRESULT OnQuery(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       std::optional<CommandRange> row = CommandTableRow(size_t(wp));
       return row ? MAKELONG(row->first, row->last) : 0;
     }
+    case VPM_QUERY_ROWS:
+      return WriteRowsForQuery(GetDlgItem(hwnd, int(wp)), DWORD(lp));
     default:
       return 0;
   }
@@ -380,6 +405,11 @@ void ShowContentList() {
   int line = w.font_size + 5;
   // The container view shows contents only for an open zip; otherwise the zip list keeps the room.
   if (!App().full_view && w.zipfile.empty()) return;
+  // Shown already where it belongs: nothing to move or repaint (a repaint of the whole window costs
+  // tens of milliseconds on every zip opened).
+  bool placed = App().full_view ? zr.bottom - zr.top == std::max<int>(cr.top - zr.top, line)
+                                : zr.bottom - zr.top == line && cr.top == zr.top + line + 2;
+  if (!w.content_hidden && IsWindowVisible(content) && placed) return;
   if (App().full_view) {
     int height = std::max<int>(cr.top - zr.top, line);
     SetWindowPos(zips, nullptr, 0, 0, zr.right - zr.left, height, SWP_NOMOVE | SWP_NOZORDER);
@@ -453,6 +483,7 @@ INT_PTR CALLBACK MainWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case VPM_QUERY_DISPATCHED:
     case VPM_QUERY_COMMAND_TABLE:
     case VPM_QUERY_DROPROW:
+    case VPM_QUERY_ROWS:
       return Answer(hwnd, OnQuery(hwnd, msg, wp, lp));
     case WM_DESTROY: {
       MainWindow& w = Main();

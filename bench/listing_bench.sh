@@ -10,12 +10,14 @@ mkdir -p "$data"
 python3 - "$data" <<'PY'
 import os, sys, zipfile
 out = sys.argv[1]
-for name, fn in (("one", lambda i: f"files/f{i:06d}.txt"), ("spread", lambda i: f"d{i % 1000:03d}/f{i:06d}.txt")):
+for name, count, fn in (("one", 100001, lambda i: f"files/f{i:06d}.txt"),
+                        ("spread", 100001, lambda i: f"d{i % 1000:03d}/f{i:06d}.txt"),
+                        ("small", 1, lambda i: "readme.txt")):
     path = f"{out}/{name}.zip"
     if os.path.exists(path):
         continue
     with zipfile.ZipFile(path + ".tmp", "w", zipfile.ZIP_STORED) as z:
-        for i in range(100001):
+        for i in range(count):
             z.writestr(fn(i), b"")
     os.replace(path + ".tmp", path)
 PY
@@ -59,7 +61,7 @@ if not os.path.isdir(out) or len(os.listdir(out)) < 20000:
         with open(f"{out}/file{i:05d}.txt", "w") as f:
             f.write("x" * (i % 700))
 PY
-  echo "velopak.exe under Wine (aim: zip under 3,000 ms, folder under 2,000 ms):"
+  echo "velopak.exe under Wine (aims: first screen within 100 ms, every row within 500 ms):"
   winpath() { echo "Z:${1//\//\\}"; }
   xvfb-run -a bash -c '
     . cmake/wine-env.sh

@@ -102,3 +102,47 @@ std::string FormatInfoLine(std::string_view name, uint16_t dos_date, uint16_t do
 }
 
 }  // namespace vp
+
+namespace vp {
+namespace {
+
+bool AsciiAlnum(unsigned char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Printable ASCII punctuation and the blank, which sort before digits and letters.  The hyphen and
+// the apostrophe are left out: the word sort passes over them.
+bool AsciiSymbol(unsigned char c) {
+  return c >= ' ' && c < 0x7F && !AsciiAlnum(c) && c != '-' && c != '\'';
+}
+
+unsigned char FoldAscii(unsigned char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
+}
+
+}  // namespace
+
+int PlainRowCompare(std::string_view a, std::string_view b, bool& plain) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char x = FoldAscii(static_cast<unsigned char>(a[i])), y = FoldAscii(static_cast<unsigned char>(b[i]));
+    if (x == y) continue;
+    if (AsciiAlnum(x) && AsciiAlnum(y)) {
+      plain = true;
+      return x < y ? -1 : 1;
+    }
+    // A symbol against a digit or a letter: the symbol first.  Two symbols: the locale knows.
+    plain = (AsciiSymbol(x) && AsciiAlnum(y)) || (AsciiAlnum(x) && AsciiSymbol(y));
+    return plain ? (AsciiSymbol(x) ? -1 : 1) : 0;
+  }
+  if (a.size() == b.size()) {
+    plain = true;
+    return 0;
+  }
+  const std::string_view& longer = a.size() > b.size() ? a : b;
+  unsigned char next = static_cast<unsigned char>(longer[n]);
+  plain = AsciiAlnum(next) || AsciiSymbol(next);
+  return plain ? (a.size() < b.size() ? -1 : 1) : 0;
+}
+
+}  // namespace vp

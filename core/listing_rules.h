@@ -76,3 +76,15 @@ std::string FolderFromDialogResult(std::string result, bool names_existing_file)
 std::string FormatInfoLine(std::string_view name, uint16_t dos_date, uint16_t dos_time, uint64_t size);
 
 }  // namespace vp
+
+namespace vp {
+
+// Compares two list rows the way the list box's order (the locale's word sort, case ignored) does
+// where that is plain: the first difference, ASCII case folded, is between two ASCII letters or
+// digits (digits first, then ASCII order), or between one of them and ASCII punctuation or a blank
+// (which go first), or one row ends where the other goes on with any of these.  Returns <0, 0 or
+// >0; `plain` is false (and the result 0) when two symbols, a hyphen, an apostrophe or a non-ASCII
+// character decide, which only the locale can order.
+int PlainRowCompare(std::string_view a, std::string_view b, bool& plain);
+
+}  // namespace vp

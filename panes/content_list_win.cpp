@@ -5,6 +5,7 @@
 #include "core/messages.h"
 #include "core/text.h"
 #include "panes/description_store.h"
+#include "platform/win32/list_order.h"
 #include "platform/win32/message_pump.h"
 #include "platform/win32/text.h"
 #include "platform/win32/window_text.h"
@@ -18,10 +19,6 @@ using zip::ContentRow;
 using zip::DirectoryListing;
 using zip::DirectoryRequest;
 namespace {
-
-// Rows put in before the first repaint, and per batch after it.
-constexpr size_t kFirstRows = 128;
-constexpr size_t kBatchRows = 4096;
 
 void SetFieldText(HWND field, std::string_view text) {
   if (field) SetWindowTextW(field, Wide(text).c_str());
@@ -40,24 +37,7 @@ class ReadingFlag {
   ReadingFlag& operator=(const ReadingFlag&) = delete;
 };
 
-void InsertRows(HWND list, const std::vector<std::wstring>& rows, size_t from, size_t to) {
-  for (size_t i = from; i < to; ++i) SendMessageW(list, LB_INSERTSTRING, WPARAM(-1), LPARAM(rows[i].c_str()));
-}
-
 }  // namespace
-
-std::string ListBoxRowKey(std::string_view row) {
-  std::wstring w = Wide(row);
-  if (w.empty()) return {};
-  int n = LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, w.c_str(), int(w.size()), nullptr, 0);
-  std::string key(size_t(n > 0 ? n : 0), '\0');
-  if (n > 0)
-    LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, w.c_str(), int(w.size()),
-                 reinterpret_cast<LPWSTR>(key.data()), n);
-  // The key ends in a zero byte; without it "ab" and "abc" still compare as the list box does.
-  while (!key.empty() && key.back() == '\0') key.pop_back();
-  return key;
-}
 
 Pane& ContentPane() {
   static Pane pane;
@@ -80,39 +60,37 @@ std::vector<const PaneRow*> SelectedRows(HWND list, const Pane& pane) {
   return Selection(pane, chosen);
 }
 
-size_t FillContentList(HWND list, const DirectoryListing& listing, const CancelFn& poll, Pane& pane) {
-  pane.rows = ContentRows(listing, false);
-  std::vector<std::wstring> rows;
-  rows.reserve(listing.rows.size());
-  size_t chars = 0;
-  for (const ContentRow& r : listing.rows) {
-    rows.push_back(Wide(r.text));
-    chars += rows.back().size() + 1;
+size_t FillContentList(HWND list, DirectoryListing& listing, Pane& pane) {
+  size_t shown = listing.rows.size();
+  pane.rows = TakeContentRows(listing, true);
+  SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+  SendMessageW(list, LB_RESETCONTENT, 0, 0);
+  LRESULT r = SendMessageW(list, LB_SETCOUNT, WPARAM(pane.rows.size()), 0);
+  SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(list, nullptr, TRUE);
+  if (r == LB_ERR || r == LB_ERRSPACE) {
+    pane.rows.clear();
+    SendMessageW(list, LB_RESETCONTENT, 0, 0);
+    return 0;
   }
-  SendMessageW(list, LB_INITSTORAGE, WPARAM(rows.size() + 1), LPARAM(chars * sizeof(wchar_t)));
-  // Every insertion with redrawing on repaints and rescrolls the list (milliseconds each under
-  // Wine), so rows always go in with it off; it is switched on between batches to show them.
-  size_t done = 0;
-  while (done < rows.size()) {
-    if (done > 0 && poll && poll()) break;
-    size_t to = std::min(rows.size(), done + (done == 0 ? kFirstRows : kBatchRows));
-    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
-    InsertRows(list, rows, done, to);
-    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(list, nullptr, TRUE);
-    if (done == 0) UpdateWindow(list);
-    done = to;
+  return shown;
+}
+
+int FindRowByFirstLetter(const Pane& pane, int after, wchar_t typed) {
+  wchar_t want[2] = {typed, 0};
+  CharLowerBuffW(want, 1);
+  int n = int(pane.rows.size());
+  for (int k = 1; k <= n; ++k) {
+    int i = ((after < 0 ? -1 : after) + k) % n;
+    const std::string& text = pane.rows[size_t(i)].text;
+    if (text.empty()) continue;
+    std::wstring first = Wide(std::string_view(text).substr(0, std::min<size_t>(4, text.size())));
+    if (first.empty()) continue;
+    wchar_t c[2] = {first[0], 0};
+    CharLowerBuffW(c, 1);
+    if (c[0] == want[0]) return i;
   }
-  pane.rows.resize(done);
-  if (done == rows.size() && !listing.top_row.empty()) {
-    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
-    SendMessageW(list, LB_INSERTSTRING, 0, LPARAM(Wide(listing.top_row).c_str()));
-    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(list, nullptr, TRUE);
-    std::vector<PaneRow> top = ContentRows(listing, true);
-    pane.rows.insert(pane.rows.begin(), std::move(top.front()));
-  }
-  return done;
+  return -1;
 }
 
 int ReadZipDirectory(HWND window, std::string_view zip_name, std::string_view zip_folder, int list_id, char style,
@@ -126,6 +104,8 @@ int ReadZipDirectory(HWND window, std::string_view zip_name, std::string_view zi
   req.dir_in_zip = hooks.dir_in_zip;
   req.want_output = output != nullptr;
   req.pattern = pattern;
+  req.poll_every_ms = hooks.poll_every_ms;
+  req.same_zip_folder_change = hooks.folder_change && list && ContentPane().zip == zip_name;
   const bool lookup = req.LookupMode();
   Pane& pane = ContentPane();
   if (list) {
@@ -145,13 +125,12 @@ int ReadZipDirectory(HWND window, std::string_view zip_name, std::string_view zi
   };
   WinProfileAccess profile;
   DescriptionStore descriptions(profile);
-  DirectoryListing listing = zip::WalkZipDirectory(req, zip::ZipListingFlags(), &descriptions, ListBoxRowKey, poll);
+  DirectoryListing listing = zip::WalkZipDirectory(req, zip::ZipListingFlags(), &descriptions, ListBoxBefore, poll);
   zip::ZipListingFlags().reading = true;
   if (list && listing.result == 0) {
-    size_t shown = FillContentList(list, listing, poll, pane);
-    bool top_shown = shown == listing.rows.size() && !listing.top_row.empty();
+    FillContentList(list, listing, pane);
     // Other programs read the comments of the rows there.
-    RecordRowComments(descriptions, listing, shown, top_shown);
+    RecordRowComments(descriptions, pane.rows);
   }
   // What went wrong is said once the rows that could be read are on screen.
   ShowNotices(listing);
@@ -178,15 +157,18 @@ bool SelectContentRow(HWND window, int index, std::string& dir_in_zip, std::stri
   const PaneRow* found = RowAt(list, ContentPane(), index);
   if (!found) return false;
   const PaneRow row = *found;  // a new listing replaces the pane's rows
-  bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+  // Ctrl toggles and Shift extends a selection: neither opens the folder row the caret lands on
+  // (Shift+Home from the last row selects the whole folder, the top row included).
+  bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0 || (GetKeyState(VK_SHIFT) & 0x8000) != 0;
   if (NavigateToRow(dir_in_zip, row, ctrl)) {
     ZipReadHooks again = hooks;
     again.dir_in_zip = dir_in_zip;
+    again.folder_change = true;
     ReadZipDirectory(window, zip_name, zip_folder, kContentListId, style, nullptr, "", again);
     return true;
   }
   if (row.kind != RowKind::Entry) return false;
-  SetFieldText(GetDlgItem(window, kDetailFieldId), zip::DetailForInfoLine(row.detail));
+  SetFieldText(GetDlgItem(window, kDetailFieldId), zip::DetailForInfoLine(RowDetail(row)));
   const std::string& comment = row.comment;
   SetFieldText(GetDlgItem(window, kCommentFieldId), comment);
   if (hooks.comment_shown) hooks.comment_shown(!comment.empty());

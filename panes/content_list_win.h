@@ -41,6 +41,8 @@ struct ZipReadHooks {
   std::function<bool()> cancel_requested;            // the busy state's cancel flag
   std::function<void(bool busy)> set_busy;           // enter (true) and leave (false) the busy state
   std::function<void(bool has_text)> comment_shown;  // field 140 got a text (true) or was emptied
+  int poll_every_ms = 25;                            // how often the read pumps messages and asks to cancel
+  bool folder_change = false;                        // a move between folders of the zip listed last
 };
 
 // Reads the directory of zip_folder\zip_name.  list_id 103 fills that list of `window`, 0 fills
@@ -50,15 +52,15 @@ struct ZipReadHooks {
 int ReadZipDirectory(HWND window, std::string_view zip_name, std::string_view zip_folder, int list_id, char style,
                      std::string* output, std::string_view pattern, const ZipReadHooks& hooks = {});
 
-// Puts the rows of a listing into a list box and `pane`: the first screenful at once, then the
-// rest in batches without redrawing, with `poll` (messages pumped, true to stop) between batches.
-// Rows go in at the end, so the list box never searches for a place; they arrive already in its
-// order.  Returns how many rows of the listing went in; the top folder row goes in at index 0
-// only when all did.  The pane keeps exactly the rows the list shows.
-size_t FillContentList(HWND list, const zip::DirectoryListing& listing, const zip::CancelFn& poll, Pane& pane);
+// Shows the rows of a listing in a list box with no data of its own (LBS_NODATA): the rows move
+// into `pane`, the list gets their count and draws each row from the pane when it shows.  The top
+// folder row is row 0 when the listing has one.  Returns how many rows of the listing went in.
+size_t FillContentList(HWND list, zip::DirectoryListing& listing, Pane& pane);
 
-// The list box's own order (locale, case ignored) as a byte key.
-std::string ListBoxRowKey(std::string_view row);
+// The first row after `after` (wrapping round) whose text starts with `typed`, case ignored; -1
+// when none does.  Type-to-find of a list that keeps no texts.
+int FindRowByFirstLetter(const Pane& pane, int after, wchar_t typed);
+
 
 // A selection in the content list: a folder row changes dir_in_zip and reads the zip again (true);
 // any other row shows its detail row in field 108 and its recorded comment in field 140.

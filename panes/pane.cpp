@@ -41,11 +41,24 @@ std::vector<PaneRow> ContentRows(const zip::DirectoryListing& listing, bool with
   std::vector<PaneRow> rows;
   rows.reserve(listing.rows.size() + 1);
   if (with_top_row && !listing.top_row.empty())
-    rows.push_back({RowKind::Parent, listing.top_row.substr(1, listing.top_row.size() - 2), listing.top_row, {}, {}});
-  for (const zip::ContentRow& r : listing.rows)
-    rows.push_back(
-        {r.entry_row ? RowKind::Entry : RowKind::EntryFolder, r.path, r.text, r.detail, r.comment, r.refused});
+    rows.push_back({RowKind::Parent, listing.top_row.substr(1, listing.top_row.size() - 2), listing.top_row});
+  rows.insert(rows.end(), listing.rows.begin(), listing.rows.end());
   return rows;
+}
+
+std::vector<PaneRow> TakeContentRows(zip::DirectoryListing& listing, bool with_top_row) {
+  // The listing's rows are the pane's rows: they move as a whole, with room for the top row left
+  // by the walk.
+  std::vector<PaneRow> rows = std::move(listing.rows);
+  listing.rows.clear();
+  if (with_top_row && !listing.top_row.empty())
+    rows.insert(rows.begin(),
+                PaneRow{RowKind::Parent, listing.top_row.substr(1, listing.top_row.size() - 2), listing.top_row});
+  return rows;
+}
+
+std::string RowDetail(const PaneRow& row) {
+  return zip::RowDetail(row.text, row.facts, row.lowered);
 }
 
 bool NavigateToRow(std::string& dir_in_zip, const PaneRow& row, bool ctrl_down) {
@@ -73,8 +86,15 @@ void RecordRowComments(DescriptionStore& descriptions, const zip::DirectoryListi
   std::vector<std::pair<size_t, std::string>> rows;
   shown = std::min(shown, listing.rows.size());
   for (size_t i = 0; i < shown; ++i)
-    if (listing.rows[i].entry_row) rows.emplace_back(i + (top_row_shown ? 1 : 0), listing.rows[i].comment);
+    if (listing.rows[i].kind == RowKind::Entry) rows.emplace_back(i + (top_row_shown ? 1 : 0), listing.rows[i].comment);
   descriptions.WriteRowComments(rows);
+}
+
+void RecordRowComments(DescriptionStore& descriptions, const std::vector<PaneRow>& rows) {
+  std::vector<std::pair<size_t, std::string>> comments;
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].kind == RowKind::Entry && !rows[i].comment.empty()) comments.emplace_back(i, rows[i].comment);
+  descriptions.WriteRowComments(comments);
 }
 
 void ShowNotices(const zip::DirectoryListing& listing) {
@@ -82,9 +102,9 @@ void ShowNotices(const zip::DirectoryListing& listing) {
 }
 
 zip::DirectoryListing ListZipFolder(const zip::DirectoryRequest& req, zip::ListingFlags& flags,
-                                    DescriptionStore* descriptions, const zip::RowKeyFn& row_key,
+                                    DescriptionStore* descriptions, const zip::RowOrderFn& row_order,
                                     const zip::CancelFn& cancel) {
-  zip::DirectoryListing listing = zip::WalkZipDirectory(req, flags, descriptions, row_key, cancel);
+  zip::DirectoryListing listing = zip::WalkZipDirectory(req, flags, descriptions, row_order, cancel);
   ShowNotices(listing);
   if (req.fill_list && descriptions && listing.result == 0)
     RecordRowComments(*descriptions, listing, listing.rows.size(), !listing.top_row.empty());

@@ -1,7 +1,7 @@
 #pragma once
-// The pane model: what a list shows, as typed rows.  A list box shows each row's text and keeps the
-// row's index as its item data; commands learn what the user chose from the rows, never from the
-// text.
+// The pane model: what a list shows, as typed rows (core/typed_row.h).  A side list shows each
+// row's text and keeps the row's index as its item data; the content list keeps only the count and
+// draws row i of its pane.  Commands learn what the user chose from the rows, never from the text.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -11,24 +11,11 @@
 
 namespace vp::panes {
 
-enum class RowKind {
-  File,         // a file of the folder
-  Folder,       // a sub-folder ("<name>")
-  Parent,       // "<..>" of a folder; in a zip, the top row that leads up one level
-  Drive,        // "<-c->"
-  Special,      // "<-desktop->" and the other special folders
-  Entry,        // an entry of the zip
-  EntryFolder,  // a folder inside the zip
-};
+using vp::RowKind;
+using PaneRow = vp::TypedRow;
 
-struct PaneRow {
-  RowKind kind = RowKind::File;
-  std::string name;      // on disk: the file or folder name; in a zip: the entry's or folder's path
-  std::string text;      // what the list shows
-  std::string detail;    // entries: the detail row
-  std::string comment;   // entries: the comment, in its stored one-line form
-  bool refused = false;  // entries whose name would leave the target folder
-};
+// An entry row's detail row: "name - HH:MM:SS - MM/DD/YYYY - N bytes > M".
+std::string RowDetail(const PaneRow& row);
 
 struct Pane {
   std::vector<PaneRow> rows;
@@ -43,8 +30,11 @@ PaneRow SideRow(std::string_view text);
 // The rows of one folder level of a zip as the content list shows them: the row that leads up
 // first (when `with_top_row` and the listing has one), then the listing's rows.
 std::vector<PaneRow> ContentRows(const zip::DirectoryListing& listing, bool with_top_row);
+// The same rows with the listing's row texts moved rather than copied (the listing's rows are left
+// empty; its other fields stay).
+std::vector<PaneRow> TakeContentRows(zip::DirectoryListing& listing, bool with_top_row);
 
-// The folder inside the zip after choosing `row` in the content list (Ctrl held: no change);
+// The folder inside the zip after choosing `row` in the content list (Ctrl or Shift held: no change);
 // false when the row is no folder row.
 bool NavigateToRow(std::string& dir_in_zip, const PaneRow& row, bool ctrl_down);
 
@@ -57,12 +47,14 @@ class DescriptionStore;
 // listing.rows were put into the list, after the top folder row when `top_row_shown`.
 void RecordRowComments(DescriptionStore& descriptions, const zip::DirectoryListing& listing, size_t shown,
                        bool top_row_shown);
+// Records the comments of the entry rows of a pane under their row index.
+void RecordRowComments(DescriptionStore& descriptions, const std::vector<PaneRow>& rows);
 
 // The walk of a zip folder level with its results delivered: the notices shown (through the
 // message sink), the comments of the rows recorded in the description store (desctemp.ini, read
 // by other programs) when a list is filled.
 zip::DirectoryListing ListZipFolder(const zip::DirectoryRequest& req, zip::ListingFlags& flags,
-                                    DescriptionStore* descriptions, const zip::RowKeyFn& row_key = {},
+                                    DescriptionStore* descriptions, const zip::RowOrderFn& row_order = {},
                                     const zip::CancelFn& cancel = {});
 // Shows the notices of a listing through the message sink.
 void ShowNotices(const zip::DirectoryListing& listing);

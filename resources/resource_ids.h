@@ -192,6 +192,11 @@
 #define VPM_QUERY_DISPATCHED 0x810B  // wParam command id -> times it reached a row of the command table
 // wParam row index of the command table -> MAKELONG(first id, last id) of that row; 0 past the last row.
 #define VPM_QUERY_COMMAND_TABLE 0x810E
+// wParam list id, lParam the asking process's id -> bytes of the list's rows (each row's UTF-8 text
+// and a 0 byte), written after the first 8 bytes of that process's shared block named
+// "Local\VelopakRows.<pid>" when they fit (those 8 bytes hold the block's size); -1 without such
+// a block.  The content list keeps no texts of its own (LBS_NODATA), so LB_GETTEXT cannot read it.
+#define VPM_QUERY_ROWS 0x810F
 
 #define VPQ_MODE 1
 #define VPQ_CONTENT_HIDDEN 2

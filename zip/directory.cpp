@@ -80,7 +80,13 @@ bool ReadZip64End(ByteSource& src, EndInfo& end, std::string& err) {
 
 }  // namespace
 
-ReadResult ReadArchive(ByteSource& src, const ProgressFn& progress) {
+namespace {
+
+// Reads the end records and walks the central directory, handing each parsed entry to `take`
+// (which may move from it).  The result carries the status, the message and the archive's facts;
+// its entry list is left to `take`.
+template <typename Take>
+ReadResult WalkDirectory(ByteSource& src, const ProgressFn& progress, Take&& take) {
   EndInfo end;
   if (!FindEnd(src, end))
     return Fail(ReadStatus::kNoDirectory, "end of central directory not found (not a zip file, or cut off)");
@@ -116,48 +122,106 @@ ReadResult ReadArchive(ByteSource& src, const ProgressFn& progress) {
     return Fail(ReadStatus::kDamaged, "central directory cannot be read (file cut off?)");
   uint64_t expect = end.entries;
   // A count that cannot fit in the directory is not used for reserving.
-  a.entries.reserve(size_t(std::min<uint64_t>(expect, cd.size() / kCentralHeaderSize)));
-  size_t pos = 0;
+  take.Reserve(size_t(std::min<uint64_t>(expect, cd.size() / kCentralHeaderSize)));
+  size_t pos = 0, count = 0;
+  Entry e;
   while (pos + 4 <= cd.size() && Get32(&cd[pos]) == kCentralSig) {
-    Entry e;
     size_t len = ParseCentralHeader(&cd[pos], cd.size() - pos, e);
     if (len == 0) {
       // The entries read so far stay with the result: a listing can still show them.
       r.status = ReadStatus::kDamaged;
-      r.message = "central directory entry " + std::to_string(a.entries.size() + 1) + " is damaged";
+      r.message = "central directory entry " + std::to_string(count + 1) + " is damaged";
       return r;
     }
     e.local_offset += a.prefix_bytes;
-    a.entries.push_back(std::move(e));
+    take(e);
+    ++count;
     pos += len;
-    if (progress && (a.entries.size() & 0x3FFF) == 0 && !progress(a.entries.size(), expect)) {
+    if (progress && (count & 0x3FFF) == 0 && !progress(count, expect)) {
       r.status = ReadStatus::kCancelled;
       r.message = "cancelled";
       return r;
     }
   }
-  if (a.entries.size() != expect && (expect != kMax16 || a.entries.size() < kMax16) && !end.zip64) {
+  if (count != expect && (expect != kMax16 || count < kMax16) && !end.zip64) {
     // Writers that overflowed the 16-bit count without a Zip64 record keep the count modulo 65536.
-    if ((a.entries.size() & 0xFFFF) != expect) {
+    if ((count & 0xFFFF) != expect) {
       r.status = ReadStatus::kDamaged;
-      r.message = "central directory holds " + std::to_string(a.entries.size()) + " entries, the end record says " +
-                  std::to_string(expect);
+      r.message =
+          "central directory holds " + std::to_string(count) + " entries, the end record says " + std::to_string(expect);
       return r;
     }
-  } else if (end.zip64 && a.entries.size() != expect) {
+  } else if (end.zip64 && count != expect) {
     r.status = ReadStatus::kDamaged;
-    r.message = "central directory holds " + std::to_string(a.entries.size()) + " entries, the Zip64 end record says " +
+    r.message = "central directory holds " + std::to_string(count) + " entries, the Zip64 end record says " +
                 std::to_string(expect);
     return r;
   }
-  if (progress) progress(a.entries.size(), a.entries.size());
+  if (progress) progress(count, count);
   return r;
+}
+
+}  // namespace
+
+ReadResult ReadArchive(ByteSource& src, const ProgressFn& progress) {
+  std::vector<Entry> entries;
+  struct Take {
+    std::vector<Entry>& entries;
+    void Reserve(size_t n) { entries.reserve(n); }
+    void operator()(Entry& e) { entries.push_back(std::move(e)); }
+  } take{entries};
+  ReadResult r = WalkDirectory(src, progress, take);
+  r.archive.entries = std::move(entries);
+  return r;
+}
+
+DirectoryIndex ReadDirectoryIndex(ByteSource& src, const ProgressFn& progress) {
+  DirectoryIndex index;
+  struct Take {
+    DirectoryIndex& index;
+    void Reserve(size_t n) {
+      index.entries.reserve(n);
+      index.text.reserve(n * 24);
+    }
+    // The scratch entry keeps its strings' room, so an entry costs no allocation of its own.
+    void operator()(const Entry& e) {
+      IndexEntry x;
+      x.name_at = index.text.size();
+      x.name_len = uint32_t(e.name.size());
+      index.text += e.name;
+      x.comment_at = index.text.size();
+      x.comment_len = uint32_t(e.comment.size());
+      index.text += e.comment;
+      x.raw_name_len = uint32_t(e.raw_name.size());
+      x.dos_time = e.dos_time;
+      x.dos_date = e.dos_date;
+      x.size = e.size;
+      x.compressed_size = e.compressed_size;
+      index.entries.push_back(x);
+    }
+  } take{index};
+  ReadResult r = WalkDirectory(src, progress, take);
+  index.status = r.status;
+  index.message = std::move(r.message);
+  index.comment = std::move(r.archive.comment);
+  return index;
 }
 
 ReadResult ReadArchive(const std::string& utf8_path, const ProgressFn& progress) {
   auto src = FileSource::Open(utf8_path);
   if (!src) return Fail(ReadStatus::kOpenFailed, "cannot open " + utf8_path);
   return ReadArchive(*src, progress);
+}
+
+DirectoryIndex ReadDirectoryIndex(const std::string& utf8_path, const ProgressFn& progress) {
+  auto src = FileSource::Open(utf8_path);
+  if (!src) {
+    DirectoryIndex index;
+    index.status = ReadStatus::kOpenFailed;
+    index.message = "cannot open " + utf8_path;
+    return index;
+  }
+  return ReadDirectoryIndex(*src, progress);
 }
 
 }  // namespace vp::zip

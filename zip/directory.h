@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "zip/file_io.h"
@@ -40,5 +41,36 @@ struct ReadResult {
 
 ReadResult ReadArchive(ByteSource& src, const ProgressFn& progress = {});
 ReadResult ReadArchive(const std::string& utf8_path, const ProgressFn& progress = {});
+
+// What a listing needs of an entry; its name and comment are in DirectoryIndex::text.
+struct IndexEntry {
+  size_t name_at = 0;
+  uint32_t name_len = 0;
+  uint32_t raw_name_len = 0;  // length of the stored name bytes
+  size_t comment_at = 0;
+  uint32_t comment_len = 0;
+  uint16_t dos_time = 0;
+  uint16_t dos_date = 0;
+  uint64_t size = 0;
+  uint64_t compressed_size = 0;
+};
+
+// A directory read for listing: the entries' names (as ReadArchive decodes them) and comments in
+// one text, no allocation per entry.  Status and message as with ReadArchive; with kDamaged, the
+// entries read before the damage.
+struct DirectoryIndex {
+  ReadStatus status = ReadStatus::kOk;
+  std::string message;
+  std::string comment;  // the zip's own comment (raw bytes)
+  std::vector<IndexEntry> entries;
+  std::string text;
+  std::string_view Name(const IndexEntry& e) const { return std::string_view(text).substr(e.name_at, e.name_len); }
+  std::string_view Comment(const IndexEntry& e) const {
+    return std::string_view(text).substr(e.comment_at, e.comment_len);
+  }
+};
+
+DirectoryIndex ReadDirectoryIndex(ByteSource& src, const ProgressFn& progress = {});
+DirectoryIndex ReadDirectoryIndex(const std::string& utf8_path, const ProgressFn& progress = {});
 
 }  // namespace vp::zip

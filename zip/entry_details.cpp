@@ -1,6 +1,10 @@
 #include "zip/entry_details.h"
 
+#include <algorithm>
 #include <unordered_map>
+#include <vector>
+
+#include "core/text.h"
 
 namespace vp::zip {
 namespace {
@@ -15,9 +19,39 @@ std::string FoldKey(std::string_view key) {
   return k;
 }
 
-std::unordered_map<std::string, std::string>& Table() {
+struct PendingRow {
+  std::string name;
+  EntryFacts facts;
+};
+
+std::vector<PendingRow>& Pending() {
+  static std::vector<PendingRow> pending;
+  return pending;
+}
+
+std::unordered_map<std::string, std::string>& StoredTable() {
   static std::unordered_map<std::string, std::string> table;
   return table;
+}
+
+void Store(std::string_view key, std::string_view row) {
+  StoredTable().insert_or_assign(FoldKey(ShortenDetailField(key)), ShortenDetailField(row));
+}
+
+// The table with the pending rows made, in the order they were put.
+std::unordered_map<std::string, std::string>& Table() {
+  std::vector<PendingRow>& pending = Pending();
+  if (!pending.empty()) {
+    StoredTable().reserve(StoredTable().size() + pending.size());
+    for (const PendingRow& p : pending) {
+      std::string key = p.name;
+      std::replace(key.begin(), key.end(), '/', '\\');
+      Store(key, EntryDetailRow(p.name, p.facts));
+    }
+    pending.clear();
+    pending.shrink_to_fit();
+  }
+  return StoredTable();
 }
 
 }  // namespace
@@ -27,8 +61,17 @@ std::string ShortenDetailField(std::string_view s) {
   return ".." + std::string(s.substr(s.size() - (kDetailFieldMax - 2)));
 }
 
+std::string EntryDetailRow(std::string_view name, const EntryFacts& facts) {
+  return FormatDetailRow(name, facts.dos_date, facts.dos_time, facts.size, facts.compressed_size);
+}
+
 void PutEntryDetail(std::string_view key, std::string_view row) {
-  Table().insert_or_assign(FoldKey(ShortenDetailField(key)), ShortenDetailField(row));
+  Table();  // rows put before this one come first
+  Store(key, row);
+}
+
+void PutEntryFacts(std::string name, const EntryFacts& facts) {
+  Pending().push_back({std::move(name), facts});
 }
 
 std::string GetEntryDetail(std::string_view key) {
@@ -38,11 +81,12 @@ std::string GetEntryDetail(std::string_view key) {
 }
 
 void ClearEntryDetails() {
-  Table().clear();
+  Pending().clear();
+  StoredTable().clear();
 }
 
 void ReserveEntryDetails(size_t n) {
-  Table().reserve(n);
+  Pending().reserve(n);
 }
 
 size_t EntryDetailCount() {

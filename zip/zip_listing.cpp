@@ -1,6 +1,10 @@
 #include "zip/zip_listing.h"
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <system_error>
 #include <unordered_set>
 
 #include "core/messages.h"
@@ -9,6 +13,7 @@
 #include "zip/directory.h"
 #include "zip/entry_details.h"
 #include "zip/path_safety.h"
+#include "zip/u8path.h"
 
 namespace vp::zip {
 namespace {
@@ -20,9 +25,28 @@ constexpr std::string_view kNoDirectoryCaption = "Zipfile directory not found";
 constexpr std::string_view kLongNameText = "Zip file contains a file name over 2048 characters, aborting.";
 constexpr std::string_view kOpenFailedText = "Unable to Open File";
 
-// Entries between two polls of the cancel callback: the walk itself is in memory and fast, the
-// poll pumps the window's messages.
-constexpr size_t kPollEvery = 256;
+// The walk looks at the clock every so many entries and polls the cancel callback (which pumps the
+// window's messages, tens of microseconds each time) once the request's interval has passed since
+// the walk began or since the last poll: the window stays live without the polls costing more
+// than the walk, and a small zip is read without any.
+constexpr size_t kClockEvery = 256;
+
+class SparsePoll {
+ public:
+  SparsePoll(const CancelFn& cancel, int every_ms) : cancel_(cancel), every_(every_ms) {}
+  bool operator()() {
+    if (!cancel_) return false;
+    auto now = std::chrono::steady_clock::now();
+    if (now - last_ < every_) return false;
+    last_ = now;
+    return cancel_();
+  }
+
+ private:
+  const CancelFn& cancel_;
+  std::chrono::milliseconds every_;
+  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
 
 // The reading flag is up for the whole read and down on every way out.
 class ReadingScope {
@@ -47,19 +71,12 @@ bool LooksLikeZip(std::string_view lower_name) {
   return lower_name.find(".zip") != std::string_view::npos || IsZipName(lower_name);
 }
 
-void SortRows(std::vector<ContentRow>& rows, const RowKeyFn& row_key) {
-  std::vector<std::string> keys;
-  keys.reserve(rows.size());
-  for (const ContentRow& r : rows) keys.push_back(row_key ? row_key(r.text) : DefaultRowKey(r.text));
+void SortRows(std::vector<ContentRow>& rows, const RowOrderFn& row_order) {
+  const RowOrderFn& before = row_order ? row_order : RowOrderFn(DefaultRowBefore);
+  auto less = [&](const ContentRow& a, const ContentRow& b) { return before(a.text, b.text); };
   // Writers mostly store entries in order already.
-  if (std::is_sorted(keys.begin(), keys.end())) return;
-  std::vector<uint32_t> order(rows.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
-  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
-  std::vector<ContentRow> sorted;
-  sorted.reserve(rows.size());
-  for (uint32_t i : order) sorted.push_back(std::move(rows[i]));
-  rows = std::move(sorted);
+  if (std::is_sorted(rows.begin(), rows.end(), less)) return;
+  std::stable_sort(rows.begin(), rows.end(), less);
 }
 
 // Whether a name may differ from its form on disk: a component that is empty, starts with '.' or
@@ -101,14 +118,46 @@ std::optional<std::string> FolderViewRows(std::string_view name, std::string_vie
     row.append(sub).push_back('>');
     if (folder_rows.insert(ToLowerAscii(row)).second) {
       std::string path(folder.substr(0, size_t(sub.data() + sub.size() - folder.data())));
-      out.rows.push_back(ContentRow{row, {}, false, std::move(path), {}});
+      out.rows.push_back(ContentRow{RowKind::EntryFolder, std::move(path), row});
     }
   }
   if (!EqualsNoCase(folder, cur)) return std::nullopt;
-  out.rows.push_back(ContentRow{std::string(base), {}, true, std::string(stored), {}});
+  out.rows.push_back(ContentRow{RowKind::Entry, std::string(stored), std::string(base)});
   std::string lower = ToLowerAscii(base);
   if (LooksLikeZip(lower)) flags.contains_zips = true;
   return lower;
+}
+
+// The directory of the zip listed last: moving between the folders of a big zip reads it once.
+// Only a folder change reuses it, and only while the file keeps its size and time (a time the
+// platform may keep in whole seconds), so a zip rewritten in the same second is still read anew
+// when it is opened or listed after a job.
+struct CachedIndex {
+  std::string path;
+  uint64_t size = 0;
+  std::filesystem::file_time_type written{};
+  std::shared_ptr<const DirectoryIndex> index;
+};
+
+CachedIndex& IndexCache() {
+  static CachedIndex cache;
+  return cache;
+}
+
+std::shared_ptr<const DirectoryIndex> ReadIndex(const std::string& path, bool reuse, const ProgressFn& progress) {
+  std::error_code ec;
+  std::filesystem::path p = U8Path(path);
+  uint64_t size = std::filesystem::file_size(p, ec);
+  std::filesystem::file_time_type written = ec ? std::filesystem::file_time_type{} : std::filesystem::last_write_time(p, ec);
+  CachedIndex& cache = IndexCache();
+  if (reuse && !ec && cache.index && cache.path == path && cache.size == size && cache.written == written)
+    return cache.index;
+  auto index = std::make_shared<const DirectoryIndex>(ReadDirectoryIndex(path, progress));
+  if (!ec && index->status != ReadStatus::kCancelled && index->status != ReadStatus::kOpenFailed)
+    cache = {path, size, written, index};
+  else
+    cache = {};
+  return index;
 }
 
 }  // namespace
@@ -125,12 +174,19 @@ ListingFlags& ZipListingFlags() {
   return flags;
 }
 
-std::string DefaultRowKey(std::string_view row) {
-  return ToLowerAscii(row);
+bool DefaultRowBefore(std::string_view a, std::string_view b) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+    if (x != y) return x < y;
+  }
+  return a.size() < b.size();
 }
 
 DirectoryListing WalkZipDirectory(const DirectoryRequest& req, ListingFlags& flags, CommentRecorder* descriptions,
-                                  const RowKeyFn& row_key, const CancelFn& cancel) {
+                                  const RowOrderFn& row_order, const CancelFn& cancel) {
   DirectoryListing out;
   ReadingScope reading(flags);
   const bool lookup = req.LookupMode();
@@ -141,7 +197,9 @@ DirectoryListing WalkZipDirectory(const DirectoryRequest& req, ListingFlags& fla
     ClearEntryDetails();
   }
   const std::string path = ZipFilePath(req.zip_folder, req.zip_name);
-  ReadResult read = ReadArchive(path, [&](uint64_t, uint64_t) { return !(cancel && cancel()); });
+  SparsePoll poll(cancel, req.poll_every_ms);
+  std::shared_ptr<const DirectoryIndex> index = ReadIndex(path, req.same_zip_folder_change, [&](uint64_t, uint64_t) { return !poll(); });
+  const DirectoryIndex& read = *index;
   if (read.status == ReadStatus::kOpenFailed) {
     out.notices.push_back({std::string(kOpenFailedText), path, kMsgIconExclamation});
     return out;
@@ -151,33 +209,35 @@ DirectoryListing WalkZipDirectory(const DirectoryRequest& req, ListingFlags& fla
   if (read.status == ReadStatus::kDamaged && !lookup) {
     out.damaged = read.message;
     out.notices.push_back(
-        {DamagedDirectoryText(read.message, read.archive.entries.size()), req.zip_name, kMsgIconExclamation});
+        {DamagedDirectoryText(read.message, read.entries.size()), req.zip_name, kMsgIconExclamation});
   }
 
-  const std::vector<Entry>& entries = read.archive.entries;
+  const std::vector<IndexEntry>& entries = read.entries;
   const bool flat = req.style == kStyleFlat;
   const bool record = req.style == kStyleAfterUnzip;
   std::unordered_set<std::string> folder_rows;
   bool walk_done = read.status == ReadStatus::kOk;
   out.cancelled = read.status == ReadStatus::kCancelled;
   if (req.fill_list) {
-    // A folder view has far fewer rows than entries; only the flat view has one a row each.
-    if (flat) out.rows.reserve(entries.size() + 1);
+    // Room for a row an entry: memory reserved and never touched costs nothing, while a vector that
+    // grows by doubling copies its rows into fresh memory again and again (each new page a fault,
+    // which is what a big listing mostly costs).
+    out.rows.reserve(entries.size() + 1);
     ReserveEntryDetails(entries.size());
   }
   for (size_t i = 0; i < entries.size() && !out.cancelled; ++i) {
-    if (i % kPollEvery == 0 && cancel && cancel()) {
+    if (i % kClockEvery == 0 && poll()) {
       out.cancelled = true;
       break;
     }
-    const Entry& e = entries[i];
+    const IndexEntry& e = entries[i];
     ++out.entries_walked;
-    if (e.raw_name.size() >= kMaxEntryName) {
+    if (e.raw_name_len >= kMaxEntryName) {
       out.notices.push_back({std::string(kLongNameText), req.zip_name, kMsgIconStop});
       walk_done = false;
       break;
     }
-    const std::string& name = e.name;
+    const std::string_view name = read.Name(e);
     if (lookup && NameMatch(name, req.pattern)) {
       out.result = 1;
       return out;
@@ -193,7 +253,7 @@ DirectoryListing WalkZipDirectory(const DirectoryRequest& req, ListingFlags& fla
       else
         refused = safe.reason;
     }
-    const std::string& at = placed.empty() ? name : placed;
+    const std::string_view at = placed.empty() ? name : std::string_view(placed);
     if (req.style == kStyleCollect && refused.empty() && at.compare(0, cur.size(), cur) == 0) {
       if (!out.output.empty() && out.output.back() != '|') out.output += '|';
       out.output += name;
@@ -209,23 +269,26 @@ DirectoryListing WalkZipDirectory(const DirectoryRequest& req, ListingFlags& fla
       if (!refused.empty()) {
         // At the top level (and in the flat view) only, not in every folder.
         if (flat || cur.empty()) {
-          out.rows.push_back(ContentRow{name + " (refused: " + refused + ")", {}, true, name, {}, true});
+          out.rows.push_back(
+              ContentRow{RowKind::Entry, std::string(name), std::string(name) + " (refused: " + refused + ")", {}, {}, true});
           row_name = out.rows.back().text;
         }
       } else if (flat) {
-        out.rows.push_back(ContentRow{at, {}, true, name, {}});
-        row_name = at;
+        out.rows.push_back(ContentRow{RowKind::Entry, std::string(name), std::string(at)});
+        row_name = std::string(at);
       } else {
         row_name = FolderViewRows(at, name, cur, out, folder_rows, flags);
       }
       if (row_name) {
-        std::string detail = FormatDetailRow(*row_name, e.dos_date, e.dos_time, e.size, e.compressed_size);
-        std::replace(row_name->begin(), row_name->end(), '/', '\\');
-        PutEntryDetail(*row_name, detail);
-        out.rows.back().detail = std::move(detail);
+        // The detail row is made when it is asked for: most rows of a big listing never are.
+        EntryFacts facts{e.dos_date, e.dos_time, e.size, e.compressed_size};
+        ContentRow& row = out.rows.back();
+        row.facts = facts;
+        row.lowered = !flat && refused.empty();
+        PutEntryFacts(std::move(*row_name), facts);
       }
     }
-    std::string_view comment = std::string_view(e.comment).substr(0, kCommentKept);
+    std::string_view comment = read.Comment(e).substr(0, kCommentKept);
     if (!comment.empty()) flags.has_comments = true;
     std::string shown = descriptions ? descriptions->RecordComment(name, comment, record) : StoredLineBreaks(comment);
     if (row_name) out.rows.back().comment = shown;
@@ -233,16 +296,20 @@ DirectoryListing WalkZipDirectory(const DirectoryRequest& req, ListingFlags& fla
   }
 
   if (walk_done && !out.cancelled && !lookup) {
-    std::string_view comment = std::string_view(read.archive.comment).substr(0, kCommentKept);
+    std::string_view comment = std::string_view(read.comment).substr(0, kCommentKept);
     if (!comment.empty()) flags.has_comments = true;
     out.comment_field =
         descriptions ? descriptions->RecordComment(req.zip_name, comment, record) : StoredLineBreaks(comment);
   }
   if (req.fill_list) {
-    SortRows(out.rows, row_key);
+    SortRows(out.rows, row_order);
     if (!cur.empty() && !out.cancelled) out.top_row = "<" + cur + ">";
   }
   return out;
+}
+
+std::string RowDetail(std::string_view text, const EntryFacts& facts, bool lowered) {
+  return EntryDetailRow(lowered ? ToLowerAscii(text) : std::string(text), facts);
 }
 
 std::string DetailKeyOfRow(std::string_view row) {

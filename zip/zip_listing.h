@@ -10,6 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/typed_row.h"
+#include "zip/entry_details.h"
+
 namespace vp::zip {
 
 // Comments are kept to this many bytes.
@@ -49,17 +52,20 @@ struct DirectoryRequest {
   std::string dir_in_zip;    // the zip's current folder; for style 'x' with a trailing '/'
   bool want_output = false;  // the caller passed an output buffer
   std::string pattern;       // non-empty: lookup mode
+  int poll_every_ms = 25;    // the cancel callback is polled when this long has passed (0: every few entries)
+  // Moving to another folder of the zip listed last: its directory as read then serves while the
+  // file keeps its size and time.  Every other read reads the directory again.
+  bool same_zip_folder_change = false;
   bool LookupMode() const { return !pattern.empty(); }
 };
 
-struct ContentRow {
-  std::string text;
-  std::string comment;     // the entry's comment (at most 4095 bytes) for rows of an entry
-  bool entry_row = false;  // the row of an entry (not a folder row)
-  std::string path;        // the entry's name in the zip; for a folder row the folder's path
-  std::string detail;      // entry rows: the detail row
-  bool refused = false;    // the entry's name would leave the target folder: it is never extracted
-};
+// The content list's rows: entry rows (kind Entry; name is the entry's path in the zip) and
+// folder rows (kind EntryFolder; name is the folder's path).
+using ContentRow = vp::TypedRow;
+using vp::RowKind;
+
+// The detail row of an entry row, made when it is shown: "name - HH:MM:SS - MM/DD/YYYY - N bytes > M".
+std::string RowDetail(std::string_view text, const EntryFacts& facts, bool lowered);
 
 // A message of a read, for the user.
 struct Notice {
@@ -83,19 +89,19 @@ struct DirectoryListing {
 // The message of a damaged directory, of which `readable` entries could be read.
 std::string DamagedDirectoryText(std::string_view reason, size_t readable);
 
-// Orders the rows as the list box does: rows are sorted by this key, bytewise, stably.
-using RowKeyFn = std::function<std::string(std::string_view row)>;
+// Orders the rows as the list box does: true when row a goes before row b.  Rows are sorted stably.
+using RowOrderFn = std::function<bool(std::string_view a, std::string_view b)>;
 // Polled during the walk; true stops it.
 using CancelFn = std::function<bool()>;
 
-// The portable order: ASCII case folded.
-std::string DefaultRowKey(std::string_view row);
+// The portable order: ASCII case folded, bytewise.
+bool DefaultRowBefore(std::string_view a, std::string_view b);
 
 // The walk of the zip directory reader.  Messages go to listing.notices; comments go to
 // `descriptions` when given (descriptions in style 'u').  The detail table is cleared when a list
 // is filled and gets a row for every entry row.
 DirectoryListing WalkZipDirectory(const DirectoryRequest& req, ListingFlags& flags, CommentRecorder* descriptions,
-                                  const RowKeyFn& row_key = {}, const CancelFn& cancel = {});
+                                  const RowOrderFn& row_order = {}, const CancelFn& cancel = {});
 
 // The detail-table key of a content row: flat-view rows use '\' where the entry has '/'.
 std::string DetailKeyOfRow(std::string_view row);

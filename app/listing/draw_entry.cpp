@@ -217,10 +217,9 @@ void DrawListEntry(const DRAWITEMSTRUCT* di) {
   }
   if (di->CtlType != ODT_LISTBOX || di->itemID == UINT(-1)) return;
   int list_id = int(di->CtlID);
-  char buf[kPathBuffer] = "";
-  LRESULT len = SendMessageA(di->hwndItem, LB_GETTEXTLEN, di->itemID, 0);
-  if (len > 0 && len < LRESULT(sizeof buf)) SendMessageA(di->hwndItem, LB_GETTEXT, di->itemID, LPARAM(buf));
-  std::string entry = buf;
+  // Every list's row is its pane's row: the side lists keep the text too, the content list only
+  // the count.
+  std::string entry = ListRowText(di->hwndItem, int(di->itemID));
   HDC dc = di->hDC;
   FillRect(dc, &di->rcItem, GetSysColorBrush(COLOR_WINDOW));
   SetBkMode(dc, TRANSPARENT);

@@ -15,7 +15,9 @@
 #include "core/messages.h"
 #include "core/text.h"
 #include "fileops/shortcut_resolver.h"
+#include "panes/content_list_win.h"
 #include "panes/pane.h"
+#include "platform/win32/list_order.h"
 #include "platform/win32/files.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/window_text.h"
@@ -24,16 +26,11 @@
 namespace vp {
 namespace {
 
-constexpr int kProgressRepaintAt = 40;
-
-// Puts `row` into `list` with `msg` (LB_ADDSTRING or LB_INSERTSTRING at `at`); the list item keeps
-// the row's index in `pane` as its data.
-void PutRow(HWND list, UINT msg, WPARAM at, panes::PaneRow row, panes::Pane& pane) {
-  LRESULT index = SendMessageA(list, msg, at, LPARAM(row.text.c_str()));
-  if (index < 0) return;
-  SendMessageA(list, LB_SETITEMDATA, WPARAM(index), LPARAM(pane.rows.size()));
-  pane.rows.push_back(std::move(row));
-}
+// Rows put into the list before its first paint; the rest go in with redrawing off.
+constexpr size_t kFirstScreen = 160;
+// Escape is looked at once per this many milliseconds while a folder is read (each look is a round
+// trip to the window server under Wine).
+constexpr DWORD kEscapeEveryMs = 25;
 
 std::string ShellFolderValue(HKEY key, const char* name) {
   char buf[MAX_PATH * 2];
@@ -74,65 +71,85 @@ bool IsDriveRoot(const std::string& folder) {
   return folder.size() <= 3 && folder.size() >= 2 && folder[1] == ':';
 }
 
-// Adds rows one at a time, polling Escape, skipping names already added and repainting once
-// after the 40th so a long listing shows progress.
-class RowAdder {
+// Collects the rows of a folder, skipping names already collected and stopping when Escape is
+// pressed.  Nothing goes into the list here: the rows are sorted first and put in together.
+class RowCollector {
  public:
-  // `sorted`: insert largest value first (folder-size modes 2 and 3) instead of the list's order.
-  RowAdder(HWND list, bool sorted, panes::Pane& pane) : list_(list), sorted_(sorted), pane_(pane) {}
-  ~RowAdder() {
-    if (!redraw_) {
-      SendMessageA(list_, WM_SETREDRAW, TRUE, 0);
-      InvalidateRect(list_, nullptr, TRUE);
-    }
-  }
+  explicit RowCollector(std::vector<panes::PaneRow>& rows) : rows_(rows) {}
   bool aborted() const { return aborted_; }
+
+  // False once Escape was pressed: the listing stops.
+  bool StillGoing() {
+    if (aborted_) return false;
+    DWORD now = GetTickCount();
+    if (now - last_look_ < kEscapeEveryMs) return true;
+    last_look_ = now;
+    if (!(GetAsyncKeyState(VK_ESCAPE) & 0x8000)) return true;
+    aborted_ = true;
+    ShowMessage("Operation aborted.", "ESC key pressed...", kMsgIconExclamation);
+    return false;
+  }
 
   // False when Escape is down: the listing stops.
   bool Add(const std::string& row, panes::RowKind kind, const std::string& name) {
-    if (aborted_) return false;
-    if (GetAsyncKeyState(VK_ESCAPE) & 0x8000) {
-      aborted_ = true;
-      ShowMessage("Operation aborted.", "ESC key pressed...", kMsgIconExclamation);
-      return false;
-    }
+    if (!StillGoing()) return false;
     if (!seen_.insert(ToLowerAscii(row)).second) return true;
-    panes::PaneRow typed{kind, name, row, {}, {}};
-    if (sorted_)
-      InsertByValue(std::move(typed));
-    else
-      PutRow(list_, LB_ADDSTRING, 0, std::move(typed), pane_);
-    if (++count_ == kProgressRepaintAt) {
-      UpdateWindow(list_);
-      // The rest goes in without repainting each row.
-      SendMessageA(list_, WM_SETREDRAW, FALSE, 0);
-      redraw_ = false;
-    }
+    rows_.push_back(panes::PaneRow{kind, name, row, {}, {}});
     return true;
   }
 
  private:
-  // Before the first row whose value is not greater; never after "<..>".
-  void InsertByValue(panes::PaneRow row) {
-    int64_t value = SortValue(row.text);
-    size_t at = 0;
-    while (at < values_.size() && values_[at] > value && !up_row_[at]) ++at;
-    bool up = row.kind == panes::RowKind::Parent;
-    PutRow(list_, LB_INSERTSTRING, at, std::move(row), pane_);
-    values_.insert(values_.begin() + std::ptrdiff_t(at), value);
-    up_row_.insert(up_row_.begin() + std::ptrdiff_t(at), up);
-  }
-
-  HWND list_;
-  bool sorted_;
-  panes::Pane& pane_;
-  std::vector<int64_t> values_;
-  std::vector<bool> up_row_;
+  std::vector<panes::PaneRow>& rows_;
   std::unordered_set<std::string> seen_;
-  int count_ = 0;
-  bool redraw_ = true;
+  DWORD last_look_ = GetTickCount() - kEscapeEveryMs;
   bool aborted_ = false;
 };
+
+// Folder-size modes 2 and 3: each row in arrival order goes before the first row whose value is not
+// greater, never after "<..>".
+void OrderByValue(std::vector<panes::PaneRow>& rows) {
+  std::vector<size_t> order;
+  std::vector<int64_t> values;
+  std::vector<bool> up_row;
+  order.reserve(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    int64_t value = SortValue(rows[i].text);
+    size_t at = 0;
+    while (at < values.size() && values[at] > value && !up_row[at]) ++at;
+    order.insert(order.begin() + std::ptrdiff_t(at), i);
+    values.insert(values.begin() + std::ptrdiff_t(at), value);
+    up_row.insert(up_row.begin() + std::ptrdiff_t(at), rows[i].kind == panes::RowKind::Parent);
+  }
+  std::vector<panes::PaneRow> sorted;
+  sorted.reserve(rows.size());
+  for (size_t i : order) sorted.push_back(std::move(rows[i]));
+  rows = std::move(sorted);
+}
+
+// Puts the rows into the list in their order, each item keeping its row's index as its data: the
+// first screenful is painted at once, the rest goes in without repainting.
+void ShowRows(HWND list, panes::Pane& pane) {
+  size_t chars = 0;
+  for (const panes::PaneRow& r : pane.rows) chars += r.text.size() + 1;
+  SendMessageA(list, LB_INITSTORAGE, WPARAM(pane.rows.size()), LPARAM(chars));
+  // An insertion with redrawing on repaints and rescrolls the list (milliseconds each under Wine in
+  // a multi-column list), so rows always go in with it off; it is on for a moment to show the first
+  // screen.
+  SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+  for (size_t i = 0; i < pane.rows.size(); ++i) {
+    if (i == kFirstScreen) {
+      SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+      InvalidateRect(list, nullptr, TRUE);
+      UpdateWindow(list);
+      SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+    }
+    // Inserting at the end keeps the order a sorted list box would otherwise change.
+    LRESULT index = SendMessageA(list, LB_INSERTSTRING, WPARAM(-1), LPARAM(pane.rows[i].text.c_str()));
+    if (index >= 0) SendMessageA(list, LB_SETITEMDATA, WPARAM(index), LPARAM(i));
+  }
+  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(list, nullptr, TRUE);
+}
 
 bool LinkIsFolder(const std::string& link) {
   if (App().crash_guard_reset) return false;
@@ -140,71 +157,103 @@ bool LinkIsFolder(const std::string& link) {
   return ResolveShortcut(target, nullptr, true) == 1 && !target.empty() && target.back() == '\\';
 }
 
-bool AddFiles(RowAdder& rows, const std::string& folder, const std::string& pattern, bool zip_list, bool sizes) {
+// One entry of a folder as the listing needs it.
+struct FolderEntry {
+  std::string name;
+  DWORD attributes = 0;
+  uint64_t size = 0;
+  DWORD write_high = 0;
+};
+
+// Every entry of `folder` ("*.*"), read once: the folder rows and the files of an all-files pattern
+// both come from it.  Enumerating a folder is the slow part of listing one (microseconds an entry
+// under Wine).
+std::vector<FolderEntry> ReadFolder(const std::string& folder, RowCollector& collect) {
+  std::vector<FolderEntry> entries;
+  WIN32_FIND_DATAA fd;
+  FindHandle h(FindFirstFileA(JoinPath(folder, "*.*").c_str(), &fd));
+  if (!h) return entries;
+  do {
+    if ((entries.size() & 255) == 0 && !collect.StillGoing()) break;
+    entries.push_back({fd.cFileName, fd.dwFileAttributes, (uint64_t(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow,
+                       fd.ftLastWriteTime.dwHighDateTime});
+  } while (FindNextFileA(h.get(), &fd));
+  return entries;
+}
+
+bool AllFilesPattern(const std::string& pattern) {
+  return pattern == "*" || pattern == "*.*";
+}
+
+bool AddFile(RowCollector& rows, const std::string& folder, const FolderEntry& e, bool links_checked, bool sizes) {
+  if (e.attributes & FILE_ATTRIBUTE_DIRECTORY) return true;
+  if (links_checked && EndsWithNoCase(e.name, ".lnk") && !LinkIsFolder(JoinPath(folder, e.name))) return true;
+  if (sizes) RecordEntrySize(e.name, e.size, e.write_high);
+  return rows.Add(e.name, panes::RowKind::File, e.name);
+}
+
+bool AddFiles(RowCollector& rows, const std::string& folder, const std::vector<FolderEntry>& all,
+              const std::string& pattern, bool zip_list, bool sizes) {
+  bool links_checked = zip_list && EqualsNoCase(pattern, "*.lnk");
+  if (AllFilesPattern(pattern)) {
+    for (const FolderEntry& e : all)
+      if (!AddFile(rows, folder, e, links_checked, sizes)) return false;
+    return true;
+  }
   WIN32_FIND_DATAA fd;
   FindHandle h(FindFirstFileA(JoinPath(folder, pattern).c_str(), &fd));
   if (!h) return true;
-  bool links_checked = zip_list && EqualsNoCase(pattern, "*.lnk");
   do {
-    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    std::string name = fd.cFileName;
-    if (links_checked && EndsWithNoCase(name, ".lnk") && !LinkIsFolder(JoinPath(folder, name))) continue;
-    if (sizes)
-      RecordEntrySize(name, (uint64_t(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow, fd.ftLastWriteTime.dwHighDateTime);
-    if (!rows.Add(name, panes::RowKind::File, name)) return false;
+    FolderEntry e{fd.cFileName, fd.dwFileAttributes, (uint64_t(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow,
+                  fd.ftLastWriteTime.dwHighDateTime};
+    if (!AddFile(rows, folder, e, links_checked, sizes)) return false;
   } while (FindNextFileA(h.get(), &fd));
   return true;
 }
 
-bool AddFolders(HWND hwnd, RowAdder& rows, const std::string& folder, bool sizes) {
+bool AddFolders(HWND hwnd, RowCollector& rows, const std::string& folder, const std::vector<FolderEntry>& all,
+                bool sizes) {
   bool root = IsDriveRoot(folder);
-  WIN32_FIND_DATAA fd;
-  FindHandle h(FindFirstFileA(JoinPath(folder, "*.*").c_str(), &fd));
-  if (!h) return true;
-  do {
-    if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
-    std::string name = fd.cFileName;
+  for (const FolderEntry& e : all) {
+    if (!(e.attributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+    const std::string& name = e.name;
     if (name == ".") continue;
     if (root && (name == ".." || EqualsNoCase(name, "RECYCLED"))) continue;
     std::string row = "<" + name + ">";
     if (sizes && name != "..") RecordFolderSize(hwnd, folder, row);
     if (!rows.Add(row, name == ".." ? panes::RowKind::Parent : panes::RowKind::Folder, name)) return false;
-  } while (FindNextFileA(h.get(), &fd));
+  }
   // Some file systems list no ".." entry; a folder below a root always gets one.
   if (!root && !folder.empty()) return rows.Add("<..>", panes::RowKind::Parent, "..");
   return true;
 }
 
-// The list box's own drive listing gives "[-c-]"; the side lists show "<-c->".
-// In folder-size mode the drives go to the end (the rows are in value order, not the list's).
-void AddDrives(HWND list, bool append, panes::Pane& pane) {
-  SendMessageA(list, LB_DIR, DDL_DRIVES | DDL_EXCLUSIVE, LPARAM("*"));
-  std::vector<std::string> drives;
-  for (int i = int(SendMessageA(list, LB_GETCOUNT, 0, 0)) - 1; i >= 0; --i) {
-    std::string row = ListBoxText(list, i);  // drive rows of LB_DIR have no pane row
-    if (row.size() >= 5 && row.compare(0, 2, "[-") == 0 && row.compare(row.size() - 2, 2, "-]") == 0) {
-      drives.push_back("<-" + row.substr(2, row.size() - 4) + "->");
-      SendMessageA(list, LB_DELETESTRING, i, 0);
-    }
-  }
-  if (append) std::reverse(drives.begin(), drives.end());
-  for (const std::string& d : drives) {
-    std::string text = ToLowerAscii(d);
-    PutRow(list, append ? LB_INSERTSTRING : LB_ADDSTRING, WPARAM(-1),
-           {panes::RowKind::Drive, text.substr(2, text.size() - 4), text, {}, {}}, pane);
+// The drives as "<-c->" rows: among the rows in the list's order, or at the end in drive order in
+// folder-size mode (the rows are in value order there, not the list's).
+void AddDrives(std::vector<panes::PaneRow>& rows, bool append) {
+  DWORD drives = GetLogicalDrives();
+  for (int i = 0; i < 26; ++i) {
+    if (!(drives & (1u << i))) continue;
+    std::string letter(1, char('a' + i));
+    panes::PaneRow row{panes::RowKind::Drive, letter, "<-" + letter + "->", {}, {}};
+    auto at = append ? rows.end()
+                     : std::upper_bound(rows.begin(), rows.end(), row, [](const panes::PaneRow& a, const panes::PaneRow& b) {
+                         return ListBoxBefore(a.text, b.text);
+                       });
+    rows.insert(at, std::move(row));
   }
 }
 
-void AddSpecialEntries(HWND list, const std::string& folder, bool at_top, panes::Pane& pane) {
+// The special folders go before the first folder row (at the top in folder-size mode).
+void AddSpecialEntries(std::vector<panes::PaneRow>& rows, const std::string& folder, bool at_top) {
   const SpecialFolders& s = Specials();
-  int count = at_top ? 0 : int(SendMessageA(list, LB_GETCOUNT, 0, 0));
-  int at = count;
-  for (int i = 0; i < count; ++i) {
-    if (ListRowText(list, i).starts_with('<')) {
-      at = i;
-      break;
-    }
-  }
+  size_t at = at_top ? 0 : rows.size();
+  if (!at_top)
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (rows[i].text.starts_with('<')) {
+        at = i;
+        break;
+      }
   std::string listed = Trimmed(folder);
   const std::pair<const char*, const std::string*> entries[] = {
       {"<-desktop->", &s.desktop}, {"<-my documents->", &s.documents}, {"<-all users->", &s.all_users}};
@@ -212,7 +261,7 @@ void AddSpecialEntries(HWND list, const std::string& folder, bool at_top, panes:
     if (path->empty() || !FolderExists(*path)) continue;
     std::string p = Trimmed(*path);
     if (EqualsNoCase(p, listed) || EqualsNoCase(Trimmed(FolderOf(p)), listed)) continue;
-    PutRow(list, LB_INSERTSTRING, WPARAM(at++), {panes::RowKind::Special, *path, row, {}, {}}, pane);
+    rows.insert(rows.begin() + std::ptrdiff_t(at++), panes::PaneRow{panes::RowKind::Special, *path, row, {}, {}});
   }
 }
 
@@ -226,31 +275,20 @@ bool ReorderApplies(int list_id) {
   return !(full && (mode == 0 || mode == 4));
 }
 
-void ReorderList(HWND list, const panes::Pane& pane) {
-  int count = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
-  // The rows in list order, by their texts (unique in a side list).
-  std::vector<std::string> rows;
-  std::unordered_map<std::string, size_t> row_of;
-  rows.reserve(size_t(count));
-  for (int i = 0; i < count; ++i) {
-    size_t at = size_t(SendMessageA(list, LB_GETITEMDATA, WPARAM(i), 0));
-    if (at >= pane.rows.size()) return;
-    rows.push_back(pane.rows[at].text);
-    row_of.emplace(rows.back(), at);
+// The block moves, on the rows in list order.
+void ReorderPaneRows(std::vector<panes::PaneRow>& rows) {
+  std::vector<std::string> texts;
+  std::unordered_map<std::string, size_t> row_of;  // texts are unique in a side list
+  texts.reserve(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    texts.push_back(rows[i].text);
+    row_of.emplace(rows[i].text, i);
   }
-  std::vector<std::string> before = rows;
-  ReorderRows(rows);
-  if (rows == before) return;
-  SendMessageA(list, WM_SETREDRAW, FALSE, 0);
-  SendMessageA(list, LB_RESETCONTENT, 0, 0);
-  SendMessageA(list, LB_INITSTORAGE, rows.size(), 32 * rows.size());
-  // Inserting at the end keeps the order a sorted list box would otherwise change.
-  for (const std::string& r : rows) {
-    LRESULT index = SendMessageA(list, LB_INSERTSTRING, WPARAM(-1), LPARAM(r.c_str()));
-    if (index >= 0) SendMessageA(list, LB_SETITEMDATA, WPARAM(index), LPARAM(row_of[r]));
-  }
-  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(list, nullptr, TRUE);
+  ReorderRows(texts);
+  std::vector<panes::PaneRow> moved;
+  moved.reserve(rows.size());
+  for (const std::string& t : texts) moved.push_back(std::move(rows[row_of[t]]));
+  rows = std::move(moved);
 }
 
 std::vector<std::string> Patterns(std::string_view filter) {
@@ -267,6 +305,10 @@ std::vector<std::string> Patterns(std::string_view filter) {
 std::string ListRowText(HWND list, int index) {
   // A side list's row is read from its pane: the row the item stands for.
   int id = GetDlgCtrlID(list);
+  if (id == IDC_CONTENTLIST && GetParent(list) == Main().hwnd) {
+    const panes::PaneRow* row = panes::RowAt(list, panes::ContentPane(), index);
+    return row ? row->text : std::string();
+  }
   if ((id == IDC_FILELIST || id == IDC_ZIPLIST) && GetParent(list) == Main().hwnd) {
     const panes::Pane& pane = SidePane(id);
     LRESULT at = SendMessageA(list, LB_GETITEMDATA, WPARAM(index), 0);
@@ -330,20 +372,31 @@ bool FillList(HWND hwnd, int list_id, const std::string& folder, std::string_vie
   if (filter.empty()) return true;
   bool zip_list = list_id == IDC_ZIPLIST;
   int size_mode = list_id == IDC_FILELIST ? FolderSizeMode() : 0;
+  std::vector<panes::PaneRow> rows;
   bool complete = true;
   {
-    RowAdder rows(list, size_mode >= 2, pane);
+    RowCollector collect(rows);
+    std::vector<FolderEntry> all = ReadFolder(folder, collect);
+    rows.reserve(all.size() + 8);
     for (const std::string& pattern : Patterns(filter))
-      if (!AddFiles(rows, folder, pattern, zip_list, size_mode != 0)) break;
-    if (!rows.aborted()) AddFolders(hwnd, rows, folder, size_mode != 0);
-    complete = !rows.aborted();
+      if (!AddFiles(collect, folder, all, pattern, zip_list, size_mode != 0)) break;
+    if (!collect.aborted()) AddFolders(hwnd, collect, folder, all, size_mode != 0);
+    complete = !collect.aborted();
   }
+  if (size_mode >= 2)
+    OrderByValue(rows);
+  else
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const panes::PaneRow& a, const panes::PaneRow& b) { return ListBoxBefore(a.text, b.text); });
   if (size_mode != 0) SaveFolderSizes();
-  if (!complete) return false;
-  AddDrives(list, size_mode >= 2, pane);
-  AddSpecialEntries(list, folder, size_mode != 0, pane);
-  if (size_mode == 0 && ReorderApplies(list_id)) ReorderList(list, pane);
-  return true;
+  if (complete) {
+    AddDrives(rows, size_mode >= 2);
+    AddSpecialEntries(rows, folder, size_mode != 0);
+    if (size_mode == 0 && ReorderApplies(list_id)) ReorderPaneRows(rows);
+  }
+  pane.rows = std::move(rows);
+  ShowRows(list, pane);
+  return complete;
 }
 
 }  // namespace vp

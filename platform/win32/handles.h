@@ -68,6 +68,7 @@ struct MemoryDcTraits {
 using FileHandle = UniqueHandle<FileTraits>;
 using FindHandle = UniqueHandle<FindTraits>;
 using ProcessHandle = UniqueHandle<KernelTraits>;
+using KernelHandle = UniqueHandle<KernelTraits>;  // mappings, events and other kernel objects
 using GdiObject = UniqueHandle<GdiTraits>;
 using MenuHandle = UniqueHandle<MenuTraits>;
 using MemoryDC = UniqueHandle<MemoryDcTraits>;

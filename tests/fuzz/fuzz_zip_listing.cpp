@@ -8,7 +8,8 @@
 //           bit 7 a cancel callback
 //   byte 1: which folder row the second walk enters
 //   byte 2: the lookup pattern's form; the poll on which the cancel callback says stop
-//   byte 3: 0xFF joins the zip's folder and name the Windows way (the open fails natively)
+//   byte 3: bit 0 the second walk is a move within the zip listed last (its directory is reused);
+//           0xFF joins the zip's folder and name the Windows way (the open fails natively)
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -46,31 +47,36 @@ void Check(const DirectoryRequest& req, const ListingFlags& flags, const Directo
     fuzz::Violation("lookup filled rows");
   if (!req.fill_list) return;
   for (size_t i = 1; i < out.rows.size(); ++i)
-    if (DefaultRowKey(out.rows[i - 1].text) > DefaultRowKey(out.rows[i].text))
+    if (DefaultRowBefore(out.rows[i].text, out.rows[i - 1].text))
       fuzz::Violation("rows out of order", out.rows[i].text);
   const bool folder_view = req.style != kStyleFlat;
   for (const ContentRow& r : out.rows) {
+    const bool entry = r.kind == RowKind::Entry;
+    if (!entry && r.kind != RowKind::EntryFolder) fuzz::Violation("a content row of another kind", r.text);
     // One folder level at a time: a row's text names no deeper level (refused names are shown as
     // they are stored).
     if (folder_view && !r.refused && r.text.find('/') != std::string::npos)
       fuzz::Violation("a folder view row spans folders", r.text);
-    if (!r.entry_row && (r.text.size() < 2 || r.text.front() != '<' || r.text.back() != '>'))
+    if (!entry && (r.text.size() < 2 || r.text.front() != '<' || r.text.back() != '>'))
       fuzz::Violation("a folder row without its brackets", r.text);
-    if (r.entry_row && r.detail.empty()) fuzz::Violation("an entry row without its detail", r.text);
+    const std::string detail = entry ? RowDetail(r.text, r.facts, r.lowered) : std::string();
+    if (entry && detail.empty()) fuzz::Violation("an entry row without its detail", r.text);
     if (r.comment.size() > kCommentKept) fuzz::Violation("a comment over the kept length");
     if (r.comment.find_first_of("\r\n") != std::string::npos) fuzz::Violation("a comment with a line break");
     (void)DetailKeyOfRow(r.text);
-    if (!r.detail.empty()) (void)DetailForInfoLine(r.detail);
+    if (!detail.empty()) (void)DetailForInfoLine(detail);
   }
   const bool want_top = !req.dir_in_zip.empty() && !out.cancelled;
   if (want_top != !out.top_row.empty()) fuzz::Violation("top row", out.top_row);
   if (want_top && out.top_row != "<" + req.dir_in_zip + ">") fuzz::Violation("top row text", out.top_row);
 }
 
-DirectoryListing Walk(const DirectoryRequest& req, ListingFlags& flags, Recorder* rec, int cancel_after) {
+DirectoryListing Walk(DirectoryRequest req, ListingFlags& flags, Recorder* rec, int cancel_after) {
   int polls = 0;
   CancelFn cancel;
   if (cancel_after >= 0) cancel = [&] { return ++polls > cancel_after; };
+  // A cancel by the clock would make runs differ: the walk polls every few entries instead.
+  if (cancel_after >= 0) req.poll_every_ms = 0;
   DirectoryListing out = WalkZipDirectory(req, flags, rec, {}, cancel);
   Check(req, flags, out);
   return out;
@@ -103,13 +109,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The second walk enters a folder row of the first one (or the folder of an entry).
   std::vector<std::pair<std::string, bool>> folders;  // path, taken from a folder row
   for (const ContentRow& r : top.rows) {
-    if (!r.entry_row)
-      folders.emplace_back(r.path, true);
-    else if (size_t slash = r.path.rfind('/'); slash != std::string::npos && slash > 0)
-      folders.emplace_back(r.path.substr(0, slash), false);
+    if (r.kind == RowKind::EntryFolder)
+      folders.emplace_back(r.name, true);
+    else if (size_t slash = r.name.rfind('/'); slash != std::string::npos && slash > 0)
+      folders.emplace_back(r.name.substr(0, slash), false);
   }
   DirectoryRequest sub = req;
   sub.fill_list = (c0 & 0x08) != 0;
+  sub.same_zip_folder_change = (c3 & 1) != 0;
   bool from_row = false;
   if (!folders.empty()) {
     const auto& [path, row] = folders[c1 % folders.size()];
@@ -129,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     look.fill_list = false;
     std::string pattern = "*";
     if (!top.rows.empty()) {
-      pattern = top.rows[c2 % top.rows.size()].path;
+      pattern = top.rows[c2 % top.rows.size()].name;
       if (pattern.empty()) pattern = "*";
       switch ((c2 >> 4) & 3) {
         case 1: pattern.back() = '*'; break;

@@ -1,7 +1,11 @@
 // The content list: the entries of a zip opened from the command line or from the zip list.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "resources/resource_ids.h"
 #include "tests/gui/driver.h"
@@ -53,6 +57,64 @@ TEST_F(ContentList, ChoosingAZipInTheZipListOpensIt) {
   PostMessageA(app.Main(), WM_COMMAND, MAKEWPARAM(IDC_ZIPLIST, LBN_SELCHANGE), LPARAM(zips));
   EXPECT_TRUE(WaitFor([&] { return HasRowWith(app.ListItems(IDC_CONTENTLIST), "a.txt"); }));
   EXPECT_EQ(box_.ReadSetting("Paths", "zipfile"), "pack.zip");
+}
+
+// A real key press (with Shift held when asked) through the system's input queue.
+bool PressKey(WORD vk, bool shift = false) {
+  std::vector<INPUT> in;
+  auto key = [&](WORD k, bool up) {
+    INPUT i{};
+    i.type = INPUT_KEYBOARD;
+    i.ki.wVk = k;
+    i.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    if (k == VK_END || k == VK_HOME) i.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
+    in.push_back(i);
+  };
+  if (shift) key(VK_SHIFT, false);
+  key(vk, false);
+  key(vk, true);
+  if (shift) key(VK_SHIFT, true);
+  return SendInput(UINT(in.size()), in.data(), sizeof(INPUT)) == in.size();
+}
+
+// A folder of 100,002 rows (its top row and 100,001 entries): every row is reachable by keyboard
+// at once, End and Shift+Home select them all.
+TEST_F(ContentList, EndAndShiftHomeSelectEveryRowOfAHundredThousand) {
+  std::vector<std::string> names;
+  for (int i = 0; i <= 100000; ++i) names.push_back("files/f" + std::to_string(100000 + i) + ".txt");
+  WriteStoredZip(box_.Path("archives\\big.zip"), names, int(names.size()));
+  box_.RememberFolders(box_.Path("archives"), box_.Work());
+  box_.WriteSetting("Paths", "SelectStyle", "1");  // extended selection: Shift ranges
+  Velopak app(box_);
+  ASSERT_TRUE(app.Start());
+  ASSERT_TRUE(app.WaitMainWindow());
+  ASSERT_TRUE(app.ClickRow(IDC_ZIPLIST, "big.zip")) << ::testing::PrintToString(app.ListItems(IDC_ZIPLIST));
+  ASSERT_TRUE(WaitFor([&] { return app.ListItems(IDC_CONTENTLIST) == std::vector<std::string>{"<files>"}; }));
+  HWND content = app.Control(IDC_CONTENTLIST);
+  ASSERT_TRUE(app.ClickRow(IDC_CONTENTLIST, "<files>"));
+  SendMessageW(app.Main(), WM_COMMAND, MAKEWPARAM(IDC_CONTENTLIST, LBN_DBLCLK), LPARAM(content));
+  ASSERT_TRUE(WaitFor([&] { return SendMessageW(content, LB_GETCOUNT, 0, 0) == 100002; }));
+  auto rows = app.ListItems(IDC_CONTENTLIST);
+  ASSERT_EQ(rows.size(), 100002u);
+  EXPECT_EQ(rows.front(), "<files>");
+  EXPECT_EQ(rows.back(), "f200000.txt");
+
+  // The keys go to the list that has the focus: a click on a row gives it that.
+  ASSERT_TRUE(app.ClickRow(IDC_CONTENTLIST, "f100000.txt"));
+  ASSERT_TRUE(PressKey(VK_END));
+  EXPECT_TRUE(WaitFor([&] { return SendMessageW(content, LB_GETCARETINDEX, 0, 0) == 100001; }));
+  EXPECT_EQ(SendMessageW(content, LB_GETSELCOUNT, 0, 0), 1);
+  EXPECT_GT(SendMessageW(content, LB_GETSEL, 100001, 0), 0);
+  ASSERT_TRUE(PressKey(VK_HOME, true));
+  EXPECT_TRUE(WaitFor([&] { return SendMessageW(content, LB_GETSELCOUNT, 0, 0) == 100002; }));
+  EXPECT_EQ(SendMessageW(content, LB_GETCARETINDEX, 0, 0), 0);
+  auto selected = app.SelectedItems(IDC_CONTENTLIST);
+  ASSERT_EQ(selected.size(), 100002u);
+  EXPECT_EQ(selected[1], "f100000.txt");
+  // Type-to-find moves to the next row starting with the letter.
+  ASSERT_TRUE(PressKey('F'));
+  EXPECT_TRUE(WaitFor([&] { return SendMessageW(content, LB_GETCARETINDEX, 0, 0) == 1; }));
+  EXPECT_EQ(SendMessageW(content, LB_GETSELCOUNT, 0, 0), 1);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "tests/gui/driver.h"
 
 #include <algorithm>
+#include <fstream>
+#include <cstring>
 #include <thread>
 
 #include "app/model/shell_model.h"
@@ -269,7 +271,41 @@ LRESULT Velopak::SendCommand(int id) const {
   return LRESULT(r);
 }
 
+std::vector<std::string> Velopak::ContentRows() const {
+  // The window writes the rows into a block this process shares with it (VPM_QUERY_ROWS).
+  std::string name = "Local\\VelopakRows." + std::to_string(GetCurrentProcessId());
+  for (uint64_t capacity = uint64_t(1) << 20;; capacity *= 4) {
+    HANDLE map = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, DWORD(capacity >> 32),
+                                    DWORD(capacity), name.c_str());
+    if (!map) return {};
+    auto* view = static_cast<char*>(MapViewOfFile(map, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, 0));
+    if (!view) {
+      CloseHandle(map);
+      return {};
+    }
+    memcpy(view, &capacity, sizeof capacity);
+    DWORD_PTR written = 0;
+    bool answered = SendMessageTimeoutA(main_, VPM_QUERY_ROWS, IDC_CONTENTLIST, LPARAM(GetCurrentProcessId()),
+                                        SMTO_NORMAL, 20000, &written) != 0;
+    std::vector<std::string> rows;
+    bool fits = answered && LRESULT(written) >= 0 && uint64_t(written) + sizeof capacity <= capacity;
+    if (fits) {
+      const char* p = view + sizeof capacity;
+      const char* end = p + written;
+      while (p < end) {
+        size_t n = strnlen(p, size_t(end - p));
+        rows.emplace_back(p, n);
+        p += n + 1;
+      }
+    }
+    UnmapViewOfFile(view);
+    CloseHandle(map);
+    if (fits || !answered || LRESULT(written) < 0) return rows;
+  }
+}
+
 std::vector<std::string> Velopak::ListItems(int id) const {
+  if (id == IDC_CONTENTLIST) return ContentRows();
   HWND list = Control(id);
   std::vector<std::string> out;
   LRESULT n = SendMessageW(list, LB_GETCOUNT, 0, 0);
@@ -286,8 +322,12 @@ std::vector<std::string> Velopak::ListItems(int id) const {
 std::vector<std::string> Velopak::SelectedItems(int id) const {
   HWND list = Control(id);
   std::vector<std::string> all = ListItems(id), out;
-  for (size_t i = 0; i < all.size(); ++i)
-    if (SendMessageW(list, LB_GETSEL, i, 0) > 0) out.push_back(all[i]);
+  LRESULT count = SendMessageW(list, LB_GETSELCOUNT, 0, 0);
+  if (count <= 0) return out;
+  std::vector<int> indexes(size_t(count), -1);
+  count = SendMessageW(list, LB_GETSELITEMS, WPARAM(count), LPARAM(indexes.data()));
+  for (LRESULT i = 0; i < count; ++i)
+    if (indexes[size_t(i)] >= 0 && size_t(indexes[size_t(i)]) < all.size()) out.push_back(all[size_t(indexes[size_t(i)])]);
   return out;
 }
 
@@ -497,5 +537,26 @@ bool MakeSparseFile(const std::string& path, long long bytes) {
   CloseHandle(h);
   return ok;
 }
+
+void WriteStoredZip(const std::string& path, const std::vector<std::string>& names, int claimed) {
+  std::string local, central;
+  auto put16 = [](std::string& s, uint32_t v) { s.push_back(char(v & 0xFF)), s.push_back(char(v >> 8 & 0xFF)); };
+  auto put32 = [&](std::string& s, uint32_t v) { put16(s, v & 0xFFFF), put16(s, v >> 16); };
+  for (const std::string& name : names) {
+    uint32_t offset = uint32_t(local.size());
+    put32(local, 0x04034b50), put16(local, 10), put16(local, 0), put16(local, 0), put16(local, 0), put16(local, 0x21),
+        put32(local, 0), put32(local, 0), put32(local, 0), put16(local, uint32_t(name.size())), put16(local, 0),
+        local += name;
+    put32(central, 0x02014b50), put16(central, 20), put16(central, 10), put16(central, 0), put16(central, 0),
+        put16(central, 0), put16(central, 0x21), put32(central, 0), put32(central, 0), put32(central, 0),
+        put16(central, uint32_t(name.size())), put16(central, 0), put16(central, 0), put16(central, 0),
+        put16(central, 0), put32(central, 0), put32(central, offset), central += name;
+  }
+  std::string end;
+  put32(end, 0x06054b50), put16(end, 0), put16(end, 0), put16(end, uint32_t(claimed)), put16(end, uint32_t(claimed)),
+      put32(end, uint32_t(central.size())), put32(end, uint32_t(local.size())), put16(end, 0);
+  std::ofstream(path, std::ios::binary) << local << central << end;
+}
+
 
 }  // namespace vpt

@@ -95,7 +95,10 @@ class Velopak {
   void Command(int id) const;         // posts WM_COMMAND (the window may open a modal box)
   LRESULT SendCommand(int id) const;  // sends and waits for the handler
 
+  // The rows of a list as it shows them: LB_GETTEXT for the side lists, the window's answer to
+  // VPM_QUERY_ROWS for the content list (which keeps no texts).
   std::vector<std::string> ListItems(int id) const;
+  std::vector<std::string> ContentRows() const;
   std::vector<std::string> SelectedItems(int id) const;
   std::vector<std::string> ComboItems(int id) const;
   std::string Text(int id) const;  // static text, combo edit text
@@ -140,6 +143,10 @@ bool AnswerFileDialog(const Velopak& app, const std::string& name);
 
 // A sparse file of `bytes` bytes: quick to make and to read, slow to copy.
 bool MakeSparseFile(const std::string& path, long long bytes);
+
+// A zip of empty stored entries named `names`, its end record claiming `claimed` entries (the
+// 16-bit field keeps the count modulo 65536, as writers without Zip64 do).
+void WriteStoredZip(const std::string& path, const std::vector<std::string>& names, int claimed);
 
 // Makes a zip with our own zip.exe, started from `cwd` with plain arguments; true when it succeeded.
 bool MakeZip(const std::string& cwd, const std::string& args);

@@ -1,5 +1,7 @@
-// Listing figures of the real program under Wine, driven like a user: a 100,001-entry zip chosen
-// in the zip list (first rows, all rows) and a folder of 20,000 files chosen in the path combo.
+// Listing figures of the real program under Wine, driven like a user: a one-entry zip and two
+// 100,001-entry zips chosen in the zip list, a folder of 100,001 entries opened in the content list
+// (first screen, all rows), and a folder of 20,000 files chosen in the path combo; each beside its
+// aim.
 //   vp_listing_bench <folder holding one.zip and spread.zip> <folder of 20,000 files>
 #include <windows.h>
 
@@ -8,6 +10,7 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "resources/resource_ids.h"
 #include "tests/gui/driver.h"
@@ -24,12 +27,62 @@ int Count(HWND list) {
   return int(SendMessageW(list, LB_GETCOUNT, 0, 0));
 }
 
+// The aims: the first screen of rows within 100 ms of the action, every row reachable within
+// 500 ms.
+constexpr double kFirstAimMs = 100;
+constexpr double kAllAimMs = 500;
+
+void Report(const char* what, int rows, double first_ms, double all_ms) {
+  std::printf("  %-22s rows %7d: first screen %6.0f ms (aim %3.0f), all rows %6.0f ms (aim %3.0f)%s\n", what, rows,
+              first_ms, kFirstAimMs, all_ms, kAllAimMs,
+              first_ms <= kFirstAimMs && all_ms <= kAllAimMs ? "" : "   <-- over the aim");
+}
+
+// Runs `act` (which sends the action to the window and returns when the window has handled it)
+// while a second thread notes when `list` first holds more than `shown_above` rows after it was
+// emptied.  The first screen is shown when both have happened and the list has painted: a list
+// that fills in batches paints its first rows while it fills, a list that gets its count at once
+// paints them right after.
+template <typename Act>
+void Measure(const char* what, HWND list, int shown_above, Act act) {
+  std::atomic<bool> done{false};
+  std::atomic<double> first_ms{-1};
+  Clock::time_point start = Clock::now();
+  std::thread watcher([&] {
+    bool emptied = false;
+    while (!done) {
+      int n = Count(list);
+      if (n == 0) emptied = true;
+      if (emptied && n > shown_above) {
+        first_ms = Ms(Clock::now() - start);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  act();
+  double all_ms = Ms(Clock::now() - start);
+  RedrawWindow(list, nullptr, nullptr, RDW_UPDATENOW);
+  double painted_ms = Ms(Clock::now() - start);
+  done = true;
+  watcher.join();
+  double first = first_ms.load();
+  // The rows seen before the action returned were painted then (batches paint as they go).
+  Report(what, Count(list), first >= 0 && first < all_ms ? first : painted_ms, all_ms);
+}
+
+int IndexOf(const std::vector<std::string>& rows, const std::string& row) {
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (rows[i] == row) return int(i);
+  return -1;
+}
+
 // Chooses `zip` in the zip list and opens it at once (the click's timer, sent rather than waited
-// for); a second thread notes when the first rows show.
+// for).
 void ZipFigures(vpt::Velopak& app, const char* zip) {
   HWND zips = app.Control(IDC_ZIPLIST), content = app.Control(IDC_CONTENTLIST);
-  LRESULT at = SendMessageA(zips, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(zip));
-  if (at == LB_ERR) {
+  int at = IndexOf(app.ListItems(IDC_ZIPLIST), zip);
+  if (at < 0) {
     std::printf("  %s: not in the zip list\n", zip);
     return;
   }
@@ -38,69 +91,35 @@ void ZipFigures(vpt::Velopak& app, const char* zip) {
   SendMessageA(zips, LB_SETCARETINDEX, at, FALSE);
   SendMessageA(app.Main(), WM_COMMAND, MAKEWPARAM(IDC_ZIPLIST, LBN_SELCHANGE), LPARAM(zips));
   SendMessageA(content, LB_RESETCONTENT, 0, 0);
-  std::atomic<bool> done{false};
-  std::atomic<double> first_ms{-1};
-  Clock::time_point start = Clock::now();
-  std::thread watcher([&] {
-    while (!done) {
-      if (Count(content) > 0) {
-        first_ms = Ms(Clock::now() - start);
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-  });
-  SendMessageA(app.Main(), WM_TIMER, IDT_OPENPENDINGZIP, 0);
-  double all_ms = Ms(Clock::now() - start);
-  done = true;
-  watcher.join();
-  std::printf("  zip %-10s rows %7d: first rows %7.0f ms, all rows %7.0f ms\n", zip, Count(content),
-              first_ms.load(), all_ms);
+  std::string what = std::string("zip ") + zip;
+  Measure(what.c_str(), content, 0, [&] { SendMessageA(app.Main(), WM_TIMER, IDT_OPENPENDINGZIP, 0); });
 }
 
 // Opens folder row `row` of the content list, as a click does.
 void ContentFolderFigures(vpt::Velopak& app, const char* row) {
   HWND content = app.Control(IDC_CONTENTLIST);
-  LRESULT at = SendMessageA(content, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(row));
-  if (at == LB_ERR) {
+  int at = IndexOf(app.ListItems(IDC_CONTENTLIST), row);
+  if (at < 0) {
     std::printf("  %s: not in the content list\n", row);
     return;
   }
   SendMessageA(content, LB_SETSEL, FALSE, -1);
   SendMessageA(content, LB_SETSEL, TRUE, at);
   SendMessageA(content, LB_SETCARETINDEX, at, FALSE);
-  std::atomic<bool> done{false};
-  std::atomic<double> first_ms{-1};
-  Clock::time_point start = Clock::now();
-  std::thread watcher([&] {
-    // The old rows go first; the first new row arrives after that.
-    bool emptied = false;
-    while (!done) {
-      int n = Count(content);
-      if (n == 0) emptied = true;
-      if (emptied && n > 1) {
-        first_ms = Ms(Clock::now() - start);
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+  std::string what = std::string("into ") + row;
+  // The old rows go first; the first new row arrives after that (the top row alone is no screen).
+  Measure(what.c_str(), content, 1, [&] {
+    SendMessageA(app.Main(), WM_COMMAND, MAKEWPARAM(IDC_CONTENTLIST, LBN_SELCHANGE), LPARAM(content));
   });
-  SendMessageA(app.Main(), WM_COMMAND, MAKEWPARAM(IDC_CONTENTLIST, LBN_SELCHANGE), LPARAM(content));
-  double all_ms = Ms(Clock::now() - start);
-  done = true;
-  watcher.join();
-  std::printf("  into %-10s rows %7d: first rows %7.0f ms, all rows %7.0f ms\n", row, Count(content),
-              first_ms.load(), all_ms);
 }
 
 void FolderFigures(vpt::Velopak& app, const std::string& folder) {
   HWND combo = app.Control(IDC_WORKPATH), files = app.Control(IDC_FILELIST);
   LRESULT at = SendMessageA(combo, CB_ADDSTRING, 0, LPARAM(folder.c_str()));
   SendMessageA(combo, CB_SETCURSEL, WPARAM(at), 0);
-  Clock::time_point start = Clock::now();
-  SendMessageA(app.Main(), WM_COMMAND, MAKEWPARAM(IDC_WORKPATH, CBN_SELCHANGE), LPARAM(combo));
-  double ms = Ms(Clock::now() - start);
-  std::printf("  folder of files    rows %7d: listed in %7.0f ms\n", Count(files), ms);
+  Measure("folder of 20,000 files", files, 0, [&] {
+    SendMessageA(app.Main(), WM_COMMAND, MAKEWPARAM(IDC_WORKPATH, CBN_SELCHANGE), LPARAM(combo));
+  });
 }
 
 }  // namespace
@@ -119,6 +138,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::printf("round %d (%s)\n", round + 1, round == 0 ? "files not cached yet" : "cached");
+    ZipFigures(app, "small.zip");
     ZipFigures(app, "one.zip");
     ContentFolderFigures(app, "<files>");
     ZipFigures(app, "spread.zip");

@@ -778,33 +778,11 @@ TEST_F(ZipJob, AFailedJobShowsTheCompanionsReason) {
   SetFileAttributesA(Zip("pack.zip").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-// A zip of empty stored entries with exactly these names (any bytes), written directly; `claimed`
-// is the entry count its end record states.
-void WriteStoredZip(const std::string& path, const std::vector<std::string>& names, int claimed) {
-  std::string local, central;
-  auto put16 = [](std::string& s, uint32_t v) { s.push_back(char(v & 0xFF)), s.push_back(char(v >> 8 & 0xFF)); };
-  auto put32 = [&](std::string& s, uint32_t v) { put16(s, v & 0xFFFF), put16(s, v >> 16); };
-  for (const std::string& name : names) {
-    uint32_t offset = uint32_t(local.size());
-    put32(local, 0x04034b50), put16(local, 10), put16(local, 0), put16(local, 0), put16(local, 0), put16(local, 0x21),
-        put32(local, 0), put32(local, 0), put32(local, 0), put16(local, uint32_t(name.size())), put16(local, 0),
-        local += name;
-    put32(central, 0x02014b50), put16(central, 20), put16(central, 10), put16(central, 0), put16(central, 0),
-        put16(central, 0), put16(central, 0x21), put32(central, 0), put32(central, 0), put32(central, 0),
-        put16(central, uint32_t(name.size())), put16(central, 0), put16(central, 0), put16(central, 0),
-        put16(central, 0), put32(central, 0), put32(central, offset), central += name;
-  }
-  std::string end;
-  put32(end, 0x06054b50), put16(end, 0), put16(end, 0), put16(end, uint32_t(claimed)), put16(end, uint32_t(claimed)),
-      put32(end, uint32_t(central.size())), put32(end, uint32_t(local.size())), put16(end, 0);
-  std::ofstream(path, std::ios::binary) << local << central << end;
-}
-
 // `count` entries "f<n>.txt".
 void WriteStoredZip(const std::string& path, int count, int claimed) {
   std::vector<std::string> names;
   for (int i = 0; i < count; ++i) names.push_back("f" + std::to_string(i) + ".txt");
-  WriteStoredZip(path, names, claimed);
+  vpt::WriteStoredZip(path, names, claimed);
 }
 
 TEST_F(ZipJob, AMiscountedDirectoryListsItsReadableRowsAndSaysSo) {
@@ -851,7 +829,7 @@ TEST_F(ZipJob, AClickDuringALongListingStartsNoSecondOne) {
 // folder would add a key to vpwin.ini is listed as refused and stops the job that names it, and an
 // entry under a folder holding '|' items is not extracted for viewing.
 TEST_F(ZipJob, HostileFolderNamesStopTheJobAndWriteNothing) {
-  WriteStoredZip(Zip("hostile.zip"), {"x\r\nzopts=-d/b.txt", "run.bat|-o|-d|..|/b.txt"}, 2);
+  vpt::WriteStoredZip(Zip("hostile.zip"), {"x\r\nzopts=-d/b.txt", "run.bat|-o|-d|..|/b.txt"}, 2);
   const std::string temp = TempFolder();
   DeleteFileA((temp + "run.bat").c_str());
   const std::string refused = "x\r\nzopts=-d/b.txt (refused: control character in path)";
@@ -894,7 +872,7 @@ TEST_F(ZipJob, HostileFolderNamesStopTheJobAndWriteNothing) {
 // A hostile archive shows its entries as what they are, and unzipping all of it writes nothing
 // outside the working folder: the companion's refusals reach the user.
 TEST_F(ZipJob, AHostileArchiveListsItsNamesAndWritesNothingOutside) {
-  WriteStoredZip(Zip("evil.zip"), {"../evil1.txt", "C:/evil4.txt", "a/../../evil2.txt", "./d.txt"}, 4);
+  vpt::WriteStoredZip(Zip("evil.zip"), {"../evil1.txt", "C:/evil4.txt", "a/../../evil2.txt", "./d.txt"}, 4);
   DeleteFileA("C:\\evil4.txt");
   Start();
   OpenZip("evil.zip");

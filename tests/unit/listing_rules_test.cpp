@@ -118,5 +118,38 @@ TEST(FolderDialog, ResultBecomesAFolder) {
   for (const Case& c : cases) EXPECT_EQ(FolderFromDialogResult(c.result, c.existing_file), c.folder) << c.result;
 }
 
+TEST(RowOrder, PlainComparisonsAndWhatIsLeftToTheLocale) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int order;   // sign of the comparison where it is plain
+    bool plain;
+  } cases[] = {
+      {"f000001.txt", "f000002.txt", -1, true},
+      {"B.txt", "a.txt", 1, true},         // case ignored
+      {"ABC", "abc", 0, true},
+      {"file9", "filea", -1, true},        // digits before letters
+      {"f1.txt", "f10.txt", -1, true},     // the point before the digit
+      {"a b", "ab", -1, true},             // the blank before the letter
+      {"<files>", "a.txt", -1, true},      // folder rows: '<' before letters
+      {"abc", "abcd", -1, true},
+      {"abc.", "abc", 1, true},
+      {"a_b", "a.b", 0, false},            // two symbols
+      {"co-op", "coop", 0, false},         // the hyphen is passed over
+      {"it's", "its", 0, false},
+      {"abc", "abc-", 0, false},
+      {"\xc3\x84pfel", "apfel", 0, false},  // non-ASCII
+      {"same\xc3\xa9x", "same\xc3\xa9y", -1, true},  // equal bytes before the difference
+  };
+  for (const Case& c : cases) {
+    bool plain = !c.plain;
+    int r = PlainRowCompare(c.a, c.b, plain);
+    EXPECT_EQ(plain, c.plain) << c.a << " / " << c.b;
+    EXPECT_EQ((r > 0) - (r < 0), c.order) << c.a << " / " << c.b;
+    bool back = false;
+    EXPECT_EQ(PlainRowCompare(c.b, c.a, back), -r) << "symmetric: " << c.a << " / " << c.b;
+  }
+}
+
 }  // namespace
 }  // namespace vp

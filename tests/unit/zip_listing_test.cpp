@@ -168,7 +168,7 @@ TEST_F(ZipListing, SelectingFolderRowsWalksDownAndTheTopRowWalksUp) {
   auto in_b = ContentRows(Fixture("infozip_tree.zip", 0, cur), true);
   EXPECT_EQ(in_b[1].name, "a/b/c.txt") << "an entry row knows its whole name";
   EXPECT_EQ(in_b[1].kind, RowKind::Entry);
-  EXPECT_EQ(in_b[1].detail.substr(0, 8), "c.txt - ");
+  EXPECT_EQ(panes::RowDetail(in_b[1]).substr(0, 8), "c.txt - ");
   ASSERT_TRUE(NavigateToRow(cur, in_b[0], false));
   EXPECT_EQ(cur, "a");
   ASSERT_TRUE(NavigateToRow(cur, in_a[0], false));
@@ -292,6 +292,27 @@ TEST_F(ZipListing, InstallCheckReportsInstallersAtTheTopLevelOnly) {
     Write("i.zip", BuildZip(entries));
     EXPECT_EQ(List(Folder(), "i.zip", 0, "", c.want_output).output, c.expect) << c.names[0];
   }
+}
+
+// A move between folders reuses the directory read last while the file keeps its size and time;
+// any other read reads it again, so a zip rewritten within the same second is never shown stale.
+TEST_F(ZipListing, FolderChangesReuseTheDirectoryOtherReadsReadItAgain) {
+  fs::path zip = dir_ / "same.zip";
+  Write("same.zip", BuildZip({{"a/x.txt"}, {"a/y.txt"}}));
+  EXPECT_EQ(Texts(ListBuilt("same.zip")), (std::vector<std::string>{"<a>"}));
+  auto written = fs::last_write_time(zip);
+  Write("same.zip", BuildZip({{"b/x.txt"}, {"b/y.txt"}}));  // the same size
+  fs::last_write_time(zip, written);
+  DirectoryRequest r;
+  r.zip_folder = Folder();
+  r.zip_name = "same.zip";
+  r.fill_list = true;
+  r.same_zip_folder_change = true;
+  EXPECT_EQ(Texts(WalkZipDirectory(r, flags_, nullptr)), (std::vector<std::string>{"<a>"})) << "reused";
+  EXPECT_EQ(Texts(ListBuilt("same.zip")), (std::vector<std::string>{"<b>"})) << "a fresh read";
+  Write("same.zip", BuildZip({{"c/x.txt"}, {"c/y.txt"}}));
+  fs::last_write_time(zip, written + std::chrono::seconds(5));
+  EXPECT_EQ(Texts(WalkZipDirectory(r, flags_, nullptr)), (std::vector<std::string>{"<c>"})) << "a changed time";
 }
 
 TEST_F(ZipListing, ContainsZipsFlagFollowsTheListedBaseNames) {
@@ -462,6 +483,7 @@ TEST_F(ZipListing, CancelKeepsTheRowsSoFarWithoutTheTopRow) {
   r.zip_name = "c.zip";
   r.fill_list = true;
   r.dir_in_zip = "d";
+  r.poll_every_ms = 0;  // a poll every few hundred entries
   auto l = panes::ListZipFolder(r, flags_, store_.get(), {}, [&] { return ++polls == 3; });
   EXPECT_TRUE(l.cancelled);
   EXPECT_EQ(l.result, 0);
@@ -472,17 +494,16 @@ TEST_F(ZipListing, CancelKeepsTheRowsSoFarWithoutTheTopRow) {
   EXPECT_FALSE(flags_.reading);
 }
 
-TEST_F(ZipListing, RowOrderFollowsTheGivenKey) {
+TEST_F(ZipListing, RowOrderFollowsTheGivenOrder) {
   Write("o.zip", BuildZip({{"b.txt"}, {"A.txt"}, {"c/x.txt"}, {"a.txt"}}));
   EXPECT_EQ(Texts(ListBuilt("o.zip")), (std::vector<std::string>{"<c>", "A.txt", "a.txt", "b.txt"}));
   DirectoryRequest r;
   r.zip_folder = Folder();
   r.zip_name = "o.zip";
   r.fill_list = true;
-  auto reversed = panes::ListZipFolder(r, flags_, nullptr, [](std::string_view s) {
-    std::string k;
-    for (char c : s) k += char(255 - uint8_t(c));
-    return k;
+  auto reversed = panes::ListZipFolder(r, flags_, nullptr, [](std::string_view a, std::string_view b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char x, char y) { return uint8_t(x) > uint8_t(y); });
   });
   EXPECT_EQ(Texts(reversed), (std::vector<std::string>{"b.txt", "a.txt", "A.txt", "<c>"}));
 }

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/win32/command_tail.h"
 #include "platform/win32/handles.h"
+#include "platform/win32/list_order.h"
 #include "platform/win32/message_pump.h"
 #include "platform/win32/text.h"
 #include "platform/win32/window_text.h"
@@ -234,6 +237,45 @@ TEST_F(Win32Layer, PaintDcValidatesTheUpdateRegion) {
     EXPECT_EQ(WindowFromDC(dc.get()), window_);
   }
   EXPECT_FALSE(GetUpdateRect(window_, nullptr, FALSE));
+}
+
+}  // namespace
+}  // namespace vp
+
+namespace vp {
+namespace {
+
+// The order rows are sorted in before they go into a list is the order a sorted list box gives
+// them: random rows of letters, digits, punctuation, hyphens and umlauts put into a real sorted list
+// box come out in the order ListBoxBefore sorts them into.
+TEST(ListOrder, AgreesWithASortedListBox) {
+  HWND list = CreateWindowExW(0, L"LISTBOX", L"", LBS_SORT | LBS_HASSTRINGS, 0, 0, 100, 100, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+  ASSERT_TRUE(list);
+  const char* pieces[] = {"a", "B", "z", "0", "9", ".", "_", "-", "'", " ", "~", "(", "\xc3\xa4", "\xc3\x84", "ch", "f"};
+  std::mt19937 rng(7);
+  std::vector<std::string> rows;
+  std::vector<std::wstring> folded;
+  while (rows.size() < 3000) {
+    std::string row;
+    for (int n = 1 + int(rng() % 6); n > 0; --n) row += pieces[rng() % std::size(pieces)];
+    // Rows equal to the locale keep no fixed order in a list box; one of each is kept.
+    std::wstring w = Wide(row);
+    bool twin = false;
+    for (const std::wstring& f : folded)
+      if (CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, f.c_str(), -1, w.c_str(), -1) == CSTR_EQUAL) {
+        twin = true;
+        break;
+      }
+    if (twin) continue;
+    folded.push_back(w);
+    rows.push_back(row);
+    SendMessageW(list, LB_ADDSTRING, 0, LPARAM(w.c_str()));
+  }
+  std::vector<std::string> sorted = rows;
+  std::stable_sort(sorted.begin(), sorted.end(), ListBoxBefore);
+  for (size_t i = 0; i < sorted.size(); ++i) ASSERT_EQ(sorted[i], ListBoxText(list, int(i))) << "row " << i;
+  DestroyWindow(list);
 }
 
 }  // namespace

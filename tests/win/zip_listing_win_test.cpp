@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "panes/content_list_win.h"
+#include "platform/win32/list_order.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/message_pump.h"
 #include "platform/win32/text.h"
@@ -28,8 +29,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace ::vp::panes;
 
+// The list keeps no texts: row i is row i of the content pane, while the two hold the same count.
 std::string Row(HWND list, int i) {
-  return ListBoxText(list, i);
+  const PaneRow* row = RowAt(list, ContentPane(), i);
+  return row ? row->text : std::string();
 }
 
 std::wstring RowW(HWND list, int i) {
@@ -92,8 +95,8 @@ class ContentList : public ::testing::Test {
     window_ = CreateWindowExW(0, L"VpListingHost", L"listing", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 400,
                               nullptr, nullptr, wc.hInstance, nullptr);
     list_ = CreateWindowExW(0, L"LISTBOX", L"",
-                            WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_SORT |
-                                LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_EXTENDEDSEL,
+                            WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_OWNERDRAWFIXED | LBS_NODATA | LBS_NOTIFY |
+                                LBS_NOINTEGRALHEIGHT | LBS_EXTENDEDSEL,
                             0, 0, 300, 300, window_, HMENU(INT_PTR(kContentListId)), wc.hInstance, nullptr);
     CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 300, 300, 20, window_, HMENU(INT_PTR(kDetailFieldId)), wc.hInstance,
                     nullptr);
@@ -154,12 +157,16 @@ TEST_F(ContentList, HundredThousandEntriesInOneFolder) {
   EXPECT_NE(GetEntryDetail("f99999.txt"), "");
   EXPECT_FALSE(ZipListingFlags().reading);
 
-  // The list box agrees: its own search and insertion work on the order it was given.
-  EXPECT_GT(SendMessageW(list_, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(L"f51234.TXT")), 0);
-  EXPECT_GT(SendMessageW(list_, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(L"äpfel.txt")), 0);
-  LRESULT at = SendMessageW(list_, LB_ADDSTRING, 0, LPARAM(L"F50000a.txt"));
-  ASSERT_GT(at, 1);
-  EXPECT_EQ(Row(list_, int(at) - 1), "F50000.txt");
+  // Every row is in the list at once, and row i of the list is row i of the pane.
+  EXPECT_EQ(SendMessageW(list_, LB_SELITEMRANGEEX, 0, Count() - 1), 0);
+  EXPECT_EQ(SendMessageW(list_, LB_GETSELCOUNT, 0, 0), 100004);
+  EXPECT_EQ(SelectedRows(list_, ContentPane()).size(), 100004u);
+  EXPECT_EQ(FindRowByFirstLetter(ContentPane(), 1, L'Z'), Count() - 1) << "zz-last.txt is the last row";
+  int first_f = 0;
+  while (first_f < Count() && tolower(static_cast<unsigned char>(Row(list_, first_f)[0])) != 'f') ++first_f;
+  ASSERT_LT(first_f, 5);
+  EXPECT_EQ(FindRowByFirstLetter(ContentPane(), Count() - 1, L'f'), first_f) << "the search wraps round";
+  EXPECT_EQ(FindRowByFirstLetter(ContentPane(), 0, L'q'), -1);
 }
 
 TEST_F(ContentList, HundredThousandEntriesOverAThousandFolders) {
@@ -188,6 +195,7 @@ TEST_F(ContentList, CancelKeepsTheRowsSoFarWithoutTheTopRow) {
   ZipReadHooks hooks;
   hooks.dir_in_zip = "d";
   hooks.cancel_requested = [&] { return ++polls > 3; };
+  hooks.poll_every_ms = 0;  // a poll every few hundred entries
   hooks.set_busy = [&](bool on) {
     busy = on;
     was_busy = was_busy || on;
@@ -334,15 +342,15 @@ TEST_F(ContentList, DISABLED_Figures) {
       DirectoryListing plain = WalkZipDirectory(req, ZipListingFlags(), nullptr);
       double walk = MsSince(t0);
       t0 = std::chrono::steady_clock::now();
-      DirectoryListing keyed = WalkZipDirectory(req, ZipListingFlags(), nullptr, ListBoxRowKey, [] {
+      DirectoryListing keyed = WalkZipDirectory(req, ZipListingFlags(), nullptr, ListBoxBefore, [] {
         return DispatchPendingMessages(), (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0;
       });
       double walk_keyed = MsSince(t0);
       t0 = std::chrono::steady_clock::now();
       SendMessageW(list_, LB_RESETCONTENT, 0, 0);
       Pane pane;
-      size_t shown = FillContentList(
-          list_, keyed, [] { return DispatchPendingMessages(), false; }, pane);
+      size_t rows = keyed.rows.size();
+      size_t shown = FillContentList(list_, keyed, pane);
       double fill = MsSince(t0);
       ZipReadHooks hooks;
       hooks.dir_in_zip = cur;
@@ -352,7 +360,7 @@ TEST_F(ContentList, DISABLED_Figures) {
       std::printf(
           "[ figures ] folder '%s': %zu rows; walk %.0f ms, walk with list-box order and polling %.0f ms, "
           "fill %.0f ms (%zu rows); whole read %.0f ms\n",
-          cur.c_str(), keyed.rows.size(), walk, walk_keyed, fill, shown, whole);
+          cur.c_str(), rows, walk, walk_keyed, fill, shown, whole);
     }
   }
 }
