@@ -3,7 +3,7 @@ SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 XVFB := xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp"
 
-.PHONY: deps native win test test-native test-win run bench dist screenshots clean
+.PHONY: deps native win test test-native test-win run bench fuzz dist screenshots clean
 
 deps:
 	@scripts/deps.sh
@@ -29,6 +29,12 @@ run: deps
 
 bench: deps native win
 	@scripts/bench.sh
+
+# libFuzzer targets with ASan and UBSan, one after the other (not part of `make test`);
+# FUZZ_SECONDS per target.  scripts/fuzz.sh installs clang and libFuzzer when they are missing.
+FUZZ_SECONDS ?= 60
+fuzz:
+	FUZZ_JOBS=$(JOBS) scripts/fuzz.sh $(FUZZ_SECONDS)
 
 screenshots: deps
 	$(XVFB) scripts/win-phase.sh screenshots

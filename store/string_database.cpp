@@ -204,10 +204,16 @@ bool StringDatabase::IsHeaderLine(size_t p) const {
   return line.find(']') != std::string_view::npos && line.find('=') == std::string_view::npos;
 }
 
-// A header counts only at the start of a line, so the same text inside a value is passed over.
+// A header counts only at the start of a line, so the same text inside a value is passed over, and
+// only when nothing but blanks follows it on its line: "[C:\a]" is not the header "[C:\a]b]" of
+// another section (folder names may hold ']').
 size_t StringDatabase::FindHeader(std::string_view header, size_t from) const {
   for (size_t pos = text_.find(header, from); pos != npos; pos = text_.find(header, pos + 1)) {
-    if ((pos == 0 || IsLineEnd(text_[pos - 1])) && IsHeaderLine(pos)) return pos;
+    if ((pos == 0 || IsLineEnd(text_[pos - 1])) && IsHeaderLine(pos)) {
+      size_t end = pos + header.size();
+      while (end < text_.size() && (text_[end] == ' ' || text_[end] == '\t')) ++end;
+      if (end == text_.size() || IsLineEnd(text_[end])) return pos;
+    }
   }
   return npos;
 }

@@ -43,7 +43,9 @@ bool FindEnd(ByteSource& src, EndInfo& end) {
     end.entries = Get16(&tail[i + 10]);
     end.cd_size = Get32(&tail[i + 12]);
     end.cd_offset = Get32(&tail[i + 16]);
-    end.comment.assign(reinterpret_cast<const char*>(&tail[i + kEndSize]), comment_len);
+    // An end record without a comment is the tail's last bytes: its comment starts one past the
+    // end, where the tail may be pointed at but not indexed.
+    end.comment.assign(reinterpret_cast<const char*>(tail.data() + i + kEndSize), comment_len);
     end.dir_end = end.pos;
     return true;
   }

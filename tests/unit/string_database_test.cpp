@@ -360,6 +360,24 @@ TEST_F(StringDatabaseTest, KeysBeginningWithBracketOrSemicolonRoundTrip) {
   EXPECT_EQ(db_.Text(), "[other]\r\nk=v\r\n");
 }
 
+// Folder names may hold ']': the header of "C:\a" is not the start of the header of "C:\a]b".
+TEST_F(StringDatabaseTest, SectionWhoseHeaderBeginsAnotherHeaderIsItsOwn) {
+  Load("[C:\\a]b]\r\nk=1\r\n");
+  EXPECT_EQ(db_.GetString("C:\\a", "k", "none"), "none");
+  ASSERT_TRUE(db_.PutString("C:\\a", "k", "2"));
+  EXPECT_EQ(db_.GetString("C:\\a]b", "k"), "1");
+  EXPECT_EQ(db_.GetString("C:\\a", "k"), "2");
+  EXPECT_EQ(db_.Text(), "[C:\\a]b]\r\nk=1\r\n\r\n[C:\\a]\r\nk=2\r\n");
+  // Blanks after a header still leave it the header.
+  Load("[s]  \r\nk=1\r\n[s]x]\r\nk=2\r\n");
+  EXPECT_EQ(db_.GetString("s", "k"), "1");
+  EXPECT_EQ(db_.GetString("s]x", "k"), "2");
+  ASSERT_TRUE(db_.DeleteSection("s]x"));
+  EXPECT_EQ(db_.Text(), "[s]  \r\nk=1\r\n");
+  ASSERT_TRUE(db_.DeleteSection("s"));
+  EXPECT_EQ(db_.Text(), "");
+}
+
 TEST_F(StringDatabaseTest, DeleteSectionRemovesHeaderAndLines) {
   const std::string text = "[a]\r\nk=1\r\n\r\n[b]\r\nk=2\r\n[c]\r\nk=3\r\n";
   Load(text);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "zip/directory.h"
 #include "zip/entry_reader.h"
@@ -102,6 +103,43 @@ TEST_F(ZipEngine, EveryFlippedByteIsHandled) {
       if (er.ok() && e.name == "b.txt") EXPECT_EQ(out, "bee") << "flip at " << i;
     }
   }
+}
+
+// The end record at the very end of the file: without a comment (its comment would start one past
+// the last byte), with a comment that reaches the last byte, and with one that claims a byte more.
+TEST_F(ZipEngine, EndRecordAtTheLastByte) {
+  auto end_record = [](const std::string& comment, size_t claimed) {
+    std::string r = std::string("PK\x05\x06", 4) + std::string(16, '\0');
+    r += char(claimed & 0xFF);
+    r += char(claimed >> 8);
+    return r + comment;
+  };
+  struct Case {
+    std::string bytes;
+    ReadStatus status;
+    const char* comment;
+  } cases[] = {
+      {end_record("", 0), ReadStatus::kOk, ""},
+      {end_record("abc", 3), ReadStatus::kOk, "abc"},
+      {end_record("abc", 4), ReadStatus::kNoDirectory, ""},
+  };
+  for (const Case& c : cases) {
+    // A buffer of exactly the file's size, so a read past its end is a read outside it.
+    std::vector<uint8_t> exact(c.bytes.begin(), c.bytes.end());
+    MemorySource src(exact.data(), exact.size());
+    ReadResult r = ReadArchive(src);
+    EXPECT_EQ(r.status, c.status) << c.bytes.size();
+    EXPECT_EQ(r.archive.comment, c.comment);
+    EXPECT_TRUE(r.archive.entries.empty());
+  }
+  // A real archive without a comment ends in its end record too.
+  std::string zip = MakeZip();
+  std::vector<uint8_t> exact(zip.begin(), zip.end());
+  MemorySource src(exact.data(), exact.size());
+  ReadResult r = ReadArchive(src);
+  ASSERT_EQ(r.status, ReadStatus::kOk);
+  EXPECT_EQ(r.archive.comment, "");
+  EXPECT_EQ(r.archive.entries.size(), 2u);
 }
 
 TEST_F(ZipEngine, DataInFrontIsAccountedFor) {
