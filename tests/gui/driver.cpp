@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -217,8 +218,15 @@ bool Velopak::Start(const std::string& args, const std::string& cwd, const std::
   STARTUPINFOA si{};
   si.cb = sizeof si;
   std::string dir = cwd.empty() ? box_.Work() : cwd;
-  BOOL ok = CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si, &pi_);
-  return ok != 0;
+  // Under load Wine now and then fails a process start it makes the next moment; a start is tried
+  // a few times, and the reason of the last failure is printed.
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    if (CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si, &pi_))
+      return true;
+    std::fprintf(stderr, "CreateProcess of %s failed (error %lu)\n", program.c_str(), GetLastError());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+  return false;
 }
 
 HWND Velopak::FindMainWindow() const {
