@@ -7,16 +7,8 @@ pkgs=(
   wine wine64 fonts-wine xvfb xauth xdotool imagemagick
   zip unzip p7zip-full libarchive-tools python3 hyperfine libdeflate-dev dpkg-dev
 )
-missing=()
-for p in "${pkgs[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "deps: installing ${missing[*]}"
-  SUDO=""; [ "$(id -u)" = 0 ] || SUDO=sudo
-  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -q
-  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+. "$(dirname "$0")/lib/packages.sh"
+install_missing deps "${pkgs[@]}"
 # Extra dependency steps (for example cross-built libraries) live beside this script.
 for extra in "$(dirname "$0")"/deps.d/*.sh; do
   [ -e "$extra" ] && bash "$extra"

@@ -21,16 +21,8 @@ done
 
 # The tools: clang with its sanitizer and libFuzzer runtimes, and what the project's configure needs.
 pkgs=(clang libclang-rt-14-dev cmake make python3 zlib1g-dev libdeflate-dev googletest libgtest-dev libgmock-dev)
-missing=()
-for p in "${pkgs[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "fuzz: installing ${missing[*]}"
-  SUDO=""; [ "$(id -u)" = 0 ] || SUDO=sudo
-  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -q
-  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+. scripts/lib/packages.sh
+install_missing fuzz "${pkgs[@]}"
 
 out=build/fuzz
 flags="-g -O1 -fno-omit-frame-pointer -D_GLIBCXX_ASSERTIONS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"

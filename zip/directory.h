@@ -6,10 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "core/typed_row.h"
 #include "zip/file_io.h"
 #include "zip/records.h"
 
 namespace vp::zip {
+
+using vp::EntryFacts;
 
 // Called now and then with the entries read so far and the total expected; false cancels.
 using ProgressFn = std::function<bool(uint64_t done, uint64_t total)>;
@@ -49,10 +52,7 @@ struct IndexEntry {
   uint32_t raw_name_len = 0;  // length of the stored name bytes
   size_t comment_at = 0;
   uint32_t comment_len = 0;
-  uint16_t dos_time = 0;
-  uint16_t dos_date = 0;
-  uint64_t size = 0;
-  uint64_t compressed_size = 0;
+  EntryFacts facts;  // date, time and sizes
 };
 
 // A directory read for listing: the entries' names (as ReadArchive decodes them) and comments in

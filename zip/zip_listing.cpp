@@ -281,11 +281,10 @@ DirectoryListing WalkZipDirectory(const DirectoryRequest& req, ListingFlags& fla
       }
       if (row_name) {
         // The detail row is made when it is asked for: most rows of a big listing never are.
-        EntryFacts facts{e.dos_date, e.dos_time, e.size, e.compressed_size};
         ContentRow& row = out.rows.back();
-        row.facts = facts;
+        row.facts = e.facts;
         row.lowered = !flat && refused.empty();
-        PutEntryFacts(std::move(*row_name), facts);
+        PutEntryFacts(std::move(*row_name), e.facts);
       }
     }
     std::string_view comment = read.Comment(e).substr(0, kCommentKept);

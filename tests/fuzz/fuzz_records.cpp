@@ -29,8 +29,8 @@ void CompareIndex(const vp::zip::ReadResult& r, const vp::zip::DirectoryIndex& x
     if (x.Name(a) != b.name) Differs("name", i);
     if (x.Comment(a) != b.comment) Differs("entry comment", i);
     if (a.raw_name_len != b.raw_name.size()) Differs("stored name length", i);
-    if (a.size != b.size || a.compressed_size != b.compressed_size) Differs("sizes", i);
-    if (a.dos_date != b.dos_date || a.dos_time != b.dos_time) Differs("date", i);
+    if (a.facts.size != b.size || a.facts.compressed_size != b.compressed_size) Differs("sizes", i);
+    if (a.facts.dos_date != b.dos_date || a.facts.dos_time != b.dos_time) Differs("date", i);
   }
 }
 
