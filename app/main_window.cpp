@@ -262,8 +262,13 @@ LRESULT WriteRowsForQuery(HWND list, DWORD pid) {
   if (!map) return -1;
   auto* view = static_cast<char*>(MapViewOfFile(map.get(), FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, 0));
   if (!view) return -1;
+  // The block's first bytes say how big it is; what the mapping really holds bounds that, since
+  // any process may name a block so.
   uint64_t capacity = 0;
   memcpy(&capacity, view, sizeof capacity);
+  MEMORY_BASIC_INFORMATION info{};
+  if (!VirtualQuery(view, &info, sizeof info)) capacity = 0;
+  capacity = std::min<uint64_t>(capacity, info.RegionSize);
   std::string rows;
   int count = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
   for (int i = 0; i < count; ++i) {

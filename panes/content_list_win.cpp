@@ -84,6 +84,12 @@ int FindRowByFirstLetter(const Pane& pane, int after, wchar_t typed) {
     int i = ((after < 0 ? -1 : after) + k) % n;
     const std::string& text = pane.rows[size_t(i)].text;
     if (text.empty()) continue;
+    auto lead = static_cast<unsigned char>(text[0]);
+    if (lead < 0x80 && want[0] < 0x80) {  // the usual case, without a conversion per row
+      if (lead >= 'A' && lead <= 'Z') lead = static_cast<unsigned char>(lead + 32);
+      if (wchar_t(lead) == want[0]) return i;
+      continue;
+    }
     std::wstring first = Wide(std::string_view(text).substr(0, std::min<size_t>(4, text.size())));
     if (first.empty()) continue;
     wchar_t c[2] = {first[0], 0};

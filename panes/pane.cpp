@@ -37,11 +37,19 @@ PaneRow SideRow(std::string_view text) {
   return row;
 }
 
+namespace {
+
+// The row that leads up one level: "<folder>" for the folder inside the zip.
+PaneRow TopRow(const zip::DirectoryListing& listing) {
+  return {RowKind::Parent, listing.top_row.substr(1, listing.top_row.size() - 2), listing.top_row};
+}
+
+}  // namespace
+
 std::vector<PaneRow> ContentRows(const zip::DirectoryListing& listing, bool with_top_row) {
   std::vector<PaneRow> rows;
   rows.reserve(listing.rows.size() + 1);
-  if (with_top_row && !listing.top_row.empty())
-    rows.push_back({RowKind::Parent, listing.top_row.substr(1, listing.top_row.size() - 2), listing.top_row});
+  if (with_top_row && !listing.top_row.empty()) rows.push_back(TopRow(listing));
   rows.insert(rows.end(), listing.rows.begin(), listing.rows.end());
   return rows;
 }
@@ -51,9 +59,7 @@ std::vector<PaneRow> TakeContentRows(zip::DirectoryListing& listing, bool with_t
   // by the walk.
   std::vector<PaneRow> rows = std::move(listing.rows);
   listing.rows.clear();
-  if (with_top_row && !listing.top_row.empty())
-    rows.insert(rows.begin(),
-                PaneRow{RowKind::Parent, listing.top_row.substr(1, listing.top_row.size() - 2), listing.top_row});
+  if (with_top_row && !listing.top_row.empty()) rows.insert(rows.begin(), TopRow(listing));
   return rows;
 }
 

@@ -89,6 +89,11 @@ void ReserveEntryDetails(size_t n) {
   Pending().reserve(n);
 }
 
+void TrimEntryDetails() {
+  std::vector<PendingRow>& pending = Pending();
+  if (pending.capacity() > 2 * (pending.size() + 1)) pending.shrink_to_fit();
+}
+
 size_t EntryDetailCount() {
   return Table().size();
 }

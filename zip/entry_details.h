@@ -28,8 +28,9 @@ void PutEntryFacts(std::string name, const EntryFacts& facts);
 // The row stored under the key, or "".
 std::string GetEntryDetail(std::string_view key);
 void ClearEntryDetails();
-// Makes room for n rows ahead of a listing.
+// Makes room for n rows ahead of a listing; TrimEntryDetails gives back what the listing did not use.
 void ReserveEntryDetails(size_t n);
+void TrimEntryDetails();
 size_t EntryDetailCount();
 
 // ".." and the last 510 characters of a text longer than 512 characters; the text itself otherwise.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <system_error>
 #include <unordered_set>
@@ -148,7 +149,8 @@ std::shared_ptr<const DirectoryIndex> ReadIndex(const std::string& path, bool re
   std::error_code ec;
   std::filesystem::path p = U8Path(path);
   uint64_t size = std::filesystem::file_size(p, ec);
-  std::filesystem::file_time_type written = ec ? std::filesystem::file_time_type{} : std::filesystem::last_write_time(p, ec);
+  std::filesystem::file_time_type written{};
+  if (!ec) written = std::filesystem::last_write_time(p, ec);
   CachedIndex& cache = IndexCache();
   if (reuse && !ec && cache.index && cache.path == path && cache.size == size && cache.written == written)
     return cache.index;
@@ -198,7 +200,8 @@ DirectoryListing WalkZipDirectory(const DirectoryRequest& req, ListingFlags& fla
   }
   const std::string path = ZipFilePath(req.zip_folder, req.zip_name);
   SparsePoll poll(cancel, req.poll_every_ms);
-  std::shared_ptr<const DirectoryIndex> index = ReadIndex(path, req.same_zip_folder_change, [&](uint64_t, uint64_t) { return !poll(); });
+  std::shared_ptr<const DirectoryIndex> index =
+      ReadIndex(path, req.same_zip_folder_change, [&](uint64_t, uint64_t) { return !poll(); });
   const DirectoryIndex& read = *index;
   if (read.status == ReadStatus::kOpenFailed) {
     out.notices.push_back({std::string(kOpenFailedText), path, kMsgIconExclamation});
@@ -269,8 +272,8 @@ DirectoryListing WalkZipDirectory(const DirectoryRequest& req, ListingFlags& fla
       if (!refused.empty()) {
         // At the top level (and in the flat view) only, not in every folder.
         if (flat || cur.empty()) {
-          out.rows.push_back(
-              ContentRow{RowKind::Entry, std::string(name), std::string(name) + " (refused: " + refused + ")", {}, {}, true});
+          std::string text = std::string(name) + " (refused: " + refused + ")";
+          out.rows.push_back(ContentRow{RowKind::Entry, std::string(name), std::move(text), {}, {}, true});
           row_name = out.rows.back().text;
         }
       } else if (flat) {
@@ -301,6 +304,14 @@ DirectoryListing WalkZipDirectory(const DirectoryRequest& req, ListingFlags& fla
         descriptions ? descriptions->RecordComment(req.zip_name, comment, record) : StoredLineBreaks(comment);
   }
   if (req.fill_list) {
+    // Room reserved for a row an entry that a folder view did not use is given back.
+    if (out.rows.capacity() > 2 * (out.rows.size() + 1)) {
+      std::vector<ContentRow> fitted;
+      fitted.reserve(out.rows.size() + 1);
+      std::move(out.rows.begin(), out.rows.end(), std::back_inserter(fitted));
+      out.rows = std::move(fitted);
+    }
+    TrimEntryDetails();
     SortRows(out.rows, row_order);
     if (!cur.empty() && !out.cancelled) out.top_row = "<" + cur + ">";
   }
