@@ -371,10 +371,26 @@ bool Velopak::ClickRow(int id, const std::string& row) const {
     SendMessageW(list, LB_SETTOPINDEX, WPARAM(index), 0);
     top = int(SendMessageW(list, LB_GETTOPINDEX, 0, 0));
   }
-  POINT p{std::min<LONG>(24, client.right / 2), LONG((index - top) * height + height / 2)};
-  ClientToScreen(list, &p);
+  const POINT in_list{std::min<LONG>(24, client.right / 2), LONG((index - top) * height + height / 2)};
+  POINT p = in_list;
   SetForegroundWindow(main_);
-  WaitFor([&] { return GetForegroundWindow() == main_; }, 2s);
+  // A window that is still being placed, or one of an ending process above it, would take the
+  // click: wait until the row's point is the list's, on screen, in the foreground window.
+  const bool ready = WaitFor(
+      [&] {
+        p = in_list;
+        ClientToScreen(list, &p);
+        return IsWindowVisible(main_) && GetForegroundWindow() == main_ && WindowFromPoint(p) == list;
+      },
+      5s);
+  if (!ready) {
+    char cls[64] = "";
+    HWND at = WindowFromPoint(p);
+    GetClassNameA(at, cls, sizeof cls);
+    std::fprintf(stderr, "ClickRow(%s): the row's point (%ld,%ld) is over %p (%s), foreground %p, main %p\n",
+                 row.c_str(), p.x, p.y, static_cast<void*>(at), cls, static_cast<void*>(GetForegroundWindow()),
+                 static_cast<void*>(main_));
+  }
   SetCursorPos(p.x, p.y);
   // The position travels with the events, so they land where the pointer was put.
   INPUT in[3] = {};
@@ -390,7 +406,10 @@ bool Velopak::ClickRow(int id, const std::string& row) const {
   in[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
   if (SendInput(3, in, sizeof(INPUT)) != 3) return false;
   // The click has arrived once the row it hit holds the caret.
-  return WaitFor([&] { return SendMessageW(list, LB_GETCARETINDEX, 0, 0) == index; }, 2s);
+  if (WaitFor([&] { return SendMessageW(list, LB_GETCARETINDEX, 0, 0) == index; }, 5s)) return true;
+  std::fprintf(stderr, "ClickRow(%s): the caret is on row %ld, not %d\n", row.c_str(),
+               long(SendMessageW(list, LB_GETCARETINDEX, 0, 0)), index);
+  return false;
 }
 
 bool Velopak::Select(int id, const std::vector<std::string>& rows) const {
