@@ -1,5 +1,6 @@
 // The main window: a modal dialog of class "VPWinDlgClass" whose messages go to small handlers.
 #include "app/main_window.h"
+#include "app/sync/sync.h"
 #include "app/zip_content.h"
 #include "app/zip_jobs.h"
 
@@ -324,6 +325,8 @@ LRESULT OnQuery(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
           return w.popup_context;
         case VPQ_PROGRESS_SHOWN:
           return ProgressDialogShown();
+        case VPQ_SYNC_STATE:
+          return SyncStateForQuery();
         case VPQ_JOB_RUNNING:
           return Job().running;
         case VPQ_INSTALLER:

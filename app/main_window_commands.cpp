@@ -14,6 +14,7 @@
 #include "app/hover_help.h"
 #include "app/listing/listing.h"
 #include "app/main_window.h"
+#include "app/sync/sync.h"
 #include "app/model/shell_model.h"
 #include "app/zip_content.h"
 #include "app/zip_jobs.h"
@@ -53,7 +54,8 @@ void OnExit(HWND hwnd, int id, int code) {
   EndDialog(hwnd, 0);
 }
 
-void OnRefresh(HWND, int, int) {
+void OnRefresh(HWND hwnd, int, int) {
+  EndSubfolderSyncDisplay(hwnd);
   ListZipSide();
   ListWorkingSide();
 }
@@ -371,7 +373,7 @@ constexpr CommandEntry kCommands[] = {
     {IDC_SIZES, IDC_SIZES, OnSortFiles, nullptr},
     {IDC_DESCRIBE, IDC_DESCRIBE, OnDescribe, nullptr},
     {IDM_MODE_ZIP, IDM_MODE_MIME, OnModeMenu, nullptr},
-    {IDC_SYNCUPD, IDM_SYNCBOTH, nullptr, "Sync"},
+    {IDC_SYNCUPD, IDM_SYNCBOTH, OnSyncCommand, nullptr},
     {IDM_RENAME, IDM_RENAME, OnRename, nullptr},
     {IDM_REMOVEFOLDER, IDM_REMOVEFOLDER, OnRemoveFolder, nullptr},
     {IDM_TIPS, IDM_TIPS, OnTips, nullptr},

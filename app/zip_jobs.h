@@ -41,6 +41,8 @@ void OnZipModeCentreButton(HWND hwnd, int id);
 // items 4000-4098.
 void OnZipJobCommand(HWND hwnd, int id, int code);
 
+// Zip of the selected working files into the zip shown; `confirm` asks first when CopyPrompt is on.
+void StartZipCommand(HWND hwnd, bool confirm);
 // Unzip of the selected entries (or all); `from_changed_items` adds "-o" when AutoOverwrite is set.
 void StartUnzipCommand(HWND hwnd, bool from_changed_items);
 

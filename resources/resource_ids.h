@@ -181,6 +181,54 @@
 #define IDC_GEN_PICTURE2 98
 #define IDC_GEN_PICTURE1 99
 
+// The sync dialog SYNCDLG.
+#define IDC_SYNC_NEWLEFT 103   // left-only items (or duplicates)
+#define IDC_SYNC_NEWRIGHT 101  // right-only items (or duplicates)
+#define IDC_SYNC_LEFTNAME 102
+#define IDC_SYNC_RIGHTNAME 110
+#define IDC_SYNC_LEFTLABEL 273
+#define IDC_SYNC_RIGHTLABEL 274
+#define IDC_SYNC_SKIP 7
+#define IDC_SYNC_ALWAYSSKIP 6
+#define IDC_SYNC_SELECTLEFT 149
+#define IDC_SYNC_SELECTRIGHT 168
+#define IDC_SYNC_CONSIDERALL 105
+#define IDC_SYNC_DUPLICATES 272
+#define IDC_SYNC_VIEWFILES 115
+#define IDC_SYNC_DELETEFILES 205
+#define IDC_SYNC_DISREGARD 218
+#define IDC_SYNC_VIEW 219
+#define IDC_SYNC_REMOVE 208
+#define IDC_SYNC_OPTIONS 252
+#define IDC_SYNC_SETFOLDER 258
+#define IDC_SYNC_HELP 260
+#define IDT_SYNCSCAN 1
+// Results of the sync dialog besides IDOK and IDCANCEL.
+#define SYNC_SKIPPED 2
+#define SYNC_SKIPPED_ALWAYS 3
+#define SYNC_PATH_CLEARED 269
+
+// The changed-items dialog CHGDLG.
+#define IDC_CHG_TEXT 108
+#define IDC_CHG_NOTE 135
+#define IDC_CHG_ZIPICON 206
+#define IDC_CHG_UNZIPICON 207
+#define IDC_CHG_LIGHT 123
+#define IDC_CHG_QUESTION 124
+#define IDC_CHG_NOW 270
+#define IDC_CHG_SKIP 271
+#define IDC_CHG_SUPPRESS 146
+#define IDC_CHG_OVERWRITE 177
+#define IDC_CHG_LIST 101
+
+// The folder options dialog FOLDEROPTIONS: buttons 1 "Skip File", 2, 6 "Yes", 7 "No".
+#define IDC_FOPT_TEXT 135
+#define IDC_FOPT_ALWAYSNO 253
+#define IDC_FOPT_ALWAYSYES 252
+#define IDC_FOPT_COLLAPSE 279
+#define IDC_FOPT_SETHERE 259
+#define IDC_FOPT_CLEAR 269
+
 // Private messages of the main window.  Each is a read-only query: it answers from the window's
 // state and changes nothing, so any process may send it (the GUI tests do).
 #define VPM_QUERY_BUTTON 0x8101      // wParam control id -> bitmap number + 1, 0 blank, -1 not a flat button
@@ -215,3 +263,4 @@
 #define VPQ_POPUP_CONTEXT 15
 #define VPQ_PROGRESS_SHOWN 16  // the progress dialog exists
 #define VPQ_JOB_RUNNING 17     // a companion program's end is awaited
+#define VPQ_SYNC_STATE 18      // sync: 0 none, 1 its dialog is open, 2 a sub-folder sync is shown

@@ -11,6 +11,7 @@
 #include "app/jobs/jobs_internal.h"
 #include "app/listing/listing.h"
 #include "app/main_window.h"
+#include "app/sync/sync.h"
 #include "app/zip_content.h"
 #include "core/messages.h"
 #include "core/text.h"
@@ -61,6 +62,7 @@ void CompleteJob(HWND hwnd) {
   else
     LeaveBusy();
   job.kind.reset();
+  OnSyncJobDone(hwnd);
 }
 
 // A job that failed: the reason is shown and the lists stay as they are, so the user can try
@@ -79,6 +81,7 @@ void ReportFailedJob(HWND hwnd, const std::string& reason, bool finished) {
   job.view_pending = false;
   job.temp_file.clear();
   job.kind.reset();
+  DropSyncJobs();
   if (!job.install_program.empty()) {
     job.install_program.clear();
     if (!job.saved_workdir.empty()) SetWorkingFolder(job.saved_workdir);
@@ -319,6 +322,7 @@ void RecordFolderPair() {
 
 void ForgetJob() {
   JobState& job = vp::Job();
+  DropSyncJobs();
   job.cancel_requested = true;
   job.running = false;
   job.view_pending = false;

@@ -273,6 +273,10 @@ void OnZipModeCentreButton(HWND hwnd, int id) {
     StartUnzipCommand(hwnd, false);
 }
 
+void StartZipCommand(HWND hwnd, bool confirm) {
+  jobs::ZipOrFix(hwnd, IDC_ZIP, confirm);
+}
+
 void StartUnzipCommand(HWND hwnd, bool from_changed_items) {
   using namespace jobs;
   std::string zip = SelectedZip(hwnd);

@@ -360,6 +360,19 @@ std::vector<const panes::PaneRow*> SelectedSideRows(HWND hwnd, int list_id) {
   return rows;
 }
 
+void ShowSideRows(HWND hwnd, int list_id, const std::string& folder, std::vector<panes::PaneRow> rows) {
+  HWND list = GetDlgItem(hwnd, list_id);
+  if (!list) return;
+  ResetListGeometry(list_id);
+  SendMessageA(list, LB_RESETCONTENT, 0, 0);
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const panes::PaneRow& a, const panes::PaneRow& b) { return ListBoxBefore(a.text, b.text); });
+  panes::Pane& pane = SidePane(list_id);
+  pane.folder = folder;
+  pane.rows = std::move(rows);
+  ShowRows(list, pane);
+}
+
 bool FillList(HWND hwnd, int list_id, const std::string& folder, std::string_view filter) {
   HWND list = GetDlgItem(hwnd, list_id);
   if (!list) return true;

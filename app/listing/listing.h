@@ -29,6 +29,9 @@ const SpecialFolders& Specials();
 bool FillList(HWND hwnd, int list_id, const std::string& folder, std::string_view filter);
 // The pane of side list `list_id` (IDC_FILELIST or IDC_ZIPLIST): its rows as FillList made them.
 panes::Pane& SidePane(int list_id);
+// Shows `rows` in side list `list_id` in the list's order, as the pane of that list (a sub-folder
+// sync shows the files of a whole tree this way).
+void ShowSideRows(HWND hwnd, int list_id, const std::string& folder, std::vector<panes::PaneRow> rows);
 // The rows selected in side list `list_id`, in list order, from the rows the list keeps as item
 // data.
 std::vector<const panes::PaneRow*> SelectedSideRows(HWND hwnd, int list_id);

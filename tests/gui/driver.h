@@ -5,8 +5,10 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -151,4 +153,11 @@ void WriteStoredZip(const std::string& path, const std::vector<std::string>& nam
 // Makes a zip with our own zip.exe, started from `cwd` with plain arguments; true when it succeeded.
 bool MakeZip(const std::string& cwd, const std::string& args);
 
+// An entry of a zip's central directory, read by the tests without the program's code.
+struct Entry {
+  std::string name;
+  uint32_t size = 0;
+};
+std::vector<Entry> ZipEntries(const std::string& path);
+std::set<std::string> EntryNames(const std::string& path);
 }  // namespace vpt

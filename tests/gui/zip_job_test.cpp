@@ -52,41 +52,6 @@ void KillAll(const char* name) {
   }
 }
 
-struct Entry {
-  std::string name;
-  uint32_t size = 0;
-};
-
-// The names and sizes of a zip's central directory, read here without the program's code.
-std::vector<Entry> ZipEntries(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto u16 = [&](size_t at) { return uint32_t(uint8_t(data[at])) | uint32_t(uint8_t(data[at + 1])) << 8; };
-  auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
-  std::vector<Entry> out;
-  if (data.size() < 22) return out;
-  size_t eocd = std::string::npos;
-  for (size_t i = data.size() - 22 + 1; i-- > 0;)
-    if (u32(i) == 0x06054b50) {
-      eocd = i;
-      break;
-    }
-  if (eocd == std::string::npos) return out;
-  size_t pos = eocd - u32(eocd + 12);
-  while (pos + 46 <= eocd && u32(pos) == 0x02014b50) {
-    size_t name_len = u16(pos + 28), extra = u16(pos + 30), comment = u16(pos + 32);
-    out.push_back({data.substr(pos + 46, name_len), u32(pos + 24)});
-    pos += 46 + name_len + extra + comment;
-  }
-  return out;
-}
-
-std::set<std::string> EntryNames(const std::string& path) {
-  std::set<std::string> names;
-  for (const Entry& e : ZipEntries(path)) names.insert(e.name);
-  return names;
-}
-
 std::string ReadFileText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -1,0 +1,52 @@
+#pragma once
+// Shared state and pieces of the sync (app/sync/*.cpp).
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "sync/sync_scan.h"
+
+namespace vp::syncui {
+
+// One sync of a pair, from its command to the jobs it starts.
+struct SyncRun {
+  bool updated = false;  // 141, 143
+  bool added = false;    // 142, 143
+  char mode = 'z';       // 'z': the zip shown and the working folder; 'y': the zip folder and the working folder
+  std::string key;       // the zip's name, or the zip folder
+  bool dialog_open = false;
+  bool subfolder_shown = false;  // the lists show the files of whole trees
+  // The second job of a sync that chose both directions, with the rows it works on.
+  int second_job = 0;
+  std::vector<std::string> second_rows;
+  bool second_tree = false;  // the rows are paths of a sub-folder sync
+};
+SyncRun& Run();
+
+// The main window's list of the left side: the content list in zip mode, the zip list otherwise.
+int LeftListId();
+// The sync dialog; its result (IDOK, IDCANCEL, SYNC_SKIPPED, SYNC_SKIPPED_ALWAYS, SYNC_PATH_CLEARED).
+INT_PTR RunSyncDialog(HWND hwnd);
+// The folder options dialog: `text` replaces its note when not empty.  Returns the button's id.
+INT_PTR RunFolderOptions(HWND owner, const std::string& text);
+// The changed-items dialog: 206 zip, 207 unzip (or copy to the right), 2 both, -1 skip, 0 none.
+int RunChangedItems(HWND hwnd);
+
+// Records the pair in vpwdirs.ini (and this computer's entry of clone_folders.ini).
+void RecordSyncPaths();
+// The sub-folder setting of the pair in vpwsubsync.ini: 0 ask, 1 never, 2 always, 3 always and collapse.
+int SubfolderSetting();
+void WriteSubfolderSetting(int value);
+// Lists whole trees on both sides (the zip in its flat style).
+void ShowSubfolderLists(HWND hwnd);
+
+// The rows of a main list by their NameKey, and selection helpers of the main lists.
+void SelectByName(HWND hwnd, int list_id, const std::vector<std::string>& names);
+std::vector<std::string> SelectedNames(HWND hwnd, int list_id);
+// The row names of a main list's pane in list order, and whether each takes part in a sync.
+std::vector<sync::SyncRow> SyncRowsOf(int list_id);
+// Stamps of the files of a folder (or its tree), by the name the list shows.
+sync::RowStamp StampOfFile(uint64_t written_ticks, uint64_t size);
+
+}  // namespace vp::syncui

@@ -1,0 +1,309 @@
+// Sync of a zip with the working folder and of two folders, through the real sync dialog: which
+// sides are selected, what is offered, disregard and consider all, duplicates, a sub-folder sync
+// collapsed to the top level, and the jobs of the changed-items dialog checked on disk.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "resources/resource_ids.h"
+#include "tests/gui/driver.h"
+
+namespace vpt {
+namespace {
+
+// Sets a file's last-write time to a local date and time.
+void SetLocalTime(const std::string& path, int year, int month, int day, int hour, int minute, int second) {
+  SYSTEMTIME st{WORD(year), WORD(month), 0, WORD(day), WORD(hour), WORD(minute), WORD(second), 0};
+  FILETIME local, utc;
+  SystemTimeToFileTime(&st, &local);
+  LocalFileTimeToFileTime(&local, &utc);
+  HANDLE h = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE) << path;
+  SetFileTime(h, nullptr, nullptr, &utc);
+  CloseHandle(h);
+}
+
+std::vector<std::string> DialogList(HWND dlg, int id) {
+  HWND list = GetDlgItem(dlg, id);
+  std::vector<std::string> out;
+  LRESULT n = SendMessageW(list, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < n; ++i) {
+    LRESULT len = SendMessageW(list, LB_GETTEXTLEN, i, 0);
+    std::wstring w(size_t(len) + 1, L'\0');
+    LRESULT got = SendMessageW(list, LB_GETTEXT, i, LPARAM(w.data()));
+    w.resize(got < 0 ? 0 : size_t(got));
+    out.push_back(std::string(w.begin(), w.end()));
+  }
+  return out;
+}
+
+void SelectAllIn(HWND dlg, int id) {
+  SendMessageW(GetDlgItem(dlg, id), LB_SETSEL, TRUE, -1);
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool Contains(const std::vector<std::string>& v, const std::string& s) {
+  return std::find(v.begin(), v.end(), s) != v.end();
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+// One side of a file: its content and local time.
+struct Side {
+  std::string content;
+  int hour = 10, minute = 0, second = 0;
+  int day = 10;
+};
+// A file of the zip (left) and of the working folder (right); an empty content leaves that side out.
+struct Pair {
+  std::string zip_name, disk_name;
+  Side left, right;
+};
+
+class Sync : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    box_.MakeFolder("zips");
+    box_.MakeFolder("stage");
+    box_.RememberFolders(box_.Path("zips"), box_.Work());
+    box_.WriteSetting("Paths", "CopyPrompt", "0");
+    box_.WriteSetting("Paths", "ihelp", "0");
+  }
+  // Makes zips\<zip> from the left sides (with zip.exe, from a staging folder) and the working
+  // folder's files from the right sides.
+  void MakePairs(const std::string& zip, const std::vector<Pair>& pairs) {
+    std::string names;
+    for (const Pair& p : pairs) {
+      if (!p.left.content.empty()) {
+        std::string rel = "stage\\" + p.zip_name;
+        box_.WriteFile(rel, p.left.content);
+        SetLocalTime(box_.Path(rel), 2024, 3, p.left.day, p.left.hour, p.left.minute, p.left.second);
+        names += " " + p.zip_name;
+      }
+      if (!p.right.content.empty()) {
+        std::string rel = "work\\" + p.disk_name;
+        box_.WriteFile(rel, p.right.content);
+        SetLocalTime(box_.Path(rel), 2024, 3, p.right.day, p.right.hour, p.right.minute, p.right.second);
+      }
+    }
+    ASSERT_TRUE(MakeZip(box_.Path("stage"), "-q " + box_.Path("zips\\" + zip) + names));
+  }
+  void Start() {
+    ASSERT_TRUE(app_.Start());
+    ASSERT_TRUE(app_.WaitMainWindow());
+  }
+  void OpenZip(const std::string& name) {
+    ASSERT_TRUE(app_.Select(IDC_ZIPLIST, {name}));
+    PostMessageA(app_.Main(), WM_COMMAND, MAKEWPARAM(IDC_ZIPLIST, LBN_SELCHANGE), LPARAM(app_.Control(IDC_ZIPLIST)));
+    ASSERT_TRUE(WaitFor([&] { return box_.ReadSetting("Paths", "zipfile") == name; }));
+    ASSERT_TRUE(WaitFor([&] { return !app_.ListItems(IDC_CONTENTLIST).empty(); }));
+  }
+  // The sync dialog once its scan has ended (its first button reads "OK").
+  HWND WaitSyncDialog(const std::string& caption) {
+    std::optional<MessageBoxInfo> dlg = app_.WaitDialog(caption, 20s);
+    if (!dlg) return nullptr;
+    HWND h = dlg->hwnd;
+    if (WaitFor([&] { return DialogItemText(h, IDOK) == "OK"; }, 30s)) return h;
+    for (HWND other : DialogsOf(app_.Pid()))
+      if (IsWindowVisible(other)) ADD_FAILURE() << "open: \"" << WindowText(other) << "\"";
+    return nullptr;
+  }
+  std::optional<MessageBoxInfo> Answer(const std::string& caption, int button) {
+    auto box = app_.WaitDialog(caption);
+    if (box) EXPECT_TRUE(app_.PressButton(box->hwnd, button)) << caption;
+    return box;
+  }
+  std::string Zip(const std::string& name) const { return box_.Path("zips\\" + name); }
+
+  Sandbox box_{"sync"};
+  Velopak app_{box_};
+};
+
+// Both sides updated and added to: the newer side of each pair is selected, one-sided files are
+// offered, equal stamps within the tolerance (also an hour apart) are left alone, equal stamps of
+// different lengths are reported; the changed-items dialog then unzips and zips, checked on disk.
+TEST_F(Sync, NewerSidesAreSelectedOneSidedFilesOfferedAndBothJobsRun) {
+  MakePairs("proj.zip", {
+                            {"same.txt", "same.txt", {"same"}, {"same", 10, 0, 4}},
+                            {"zipnewer.txt", "zipnewer.txt", {"zip side", 12}, {"old disk", 10}},
+                            {"disknewer.txt", "disknewer.txt", {"old zip"}, {"disk side", 10, 0, 6}},
+                            {"dst.txt", "dst.txt", {"dst", 14}, {"dst", 15, 0, 2}},
+                            {"sizes.txt", "sizes.txt", {"short"}, {"much longer"}},
+                            {"README.TXT", "readme.txt", {"readme"}, {"readme"}},
+                            {"onlyzip.txt", "", {"only in zip"}, {}},
+                            {"", "onlydisk.txt", {}, {"only on disk"}},
+                        });
+  Start();
+  OpenZip("proj.zip");
+  app_.Command(IDC_SYNCUPD);
+  auto mismatch = Answer("sizes.txt", IDOK);
+  ASSERT_TRUE(mismatch) << "equal stamps with different lengths are reported";
+  EXPECT_EQ(mismatch->text, "Date/time is the same but file lengths do not match for above file.");
+  HWND dlg = WaitSyncDialog("proj.zip - possible added files...");
+  ASSERT_TRUE(dlg);
+  EXPECT_EQ(app_.Text(IDC_INFO1), "Updated only files shown.");
+  EXPECT_EQ(DialogList(dlg, IDC_SYNC_NEWLEFT), std::vector<std::string>{"onlyzip.txt"});
+  EXPECT_EQ(DialogList(dlg, IDC_SYNC_NEWRIGHT), std::vector<std::string>{"onlydisk.txt"});
+  EXPECT_EQ(app_.SelectedItems(IDC_CONTENTLIST), std::vector<std::string>{"zipnewer.txt"});
+  EXPECT_EQ(app_.SelectedItems(IDC_FILELIST), std::vector<std::string>{"disknewer.txt"});
+  EXPECT_EQ(app_.State(VPQ_SYNC_STATE), 1);
+
+  // Both offered files are taken; the changed-items dialog sees both sides.
+  SelectAllIn(dlg, IDC_SYNC_NEWLEFT);
+  SelectAllIn(dlg, IDC_SYNC_NEWRIGHT);
+  PostMessageA(dlg, WM_COMMAND, IDOK, 0);
+  auto chg = app_.WaitDialog("proj.zip");
+  ASSERT_TRUE(chg);
+  EXPECT_EQ(DialogItemText(chg->hwnd, IDC_CHG_NOW), "Unzip/Zip Now");
+  EXPECT_NE(DialogItemText(chg->hwnd, IDC_CHG_NOTE).find("BOTH SIDES"), std::string::npos);
+  EXPECT_EQ(Sorted(DialogList(chg->hwnd, IDC_CHG_LIST)), (std::vector<std::string>{"onlyzip.txt", "zipnewer.txt"}));
+  SendMessageW(GetDlgItem(chg->hwnd, IDC_CHG_OVERWRITE), BM_SETCHECK, BST_CHECKED, 0);
+  ASSERT_TRUE(app_.PressButton(chg->hwnd, IDC_CHG_NOW));
+  EXPECT_EQ(box_.ReadSetting("Paths", "AutoOverwrite"), "1");
+
+  // The unzip, then the zip: the folder and the zip's directory have the newer files.
+  ASSERT_TRUE(WaitFor([&] { return ReadText(box_.Path("work\\zipnewer.txt")) == "zip side"; }, 60s));
+  EXPECT_EQ(ReadText(box_.Path("work\\onlyzip.txt")), "only in zip");
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        std::set<std::string> names = EntryNames(Zip("proj.zip"));
+        return names.count("onlydisk.txt") == 1;
+      },
+      60s));
+  std::map<std::string, uint32_t> sizes;
+  for (const Entry& e : ZipEntries(Zip("proj.zip"))) sizes[e.name] = e.size;
+  EXPECT_EQ(sizes["disknewer.txt"], std::string("disk side").size());
+  EXPECT_EQ(sizes["zipnewer.txt"], std::string("zip side").size());
+  EXPECT_EQ(sizes.count("same.txt"), 1u);
+  ASSERT_TRUE(WaitFor([&] { return app_.State(VPQ_BUSY) == 0 && app_.State(VPQ_JOB_RUNNING) == 0; }, 30s));
+
+  // The pair is recorded for later syncs.
+  const std::string dirs = ReadText(box_.Path("profile\\vpwdirs.ini"));
+  EXPECT_NE(dirs.find("proj.zip=" + box_.Work()), std::string::npos) << dirs;
+}
+
+// "disregard" hides a right-only file from later syncs until "consider all"; "duplicates" lists the
+// pairs of equal stamp and length on both sides.
+TEST_F(Sync, DisregardThenConsiderAllAndDuplicates) {
+  MakePairs("proj.zip", {
+                            {"same.txt", "same.txt", {"same"}, {"same"}},
+                            {"", "scratch.txt", {}, {"scratch"}},
+                            {"", "Thumbs.db", {}, {"thumbs"}},
+                            {"", "backup.zip", {}, {"not a real zip"}},
+                        });
+  Start();
+  OpenZip("proj.zip");
+  app_.Command(IDC_SYNCUPD);
+  HWND dlg = WaitSyncDialog("proj.zip - possible added files...");
+  ASSERT_TRUE(dlg);
+  EXPECT_EQ(DialogList(dlg, IDC_SYNC_NEWRIGHT), std::vector<std::string>{"scratch.txt"})
+      << "Thumbs.db and a .zip file (the zip holds none) are never offered";
+  SelectAllIn(dlg, IDC_SYNC_NEWRIGHT);
+  SendMessageA(dlg, WM_COMMAND, IDC_SYNC_DISREGARD, 0);
+  EXPECT_TRUE(DialogList(dlg, IDC_SYNC_NEWRIGHT).empty());
+  ASSERT_TRUE(app_.PressButton(dlg, IDCANCEL));
+
+  app_.Command(IDC_SYNCUPD);
+  dlg = WaitSyncDialog("proj.zip - possible added files...");
+  ASSERT_TRUE(dlg);
+  EXPECT_TRUE(DialogList(dlg, IDC_SYNC_NEWRIGHT).empty()) << "the disregarded file stays hidden";
+  PostMessageA(dlg, WM_COMMAND, IDC_SYNC_CONSIDERALL, 0);
+  ASSERT_TRUE(WaitFor([&] { return DialogList(dlg, IDC_SYNC_NEWRIGHT) == std::vector<std::string>{"scratch.txt"}; }));
+
+  PostMessageA(dlg, WM_COMMAND, IDC_SYNC_DUPLICATES, 0);
+  ASSERT_TRUE(WaitFor([&] { return DialogItemText(dlg, IDC_SYNC_LEFTLABEL) == "Dup in:"; }));
+  EXPECT_EQ(WindowText(dlg), "Files with duplicate time stamp & length:");
+  EXPECT_EQ(DialogList(dlg, IDC_SYNC_NEWLEFT), std::vector<std::string>{"same.txt"});
+  EXPECT_EQ(DialogList(dlg, IDC_SYNC_NEWRIGHT), std::vector<std::string>{"same.txt"});
+  EXPECT_TRUE(app_.SelectedItems(IDC_FILELIST).empty());
+  ASSERT_TRUE(app_.PressButton(dlg, IDCANCEL));
+}
+
+// A zip with a folder: with "collapse" recorded for it, the sync compares the whole trees and then
+// shows one folder row per side, selected where a file below it was newer.
+TEST_F(Sync, SubfolderSyncCollapsesToTheTopLevel) {
+  box_.MakeFolder("stage\\docs");
+  box_.MakeFolder("work\\docs");
+  MakePairs("tree.zip", {
+                            {"docs\\a.txt", "docs\\a.txt", {"a old"}, {"a newer", 13}},
+                            {"docs\\b.txt", "docs\\b.txt", {"b"}, {"b"}},
+                            {"top.txt", "top.txt", {"top"}, {"top"}},
+                        });
+  WritePrivateProfileStringA("SyncSubs", "tree.zip", "3", box_.Path("profile\\vpwsubsync.ini").c_str());
+  Start();
+  OpenZip("tree.zip");
+  app_.Command(IDC_SYNCUPD);
+  HWND dlg = WaitSyncDialog("tree.zip - possible added files...");
+  ASSERT_TRUE(dlg);
+  EXPECT_EQ(app_.State(VPQ_SYNC_STATE), 1);
+  EXPECT_TRUE(Contains(app_.ListItems(IDC_FILELIST), "<docs>")) << "collapsed";
+  EXPECT_FALSE(Contains(app_.ListItems(IDC_FILELIST), "docs\\a.txt"));
+  EXPECT_EQ(app_.SelectedItems(IDC_FILELIST), std::vector<std::string>{"<docs>"});
+  EXPECT_TRUE(app_.SelectedItems(IDC_CONTENTLIST).empty());
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dlg, IDC_SYNC_OPTIONS)));
+  // Cancel gives the lists their normal view back.
+  ASSERT_TRUE(app_.PressButton(dlg, IDCANCEL));
+  EXPECT_TRUE(WaitFor([&] { return app_.State(VPQ_SYNC_STATE) == 0; }));
+  EXPECT_TRUE(WaitFor([&] { return Contains(app_.ListItems(IDC_FILELIST), "top.txt"); }));
+}
+
+// COPY/BROWSE mode syncs the zip folder with the working folder after its confirmation; the copy
+// to the right is checked on disk.
+TEST_F(Sync, FolderToFolderSyncCopiesTheNewerFile) {
+  box_.WriteSetting("Paths", "OverPrompt", "0");
+  box_.WriteFile("zips\\a.txt", "left newer");
+  SetLocalTime(box_.Path("zips\\a.txt"), 2024, 3, 10, 12, 0, 0);
+  box_.WriteFile("zips\\b.txt", "left only");
+  box_.WriteFile("work\\a.txt", "right old");
+  SetLocalTime(box_.Path("work\\a.txt"), 2024, 3, 10, 10, 0, 0);
+  box_.WriteFile("work\\c.txt", "right only");
+  Start();
+  app_.Command(IDM_MODE_COPY);
+  ASSERT_TRUE(WaitFor([&] { return app_.State(VPQ_MODE) == 2; }));
+  app_.Command(IDC_SYNCUPD);
+  ASSERT_TRUE(Answer("Sync Mode Confirmation:", IDYES));
+  HWND dlg = WaitSyncDialog("zips - possible added files...");
+  ASSERT_TRUE(dlg);
+  EXPECT_EQ(DialogList(dlg, IDC_SYNC_NEWLEFT), std::vector<std::string>{"b.txt"});
+  EXPECT_EQ(DialogList(dlg, IDC_SYNC_NEWRIGHT), std::vector<std::string>{"c.txt"});
+  EXPECT_EQ(app_.SelectedItems(IDC_ZIPLIST), std::vector<std::string>{"a.txt"});
+  EXPECT_TRUE(app_.SelectedItems(IDC_FILELIST).empty());
+  PostMessageA(dlg, WM_COMMAND, IDOK, 0);
+  auto chg = app_.WaitDialog(box_.Path("zips"));
+  ASSERT_TRUE(chg);
+  EXPECT_EQ(DialogItemText(chg->hwnd, IDC_CHG_NOW), "Copy Now ->");
+  ASSERT_TRUE(app_.PressButton(chg->hwnd, IDC_CHG_NOW));
+  EXPECT_TRUE(WaitFor([&] { return ReadText(box_.Path("work\\a.txt")) == "left newer"; }, 30s));
+  EXPECT_FALSE(PathExists(box_.Path("work\\b.txt"))) << "an offered file not taken is not copied";
+}
+
+// The start checks: no sync in split mode; a suppressed confirmation is not shown again.
+TEST_F(Sync, WrongModeIsRefused) {
+  Start();
+  app_.Command(IDM_MODE_SPLIT);
+  ASSERT_TRUE(WaitFor([&] { return app_.State(VPQ_MODE) == 3; }));
+  app_.Command(IDC_SYNCUPD);
+  auto box = app_.WaitMessageBox();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->caption, "Error");
+  EXPECT_EQ(box->text,
+            "Cannot perform sync in your current mode.  Please select either ZIP/UNZIP or COPY/BROWSE mode.    ");
+  app_.PressButton(box->hwnd, IDOK);
+  EXPECT_EQ(app_.State(VPQ_SYNC_STATE), 0);
+}
+
+}  // namespace
+}  // namespace vpt
