@@ -90,3 +90,4 @@ bash bench/copy_bench.sh
 # Listing a 100,001-entry zip for the content list (native; VP_BENCH_WINE=1 adds the Wine figures).
 cd "$root"
 bash bench/listing_bench.sh
+bash bench/sync_bench.sh
