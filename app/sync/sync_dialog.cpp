@@ -49,24 +49,15 @@ struct FileFact {
 
 // Last-write times and sizes of the files of `root` (and below it with `tree`), by the name the
 // lists give them.
-void CollectFacts(const std::string& root, const std::string& relative, bool tree,
-                  std::unordered_map<std::string, FileFact>& out) {
-  WIN32_FIND_DATAA fd;
-  FindHandle h(FindFirstFileA(JoinPath(JoinPath(root, relative), "*.*").c_str(), &fd));
-  if (!h) return;
-  do {
-    std::string name = fd.cFileName;
-    if (name == "." || name == "..") continue;
-    std::string path = relative.empty() ? name : relative + "\\" + name;
-    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      if (tree && !(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) CollectFacts(root, path, tree, out);
-      continue;
-    }
+std::unordered_map<std::string, FileFact> CollectFacts(const std::string& root, bool tree) {
+  std::unordered_map<std::string, FileFact> out;
+  ForEachFile(root, tree, [&](const std::string& path, const WIN32_FIND_DATAA& fd) {
     FileFact f;
     f.written = (uint64_t(fd.ftLastWriteTime.dwHighDateTime) << 32) | fd.ftLastWriteTime.dwLowDateTime;
     f.size = (uint64_t(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow;
-    out.emplace(std::move(path), f);
-  } while (FindNextFileA(h.get(), &fd));
+    out.emplace(path, f);
+  });
+  return out;
 }
 
 bool HasDriveC(int list_id) {
@@ -304,9 +295,9 @@ void RunScan(HWND dlg, DialogState& st, bool options_forced) {
 
   const std::vector<sync::SyncRow> left = SyncRowsOf(LeftListId());
   const std::vector<sync::SyncRow> right = SyncRowsOf(IDC_FILELIST);
-  std::unordered_map<std::string, FileFact> right_facts, left_facts;
-  CollectFacts(w.workdir, "", tree, right_facts);
-  if (run.mode != 'z') CollectFacts(w.zipdir, "", tree, left_facts);
+  const std::unordered_map<std::string, FileFact> right_facts = CollectFacts(w.workdir, tree);
+  const std::unordered_map<std::string, FileFact> left_facts =
+      run.mode != 'z' ? CollectFacts(w.zipdir, tree) : std::unordered_map<std::string, FileFact>{};
   const std::vector<panes::PaneRow>& entries = panes::ContentPane().rows;
 
   sync::ScanOptions options;

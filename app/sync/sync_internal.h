@@ -2,6 +2,7 @@
 // Shared state and pieces of the sync (app/sync/*.cpp).
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,10 @@ void RecordSyncPaths();
 // The sub-folder setting of the pair in vpwsubsync.ini: 0 ask, 1 never, 2 always, 3 always and collapse.
 int SubfolderSetting();
 void WriteSubfolderSetting(int value);
+// Calls `visit` for every file of `root` (and below it with `tree`; links and junctions are not
+// walked into) with its path relative to `root`.
+using FileVisitor = std::function<void(const std::string& path, const WIN32_FIND_DATAA& data)>;
+void ForEachFile(const std::string& root, bool tree, const FileVisitor& visit);
 // Lists whole trees on both sides (the zip in its flat style).
 void ShowSubfolderLists(HWND hwnd);
 

@@ -106,9 +106,7 @@ sync::RowStamp StampOfFile(uint64_t written_ticks, uint64_t size) {
 
 namespace {
 
-// Every file below `root` (links and junctions are not walked into), as rows named by their path
-// relative to `root`.
-void WalkTree(const std::string& root, const std::string& relative, std::vector<panes::PaneRow>& rows) {
+void VisitFiles(const std::string& root, const std::string& relative, bool tree, const FileVisitor& visit) {
   WIN32_FIND_DATAA fd;
   FindHandle h(FindFirstFileA(JoinPath(JoinPath(root, relative), "*.*").c_str(), &fd));
   if (!h) return;
@@ -117,18 +115,31 @@ void WalkTree(const std::string& root, const std::string& relative, std::vector<
     if (name == "." || name == "..") continue;
     std::string path = relative.empty() ? name : relative + "\\" + name;
     if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) WalkTree(root, path, rows);
+      if (tree && !(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) VisitFiles(root, path, tree, visit);
       continue;
     }
+    visit(path, fd);
+  } while (FindNextFileA(h.get(), &fd));
+}
+
+// Every file below `root`, as rows named by their path relative to `root`.
+std::vector<panes::PaneRow> TreeRows(const std::string& root) {
+  std::vector<panes::PaneRow> rows;
+  ForEachFile(root, true, [&](const std::string& path, const WIN32_FIND_DATAA&) {
     panes::PaneRow row;
     row.kind = panes::RowKind::File;
     row.name = path;
     row.text = path;
     rows.push_back(std::move(row));
-  } while (FindNextFileA(h.get(), &fd));
+  });
+  return rows;
 }
 
 }  // namespace
+
+void ForEachFile(const std::string& root, bool tree, const FileVisitor& visit) {
+  VisitFiles(root, "", tree, visit);
+}
 
 void ShowSubfolderLists(HWND hwnd) {
   MainWindow& w = Main();
@@ -136,13 +147,9 @@ void ShowSubfolderLists(HWND hwnd) {
     DirInZip().clear();
     ReadOpenZip(hwnd, 'a');
   } else {
-    std::vector<panes::PaneRow> rows;
-    WalkTree(w.zipdir, "", rows);
-    ShowSideRows(hwnd, IDC_ZIPLIST, w.zipdir, std::move(rows));
+    ShowSideRows(hwnd, IDC_ZIPLIST, w.zipdir, TreeRows(w.zipdir));
   }
-  std::vector<panes::PaneRow> rows;
-  WalkTree(w.workdir, "", rows);
-  ShowSideRows(hwnd, IDC_FILELIST, w.workdir, std::move(rows));
+  ShowSideRows(hwnd, IDC_FILELIST, w.workdir, TreeRows(w.workdir));
   Run().subfolder_shown = true;
 }
 

@@ -297,7 +297,7 @@ TEST_F(Dispatch, NotBuiltMessagesNameTheFeature) {
     const char* text;
   };
   const Case cases[] = {
-      {IDC_SYNCUPD, "Sync is not built yet."},
+      {IDM_SYNCMULTIPLE, "Multi-folder sync is not built yet."},
       {IDM_FIND, "Find is not built yet."},
       {IDC_PRINT, "Printing is not built yet."},
       {IDM_SPLIT, "Split and merge is not built yet."},

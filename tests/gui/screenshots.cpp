@@ -50,6 +50,40 @@ void Populate(const vpt::Sandbox& box) {
     box.WriteFile(std::string("work\\") + name);
 }
 
+// The sync dialog of a zip against its working folder, where each side has files the other lacks.
+bool SaveSyncDialog(const std::string& out) {
+  vpt::Sandbox box("shots-sync");
+  box.MakeFolder("zips");
+  for (const char* name : {"readme.txt", "report.doc", "budget.xls", "plan.txt", "notes.txt"})
+    box.WriteFile(std::string("work\\") + name, name);
+  if (!vpt::MakeZip(box.Work(), "-q " + box.Path("zips\\project.zip") + " readme.txt report.doc budget.xls plan.txt"))
+    return false;
+  DeleteFileA(box.Path("work\\plan.txt").c_str());
+  for (const char* name : {"minutes.doc", "schedule.xls"}) box.WriteFile(std::string("work\\") + name, name);
+  box.RememberFolders(box.Path("zips"), box.Work());
+  vpt::Velopak app(box);
+  if (!app.Start() || !app.WaitMainWindow()) return false;
+  app.Select(IDC_ZIPLIST, {"project.zip"});
+  PostMessageA(app.Main(), WM_COMMAND, MAKEWPARAM(IDC_ZIPLIST, LBN_SELCHANGE), LPARAM(app.Control(IDC_ZIPLIST)));
+  vpt::WaitFor([&] { return !app.ListItems(IDC_CONTENTLIST).empty(); });
+  app.Command(IDC_SYNCUPD);
+  HWND dlg = nullptr;
+  vpt::WaitFor([&] {
+    auto d = app.WaitDialog("project.zip - possible added files...", std::chrono::milliseconds(0));
+    if (d && vpt::DialogItemText(d->hwnd, IDOK) == "OK") dlg = d->hwnd;
+    return dlg != nullptr;
+  });
+  bool saved = false;
+  if (dlg) {
+    SendDlgItemMessageA(dlg, IDC_SYNC_NEWRIGHT, LB_SETSEL, TRUE, 0);
+    vpt::WaitFor([] { return false; }, std::chrono::milliseconds(500));
+    saved = SaveWindowBitmap(dlg, out + "\\sync-dialog.bmp");
+    PostMessageA(dlg, WM_COMMAND, IDCANCEL, 0);
+  }
+  app.CloseAndWait();
+  return saved;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,5 +114,6 @@ int main(int argc, char** argv) {
     }
     app.CloseAndWait();
   }
+  if (!SaveSyncDialog(out)) ++failures;
   return failures ? 1 : 0;
 }
