@@ -452,10 +452,21 @@ void DeleteRightFiles(HWND dlg, DialogState& st) {
 void DisregardRightFiles(HWND dlg, DialogState& st) {
   StringDatabase& base = SyncBase();
   if (!base.Open(StringDatabase::kReadWrite)) return;
-  for (const std::string& name : SelectedDialogNames(dlg, IDC_SYNC_NEWRIGHT, st.right_names))
+  std::vector<std::string> refused;
+  for (const std::string& name : SelectedDialogNames(dlg, IDC_SYNC_NEWRIGHT, st.right_names)) {
+    // A key line holds no '=' of its own and does not start like a section header.
+    if (name.empty() || name.front() == '[' || name.find('=') != std::string::npos) {
+      refused.push_back(name);
+      continue;
+    }
     base.PutString(Main().workdir, name, "2");
+  }
   base.Close();
   RemoveSelectedDialogRows(dlg, IDC_SYNC_NEWRIGHT);
+  if (!refused.empty())
+    ShowMessage("These names cannot be remembered in the sync records, so they will be offered again:\n" +
+                    JoinList(refused, '\n'),
+                "disregard", kMsgIconExclamation);
 }
 
 void RemoveLeftItems(HWND dlg, DialogState& st) {
@@ -495,21 +506,13 @@ void Rescan(HWND dlg, DialogState& st, bool options_forced) {
 void InitSyncDialog(HWND dlg, DialogState& st) {
   const SyncRun& run = Run();
   const MainWindow& w = Main();
-  std::string left_name = run.mode == 'z' ? w.zipfile : w.zipdir;
-  if (run.mode != 'z') {
-    while (left_name.size() > 3 && left_name.back() == '\\') left_name.pop_back();
-    if (left_name.size() > 3) left_name = NameOf(left_name);
-  }
-  std::string right_name = w.workdir;
-  while (right_name.size() > 3 && right_name.back() == '\\') right_name.pop_back();
-  if (right_name.size() > 3) right_name = NameOf(right_name);
+  const std::string left_name = run.mode == 'z' ? w.zipfile : LastComponent(w.zipdir);
+  const std::string right_name = LastComponent(w.workdir);
   SetDlgItemTextA(dlg, IDC_SYNC_LEFTNAME, left_name.c_str());
   SetDlgItemTextA(dlg, IDC_SYNC_RIGHTNAME, right_name.c_str());
   SetWindowTextA(dlg, (left_name + " - possible added files...").c_str());
-  if (run.subfolder_shown) {
-    Run().subfolder_shown = false;
-    SendMessageA(st.main, WM_COMMAND, IDC_REFRESH, 0);
-  }
+  // The refresh ends a sub-folder display of an earlier scan (and reads the zip as usual again).
+  if (run.subfolder_shown) SendMessageA(st.main, WM_COMMAND, IDC_REFRESH, 0);
   if (!SetTimer(dlg, IDT_SYNCSCAN, 200, nullptr)) RunScan(dlg, st, false);
 }
 
@@ -585,7 +588,6 @@ INT_PTR CALLBACK syncDlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
           st->duplicates = false;
           return TRUE;
         case IDC_SYNC_OPTIONS:
-          Run().subfolder_shown = false;
           SendMessageA(st->main, WM_COMMAND, IDC_REFRESH, 0);
           LeaveBusy();
           Rescan(dlg, *st, true);

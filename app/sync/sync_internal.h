@@ -31,9 +31,12 @@ int LeftListId();
 INT_PTR RunSyncDialog(HWND hwnd);
 // The folder options dialog: `text` replaces its note when not empty.  Returns the button's id.
 INT_PTR RunFolderOptions(HWND owner, const std::string& text);
-// The changed-items dialog: 206 zip, 207 unzip (or copy to the right), 2 both, -1 skip, 0 none.
-int RunChangedItems(HWND hwnd);
+// The changed-items dialog: 206 zip, 207 unzip (or copy to the right), 2 both, -1 skip, 0 none;
+// `cancelled` tells Cancel from "Manual...".
+int RunChangedItems(HWND hwnd, bool& cancelled);
 
+// The last component of a folder path ("C:\\" stays as it is).
+std::string LastComponent(const std::string& folder);
 // Records the pair in vpwdirs.ini (and this computer's entry of clone_folders.ini).
 void RecordSyncPaths();
 // The sub-folder setting of the pair in vpwsubsync.ini: 0 ask, 1 never, 2 always, 3 always and collapse.

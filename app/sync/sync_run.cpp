@@ -53,14 +53,14 @@ std::string ComputerName() {
   return computer;
 }
 
+}  // namespace
+
 std::string LastComponent(const std::string& folder) {
   std::string f = folder;
   while (f.size() > 3 && f.back() == '\\') f.pop_back();
   size_t slash = f.find_last_of('\\');
   return slash == std::string::npos || f.size() <= 3 ? f : f.substr(slash + 1);
 }
-
-}  // namespace
 
 void RecordSyncPaths() {
   const MainWindow& w = Main();
@@ -353,10 +353,11 @@ INT_PTR RunFolderOptions(HWND owner, const std::string& text) {
   return DialogBoxParamA(App().instance, "FOLDEROPTIONS", owner, chgDlgProc, LPARAM(&d));
 }
 
-int RunChangedItems(HWND hwnd) {
+int RunChangedItems(HWND hwnd, bool& cancelled) {
   ChgData d;
-  if (DialogBoxParamA(App().instance, "CHGDLG", hwnd, chgDlgProc, LPARAM(&d)) == -1) return 0;
-  return d.stored;
+  INT_PTR result = DialogBoxParamA(App().instance, "CHGDLG", hwnd, chgDlgProc, LPARAM(&d));
+  cancelled = result == IDCANCEL;
+  return result == -1 ? 0 : d.stored;
 }
 
 namespace {
@@ -548,7 +549,10 @@ void OnSyncCommand(HWND hwnd, int id, int) {
                 "Error", kMsgIconStop);
     return;
   }
+  // A sub-folder display left by an earlier sync is ended by the next sync dialog.
+  const bool subfolder_shown = run.subfolder_shown;
   run = SyncRun{};
+  run.subfolder_shown = subfolder_shown;
   run.mode = letter == 'z' ? 'z' : 'y';
   if (run.mode == 'z') {
     std::string zip = ShownZip(hwnd);
@@ -585,7 +589,14 @@ void OnSyncCommand(HWND hwnd, int id, int) {
   const LRESULT right = SendMessageA(GetDlgItem(hwnd, IDC_FILELIST), LB_GETSELCOUNT, 0, 0);
   if (left <= 0 && right <= 0) return;
   if (SettingInt("SyncPrompt") != 1) return;
-  StartChosenJobs(hwnd, RunChangedItems(hwnd));
+  bool cancelled = false;
+  const int choice = RunChangedItems(hwnd, cancelled);
+  // Cancel also gives a sub-folder display its normal lists back.
+  if (cancelled && run.subfolder_shown) {
+    SendMessageA(hwnd, WM_COMMAND, IDC_REFRESH, 0);
+    return;
+  }
+  StartChosenJobs(hwnd, choice);
 }
 
 }  // namespace vp
