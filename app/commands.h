@@ -12,6 +12,8 @@ namespace vp {
 // "<feature> is not built yet." for a command whose feature does not exist yet.
 void NotBuiltYet(std::string_view feature);
 
+// The lParam of the command being dispatched.
+LPARAM CommandLParam();
 // The list a command acts on while a list's popup menu is tracked (0 without a popup).
 int PopupContext();
 // Tracks the popup menu of list `list_id` at screen point `at` and runs the chosen command with

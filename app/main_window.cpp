@@ -202,6 +202,7 @@ void OnInitDialog(HWND hwnd) {
 }
 
 void OnTimer(HWND hwnd, UINT_PTR id) {
+  if (OnSyncTimer(hwnd, id)) return;
   switch (id) {
     case IDT_STARTMAILSLOT:
       KillTimer(hwnd, id);

@@ -34,6 +34,7 @@ using Handler = void (*)(HWND hwnd, int id, int code);
 LPARAM g_command_lparam = 0;
 
 void OnCancel(HWND hwnd, int, int) {
+  StopSyncRun();
   Busy().cancel = true;
   LeaveBusy();
   ForgetJob();
@@ -383,7 +384,7 @@ constexpr CommandEntry kCommands[] = {
     {IDM_BOLD, IDM_LARGER, OnFont, nullptr},
     {IDM_SMALLER, IDM_SYSFONT, OnFont, nullptr},
     {IDM_SELECT_ONECLICK, IDM_SELECT_EXTENDED, OnSelectStyle, nullptr},
-    {IDM_GOTOSOURCE, IDM_GOTOSOURCE, nullptr, "Multi-folder sync"},
+    {IDM_GOTOSOURCE, IDM_GOTOSOURCE, OnSyncFolderCommand, nullptr},
     {IDM_RENAMEZIP, IDM_RENAMEZIP, OnRename, nullptr},
     {IDM_SAVEAS, IDM_SAVEAS, OnSaveAs, nullptr},
     {IDM_FIX, IDM_ZIPOPTIONS, OnZipJobCommand, nullptr},
@@ -414,13 +415,14 @@ constexpr CommandEntry kCommands[] = {
     {IDM_SYNCREMOVE, IDM_SYNCREMOVE, OnZipJobCommand, nullptr},
     {IDM_SYNCVIEW, IDM_SYNCVIEW, nullptr, "Sync"},
     {IDM_VIEWBINARY, IDM_ANNOTATE, nullptr, "Starting files with their programs"},
-    {IDM_SYNCMORE_FIRST, IDM_SYNCCONTINUE, nullptr, "Sync"},
-    {IDM_SETSOURCE, IDM_SETSOURCE, nullptr, "Multi-folder sync"},
+    {IDM_SYNCMORE_FIRST, IDM_SYNCCONTINUE, OnSyncMoreCommand, nullptr},
+    {IDM_SETSOURCE, IDM_SETSOURCE, OnSyncFolderCommand, nullptr},
     {IDM_CLONEWIZARD, IDM_CLONE_LAST, nullptr, "Clone wizard"},
-    {IDM_REMEMBERPATHS, IDM_REMEMBERPATHS_LAST, nullptr, "Multi-folder sync"},
+    {IDM_REMEMBERPATHS, IDM_REMEMBERPATHS, nullptr, "Clone wizard"},
+    {IDM_REMEMBERPATHS_LAST, IDM_REMEMBERPATHS_LAST, OnSyncFolderCommand, nullptr},
     {IDM_UNZIPRUN, IDM_UNZIPRUN, OnZipJobCommand, nullptr},
     {IDM_OPEN_LEFT_FOLDER, IDM_OPEN_RIGHT_FOLDER, OnOpenFolder, nullptr},
-    {IDM_SYNCMULTIPLE, IDM_SYNCMULTIPLE, nullptr, "Multi-folder sync"},
+    {IDM_SYNCMULTIPLE, IDM_SYNCMULTIPLE, OnSyncFolderCommand, nullptr},
     {IDM_EXPLORE, IDM_EXPLORE, nullptr, "Starting files with their programs"},
     {IDM_COPYDATE, IDM_COPYDATE, OnCopyFileDate, nullptr},
     {IDM_SETDATE, IDM_SETDATE, OnSetFileDate, nullptr},
@@ -442,6 +444,10 @@ const CommandEntry* FindCommand(int id) {
 }
 
 }  // namespace
+
+LPARAM CommandLParam() {
+  return g_command_lparam;
+}
 
 void NotBuiltYet(std::string_view feature) {
   ShowMessage(std::string(feature) + " is not built yet.", "Velopak", kMsgIconInformation);

@@ -21,6 +21,7 @@ enum class RowKind {
 struct EntryFacts {
   uint16_t dos_date = 0;
   uint16_t dos_time = 0;
+  uint32_t crc = 0;  // CRC-32 of the data, from the central directory
   uint64_t size = 0;
   uint64_t compressed_size = 0;
 };

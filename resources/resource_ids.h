@@ -203,6 +203,7 @@
 #define IDC_SYNC_SETFOLDER 258
 #define IDC_SYNC_HELP 260
 #define IDT_SYNCSCAN 1
+#define IDT_SYNCNEXT 982  // a run of syncs moves to its next item
 // Results of the sync dialog besides IDOK and IDCANCEL.
 #define SYNC_SKIPPED 2
 #define SYNC_SKIPPED_ALWAYS 3
@@ -228,6 +229,7 @@
 #define IDC_FOPT_COLLAPSE 279
 #define IDC_FOPT_SETHERE 259
 #define IDC_FOPT_CLEAR 269
+#define IDC_FOPT_CONTENTS 280  // compare contents (CRC-32) of pairs whose times agree
 
 // Private messages of the main window.  Each is a read-only query: it answers from the window's
 // state and changes nothing, so any process may send it (the GUI tests do).

@@ -193,7 +193,7 @@ DirectoryIndex ReadDirectoryIndex(ByteSource& src, const ProgressFn& progress) {
       x.comment_len = uint32_t(e.comment.size());
       index.text += e.comment;
       x.raw_name_len = uint32_t(e.raw_name.size());
-      x.facts = {e.dos_date, e.dos_time, e.size, e.compressed_size};
+      x.facts = {e.dos_date, e.dos_time, e.crc, e.size, e.compressed_size};
       index.entries.push_back(x);
     }
   } take{index};

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <shellapi.h>
+#include <windowsx.h>
 
 #include <algorithm>
 #include <string>
@@ -27,6 +28,7 @@
 #include "resources/resource_ids.h"
 #include "store/record_files.h"
 #include "store/settings.h"
+#include "zip/crc32.h"
 #include "zip/zip_listing.h"
 
 namespace vp::syncui {
@@ -58,6 +60,18 @@ std::unordered_map<std::string, FileFact> CollectFacts(const std::string& root, 
     out.emplace(path, f);
   });
   return out;
+}
+
+// The CRC-32 of a file's data; nullopt when it cannot be read.
+std::optional<uint32_t> FileCrc(const std::string& path) {
+  FileHandle f(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!f) return std::nullopt;
+  std::vector<char> buf(1 << 20);
+  uint32_t crc = 0;
+  DWORD got = 0;
+  while (ReadFile(f.get(), buf.data(), DWORD(buf.size()), &got, nullptr) && got > 0) crc = zip::Crc32(crc, buf.data(), got);
+  return crc;
 }
 
 bool HasDriveC(int list_id) {
@@ -307,6 +321,7 @@ void RunScan(HWND dlg, DialogState& st, bool options_forced) {
   options.duplicates = st.duplicates;
   options.consider_all = st.consider_all;
   options.contains_zips = zip::ZipListingFlags().contains_zips;
+  options.compare_contents = CompareContentsSetting();
   sync::ScanHooks hooks;
   auto file_stamp = [](const std::unordered_map<std::string, FileFact>& facts,
                        const std::string& name) -> std::optional<sync::RowStamp> {
@@ -322,6 +337,12 @@ void RunScan(HWND dlg, DialogState& st, bool options_forced) {
     if (i >= entries.size()) return std::nullopt;
     const EntryFacts& f = entries[i].facts;
     return sync::RowStamp{sync::StampOf(f.dos_date, f.dos_time), f.size};
+  };
+  hooks.right_crc = [&](size_t j) { return FileCrc(JoinPath(w.workdir, right[j].name)); };
+  hooks.left_crc = [&](size_t i) -> std::optional<uint32_t> {
+    if (run.mode != 'z') return FileCrc(JoinPath(w.zipdir, left[i].name));
+    if (i >= entries.size()) return std::nullopt;
+    return entries[i].facts.crc;
   };
   StringDatabase& base = SyncBase();
   const bool base_open = base.Open(StringDatabase::kRead);
@@ -385,6 +406,17 @@ void RunScan(HWND dlg, DialogState& st, bool options_forced) {
     SetWindowTextA(dlg, "Files with duplicate time stamp & length:");
   }
   EnableAfterScan(dlg);
+  // Within a run an item with nothing to offer goes by without a stop.
+  if (Multi().index > 0 && result.new_left.empty() && result.new_right.empty() &&
+      !EqualsNoCase(run.key, "clone_mailusers.zip")) {
+    Accept(dlg, st);
+    return;
+  }
+  // A partner folder made just now takes every item of the left side.
+  if (run.select_all_left) {
+    SendMessageA(new_left, LB_SETSEL, TRUE, -1);
+    run.select_all_left = false;
+  }
   if (run.mode != 'z') {
     DeselectNamed(hwnd, IDC_ZIPLIST, "clone_folders.ini");
     DeselectNamed(hwnd, IDC_FILELIST, "clone_folders.ini");
@@ -503,6 +535,31 @@ void Rescan(HWND dlg, DialogState& st, bool options_forced) {
   RunScan(dlg, st, options_forced);
 }
 
+// The two lists' rectangles in the dialog's client coordinates.
+RECT ListRect(HWND dlg, int id) {
+  RECT r;
+  GetWindowRect(GetDlgItem(dlg, id), &r);
+  MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+// The gap between the two lists is a splitter.
+bool OverSplitter(HWND dlg, int x, int y) {
+  RECT l = ListRect(dlg, IDC_SYNC_NEWLEFT), r = ListRect(dlg, IDC_SYNC_NEWRIGHT);
+  return x >= l.right && x < r.left && y >= l.top && y < l.bottom;
+}
+
+void MoveSplitter(HWND dlg, int x) {
+  RECT l = ListRect(dlg, IDC_SYNC_NEWLEFT), r = ListRect(dlg, IDC_SYNC_NEWRIGHT);
+  const int left_end = std::max(int(l.left) + 20, x - 7);
+  const int right_start = std::min(int(r.right) - 20, x + 7);
+  if (left_end >= right_start) return;
+  SetWindowPos(GetDlgItem(dlg, IDC_SYNC_NEWLEFT), nullptr, 0, 0, left_end - l.left, l.bottom - l.top,
+               SWP_NOMOVE | SWP_NOZORDER);
+  SetWindowPos(GetDlgItem(dlg, IDC_SYNC_NEWRIGHT), nullptr, right_start, r.top, r.right - right_start, r.bottom - r.top,
+               SWP_NOZORDER);
+}
+
 void InitSyncDialog(HWND dlg, DialogState& st) {
   const SyncRun& run = Run();
   const MainWindow& w = Main();
@@ -539,6 +596,27 @@ INT_PTR CALLBACK syncDlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
       SetWindowPos(right, nullptr, 0, 0, width, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
       return TRUE;
     }
+    case WM_SETCURSOR: {
+      POINT p;
+      GetCursorPos(&p);
+      ScreenToClient(dlg, &p);
+      if (GetCapture() != dlg && !OverSplitter(dlg, p.x, p.y)) return FALSE;
+      SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
+      SetWindowLongPtrA(dlg, DWLP_MSGRESULT, TRUE);
+      return TRUE;
+    }
+    case WM_LBUTTONDOWN:
+      if (OverSplitter(dlg, GET_X_LPARAM(lp), GET_Y_LPARAM(lp))) SetCapture(dlg);
+      return TRUE;
+    case WM_MOUSEMOVE:
+      if (GetCapture() == dlg) MoveSplitter(dlg, GET_X_LPARAM(lp));
+      return TRUE;
+    case WM_LBUTTONUP:
+      if (GetCapture() == dlg) {
+        MoveSplitter(dlg, GET_X_LPARAM(lp));
+        ReleaseCapture();
+      }
+      return TRUE;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORDLG:

@@ -22,8 +22,34 @@ struct SyncRun {
   int second_job = 0;
   std::vector<std::string> second_rows;
   bool second_tree = false;  // the rows are paths of a sub-folder sync
+  bool select_all_left = false;  // the partner folder was just created: it takes every left-only item
 };
 SyncRun& Run();
+
+// A run over every zip of the zip folder, or over a list of folders.
+struct MultiRun {
+  int index = 0;  // 0 idle; else the zip-list row after the current one, counted from 1
+  int pending_jobs = 0;  // jobs of the current item still running
+  bool paused = false;   // waiting for the user (pause, "Manual...")
+  bool skip_unrecorded = false;  // "Skip all unrec.": items without a recorded folder are passed over
+  std::string computer;          // the computer whose clone paths the run keeps using
+  std::string removed_path;      // a recorded folder that no longer existed
+  bool folders_run = false;      // the items are folders of a multi-folder run
+  std::vector<std::string> folders;
+  size_t next_folder = 0;
+  std::string saved_zipdir;  // restored when a multi-folder run ends
+};
+MultiRun& Multi();
+
+enum class Partner { Go, Stop, Skip, Pause };
+enum class ItemEnd { Next, Waiting, Stop };
+// The partner folder of the pair: recorded, from clone_folders.ini, or chosen; Go once the working
+// folder is there.
+Partner FindPartnerFolder(HWND hwnd, int command, bool in_run);
+// The folder path dialog until a folder is used, the item skipped, the run paused or cancelled.
+Partner ChooseFolder(HWND hwnd, bool in_run);
+// The working folder moves to `path` and the pair is recorded.
+void MoveWorkingFolder(const std::string& path);
 
 // The main window's list of the left side: the content list in zip mode, the zip list otherwise.
 int LeftListId();
@@ -42,6 +68,8 @@ void RecordSyncPaths();
 // The sub-folder setting of the pair in vpwsubsync.ini: 0 ask, 1 never, 2 always, 3 always and collapse.
 int SubfolderSetting();
 void WriteSubfolderSetting(int value);
+// Pairs whose times agree are compared by their CRC-32 too (vpwsubsync.ini, SyncContents).
+bool CompareContentsSetting();
 // Calls `visit` for every file of `root` (and below it with `tree`; links and junctions are not
 // walked into) with its path relative to `root`.
 using FileVisitor = std::function<void(const std::string& path, const WIN32_FIND_DATAA& data)>;

@@ -42,7 +42,6 @@ int LeftListId() {
 namespace {
 
 constexpr const char* kSubSyncFile = "vpwsubsync.ini";
-constexpr const char* kSkip = "<skip>";
 constexpr uint64_t kTicksPerSecond = 10'000'000;
 constexpr uint64_t kSecondsFrom1601To1970 = 11'644'473'600ULL;
 
@@ -89,6 +88,10 @@ int SubfolderSetting() {
 
 void WriteSubfolderSetting(int value) {
   WriteProfile(kSubSyncFile, "SyncSubs", Run().key, std::to_string(value));
+}
+
+bool CompareContentsSetting() {
+  return ProfileInt(kSubSyncFile, "SyncContents", Run().key, 0) == 1;
 }
 
 sync::RowStamp StampOfFile(uint64_t written_ticks, uint64_t size) {
@@ -213,6 +216,7 @@ void InitFolderOptions(HWND dlg, const ChgData& d) {
   if (setting == 1) CheckDlgButton(dlg, IDC_FOPT_ALWAYSNO, BST_CHECKED);
   if (setting & 2) CheckDlgButton(dlg, IDC_FOPT_ALWAYSYES, BST_CHECKED);
   if (setting == 3) CheckDlgButton(dlg, IDC_FOPT_COLLAPSE, BST_CHECKED);
+  if (CompareContentsSetting()) CheckDlgButton(dlg, IDC_FOPT_CONTENTS, BST_CHECKED);
   if (!d.text.empty()) SetDlgItemTextA(dlg, IDC_FOPT_TEXT, d.text.c_str());
 }
 
@@ -231,6 +235,8 @@ void CloseFolderOptions(HWND dlg, int id) {
   else if (IsDlgButtonChecked(dlg, IDC_FOPT_ALWAYSYES) == BST_CHECKED)
     value = 2;
   WriteSubfolderSetting(value);
+  WriteProfile(kSubSyncFile, "SyncContents", Run().key,
+               IsDlgButtonChecked(dlg, IDC_FOPT_CONTENTS) == BST_CHECKED ? "1" : "0");
   EndDialog(dlg, id);
 }
 
@@ -360,243 +366,5 @@ int RunChangedItems(HWND hwnd, bool& cancelled) {
   return result == -1 ? 0 : d.stored;
 }
 
-namespace {
-
-void SwitchToZipMode(HWND hwnd) {
-  SendMessageA(hwnd, WM_COMMAND, IDM_MODE_ZIP, 0);
-}
-
-// The recorded partner folder of the pair; false when the sync is not to go on.
-bool FindPartnerFolder(HWND hwnd) {
-  SyncRun& run = Run();
-  MainWindow& w = Main();
-  StringDatabase& pairs = FolderPairs();
-  std::string recorded;
-  if (pairs.Open(StringDatabase::kRead)) {
-    recorded = pairs.GetString("work_from_zip", run.key, "", 4096);
-    pairs.Close();
-  }
-  if (EqualsNoCase(recorded, kSkip)) {
-    ShowMessage(
-        "This zipfile has been designated to be always skipped (i.e. not installed or sync'd) on this computer.\n\n"
-        "To undo this condition, just zip or unzip the file, and the folder in which you do so will be recorded as "
-        "the sync folder.",
-        run.key, kMsgIconExclamation);
-    return false;
-  }
-  if (recorded.empty() || EqualsNoCase(recorded, w.workdir)) return true;
-  GenDlgParams& p = GenParams();
-  p = {};
-  p.title = recorded;
-  p.entry = w.workdir;
-  switch (RunGenDialog(App().instance, "SyncWith", hwnd)) {
-    case IDYES:
-      break;
-    case IDNO:
-      return true;
-    case 88:
-      NotBuiltYet("Choosing the sync folder");
-      return false;
-    default:
-      return false;
-  }
-  if (!FolderExists(recorded)) {
-    ShowMessage("The recorded sync path for above zipfile (or folder) no longer exists, so the record of this path is "
-                "being removed:    \n\n" +
-                    recorded +
-                    "\n\nYou will now be taken to the options dialog for un-recorded sync folders.\nTo browse, enter a "
-                    "new folder, or re-create the old folder: choose SELECT/CLONE.",
-                run.key, kMsgIconExclamation);
-    if (pairs.Open(StringDatabase::kReadWrite)) {
-      pairs.PutString("work_from_zip", run.key, "");
-      pairs.Close();
-    }
-    return true;
-  }
-  SetWorkingFolder(recorded);
-  RecordSyncPaths();
-  return true;
-}
-
-// The jobs the changed-items dialog chose.
-void StartChosenJobs(HWND hwnd, int choice) {
-  SyncRun& run = Run();
-  auto to_right = [&] {
-    if (run.mode == 'z')
-      StartUnzipCommand(hwnd, true);
-    else
-      SendMessageA(hwnd, WM_COMMAND, IDC_UNZIP, 0);
-  };
-  auto to_left = [&] {
-    if (run.mode == 'z')
-      StartZipCommand(hwnd, false);
-    else
-      SendMessageA(hwnd, WM_COMMAND, IDC_ZIP, 0);
-  };
-  switch (choice) {
-    case IDC_ZIP:
-      to_left();
-      return;
-    case IDC_UNZIP:
-      to_right();
-      return;
-    case 2:
-      // The right side's selection goes when the lists are read again after the first job.
-      run.second_rows = SelectedNames(hwnd, IDC_FILELIST);
-      run.second_job = IDC_ZIP;
-      run.second_tree = run.subfolder_shown;
-      to_right();
-      // A copy has finished by now; a companion program is watched and its end continues.
-      if (run.mode != 'z') OnSyncJobDone(hwnd);
-      return;
-    default:
-      return;
-  }
-}
-
-const char* InfoText(int id) {
-  switch (id) {
-    case IDM_SYNCADDED:
-      return "Added only files shown.";
-    case IDM_SYNCBOTH:
-      return "Added and updated files shown.";
-    default:
-      return "Updated only files shown.";
-  }
-}
-
-}  // namespace
 }  // namespace syncui
-
-using namespace syncui;
-
-void DropSyncJobs() {
-  Run().second_job = 0;
-  Run().second_rows.clear();
-}
-
-void OnSyncJobDone(HWND hwnd) {
-  SyncRun& run = Run();
-  if (!run.second_job) return;
-  const int job = run.second_job;
-  run.second_job = 0;
-  // The lists were read again: a sub-folder sync shows its trees again.
-  if (run.second_tree) ShowSubfolderLists(hwnd);
-  HWND files = GetDlgItem(hwnd, IDC_FILELIST);
-  SendMessageA(files, LB_SETSEL, FALSE, -1);
-  SelectByName(hwnd, IDC_FILELIST, run.second_rows);
-  run.second_rows.clear();
-  if (job != IDC_ZIP) return;
-  // With nothing selected the zip would take every file of the folder.
-  if (SendMessageA(files, LB_GETSELCOUNT, 0, 0) <= 0) {
-    ShowMessage("The files to zip are no longer listed in the working folder.", run.key, kMsgIconExclamation);
-    return;
-  }
-  if (run.mode == 'z')
-    StartZipCommand(hwnd, false);
-  else
-    SendMessageA(hwnd, WM_COMMAND, IDC_ZIP, 0);
-}
-
-int SyncStateForQuery() {
-  if (Run().dialog_open) return 1;
-  return Run().subfolder_shown ? 2 : 0;
-}
-
-void EndSubfolderSyncDisplay(HWND hwnd) {
-  SyncRun& run = Run();
-  if (!run.subfolder_shown) return;
-  run.subfolder_shown = false;
-  if (run.mode == 'z' && !Main().zipfile.empty()) ReadOpenZip(hwnd, 0);
-}
-
-void OnSyncCommand(HWND hwnd, int id, int) {
-  SyncRun& run = Run();
-  if (run.dialog_open) return;
-  MainWindow& w = Main();
-  char letter = ModeAt(w.mode).letter;
-  if (id == IDC_SYNCUPD) {
-    bool zip_selected = false;
-    for (const panes::PaneRow* row : SelectedSideRows(hwnd, IDC_ZIPLIST))
-      if (row->kind == panes::RowKind::File) zip_selected = true;
-    if (zip_selected && letter != 'z') {
-      if (ShowMessage("You selected a particular file to sync, but you are not in zip mode.\nThis selection will be "
-                      "ignored in the current mode",
-                      "Sync Warning:", kMsgYesNo | kMsgIconExclamation) == kAnswerYes) {
-        SwitchToZipMode(hwnd);
-        OnSyncCommand(hwnd, id, 0);
-        return;
-      }
-      SendMessageA(GetDlgItem(hwnd, IDC_ZIPLIST), LB_SETSEL, FALSE, -1);
-    }
-    if (letter == 'y') {
-      GenDlgParams& p = GenParams();
-      p = {};
-      p.suppress_file = "vpwin.ini";
-      p.suppress_section = "Paths";
-      p.suppress_key = "SyncModeConf";
-      INT_PTR answer = RunGenDialog(App().instance, "SYNCMODECONF", hwnd);
-      if (answer == IDNO) {
-        SwitchToZipMode(hwnd);
-        OnSyncCommand(hwnd, id, 0);
-        return;
-      }
-      if (answer != IDYES && answer != IDC_GEN_SUPPRESSED) return;
-    }
-  }
-  if (letter != 'z' && letter != 'y' && letter != 'c') {
-    ShowMessage("Cannot perform sync in your current mode.  Please select either ZIP/UNZIP or COPY/BROWSE mode.    ",
-                "Error", kMsgIconStop);
-    return;
-  }
-  // A sub-folder display left by an earlier sync is ended by the next sync dialog.
-  const bool subfolder_shown = run.subfolder_shown;
-  run = SyncRun{};
-  run.subfolder_shown = subfolder_shown;
-  run.mode = letter == 'z' ? 'z' : 'y';
-  if (run.mode == 'z') {
-    std::string zip = ShownZip(hwnd);
-    if (zip.empty()) {
-      NotBuiltYet("Multi-project sync");
-      return;
-    }
-    run.key = zip;
-  } else {
-    run.key = w.zipdir;
-  }
-  run.updated = id == IDC_SYNCUPD || id == IDM_SYNCBOTH;
-  run.added = id == IDM_SYNCADDED || id == IDM_SYNCBOTH;
-  SetDlgItemTextA(hwnd, IDC_INFO1, InfoText(id));
-  if (!FindPartnerFolder(hwnd)) return;
-  INT_PTR result = RunSyncDialog(hwnd);
-  if (result == SYNC_SKIPPED_ALWAYS) {
-    if (ShowMessage("Do you want to ALWAYS skip this file on this computer?", run.key, kMsgYesNo | kMsgIconQuestion) ==
-        kAnswerYes) {
-      StringDatabase& pairs = FolderPairs();
-      if (pairs.Open(StringDatabase::kReadWrite)) {
-        pairs.PutString("work_from_zip", run.key, kSkip);
-        pairs.Close();
-      }
-    }
-    return;
-  }
-  if (result == SYNC_PATH_CLEARED) {
-    NotBuiltYet("Choosing the sync folder");
-    return;
-  }
-  if (result != IDOK) return;
-  const LRESULT left = SendMessageA(GetDlgItem(hwnd, LeftListId()), LB_GETSELCOUNT, 0, 0);
-  const LRESULT right = SendMessageA(GetDlgItem(hwnd, IDC_FILELIST), LB_GETSELCOUNT, 0, 0);
-  if (left <= 0 && right <= 0) return;
-  if (SettingInt("SyncPrompt") != 1) return;
-  bool cancelled = false;
-  const int choice = RunChangedItems(hwnd, cancelled);
-  // Cancel also gives a sub-folder display its normal lists back.
-  if (cancelled && run.subfolder_shown) {
-    SendMessageA(hwnd, WM_COMMAND, IDC_REFRESH, 0);
-    return;
-  }
-  StartChosenJobs(hwnd, choice);
-}
-
 }  // namespace vp

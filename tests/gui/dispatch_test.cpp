@@ -94,6 +94,7 @@ const OtherSource kOtherSources[] = {
     {IDM_ENTER, IDM_ESCAPE, "the Enter and Esc keys"},
     {IDM_REMOVEDRAG, IDM_REMOVEDRAG, "entries dragged out of the content list with a move"},
     {IDM_SYNCREMOVE, IDM_SYNCVIEW, "the buttons of the sync dialogs"},
+    {IDM_REMEMBERPATHS_LAST, IDM_REMEMBERPATHS_LAST, "a double click in the sync folder dialog's computer list"},
     {IDM_RUNWITH_FIRST, IDM_RUNWITH_LAST, "the programs added to the \"Run with\" popups"},
     {IDM_NEWDOC_FIRST, IDM_NEWDOC_LAST, "the document types added to the \"New\" popups"},
     {IDM_DRIVE_NOT_READY, IDM_DRIVE_NOT_READY, "the drawing of a drive entry"},
@@ -297,7 +298,7 @@ TEST_F(Dispatch, NotBuiltMessagesNameTheFeature) {
     const char* text;
   };
   const Case cases[] = {
-      {IDM_SYNCMULTIPLE, "Multi-folder sync is not built yet."},
+      {IDM_CLONEWIZARD, "Clone wizard is not built yet."},
       {IDM_FIND, "Find is not built yet."},
       {IDC_PRINT, "Printing is not built yet."},
       {IDM_SPLIT, "Split and merge is not built yet."},

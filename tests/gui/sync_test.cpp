@@ -47,6 +47,27 @@ void SelectAllIn(HWND dlg, int id) {
   SendMessageW(GetDlgItem(dlg, id), LB_SETSEL, TRUE, -1);
 }
 
+// A real drag with the left button from one screen point to another.
+void Drag(POINT from, POINT to) {
+  auto input = [](POINT p, DWORD flags) {
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dx = LONG(p.x * 65535 / std::max(1, GetSystemMetrics(SM_CXSCREEN) - 1));
+    in.mi.dy = LONG(p.y * 65535 / std::max(1, GetSystemMetrics(SM_CYSCREEN) - 1));
+    in.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE;
+    return in;
+  };
+  SetCursorPos(from.x, from.y);
+  INPUT down[2] = {input(from, MOUSEEVENTF_MOVE), input(from, MOUSEEVENTF_LEFTDOWN)};
+  SendInput(2, down, sizeof(INPUT));
+  std::this_thread::sleep_for(100ms);
+  INPUT move[2] = {input({(from.x + to.x) / 2, to.y}, MOUSEEVENTF_MOVE), input(to, MOUSEEVENTF_MOVE)};
+  SendInput(2, move, sizeof(INPUT));
+  std::this_thread::sleep_for(100ms);
+  INPUT up = input(to, MOUSEEVENTF_LEFTUP);
+  SendInput(1, &up, sizeof(INPUT));
+}
+
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -100,6 +121,13 @@ class Sync : public ::testing::Test {
       }
     }
     ASSERT_TRUE(MakeZip(box_.Path("stage"), "-q " + box_.Path("zips\\" + zip) + names));
+    RecordPairs({{zip, box_.Work()}});
+  }
+  // Records the partner folders of pairs in vpwdirs.ini, as an earlier sync would have.
+  void RecordPairs(const std::vector<std::pair<std::string, std::string>>& pairs) {
+    std::ofstream out(box_.Path("profile\\vpwdirs.ini"), std::ios::binary);
+    out << "[work_from_zip]\r\n";
+    for (const auto& [key, folder] : pairs) out << key << "=" << folder << "\r\n";
   }
   void Start() {
     ASSERT_TRUE(app_.Start());
@@ -127,6 +155,14 @@ class Sync : public ::testing::Test {
     return box;
   }
   std::string Zip(const std::string& name) const { return box_.Path("zips\\" + name); }
+  // Starts, opens `zip` and syncs it; no folder is recorded for it, so the folder path dialog asks.
+  HWND SyncUntilTheFolderDialog(const std::string& zip) {
+    if (!app_.Start() || !app_.WaitMainWindow()) return nullptr;
+    OpenZip(zip);
+    app_.Command(IDC_SYNCUPD);
+    auto dialog = app_.WaitDialog(zip);
+    return dialog ? dialog->hwnd : nullptr;
+  }
 
   Sandbox box_{"sync"};
   Velopak app_{box_};
@@ -172,11 +208,15 @@ TEST_F(Sync, NewerSidesAreSelectedOneSidedFilesOfferedAndBothJobsRun) {
   EXPECT_EQ(Sorted(DialogList(chg->hwnd, IDC_CHG_LIST)), (std::vector<std::string>{"onlyzip.txt", "zipnewer.txt"}));
   SendMessageW(GetDlgItem(chg->hwnd, IDC_CHG_OVERWRITE), BM_SETCHECK, BST_CHECKED, 0);
   ASSERT_TRUE(app_.PressButton(chg->hwnd, IDC_CHG_NOW));
-  EXPECT_EQ(box_.ReadSetting("Paths", "AutoOverwrite"), "1");
+  EXPECT_TRUE(WaitFor([&] { return box_.ReadSetting("Paths", "AutoOverwrite") == "1"; }));
 
   // The unzip, then the zip: the folder and the zip's directory have the newer files.
-  ASSERT_TRUE(WaitFor([&] { return ReadText(box_.Path("work\\zipnewer.txt")) == "zip side"; }, 60s));
-  EXPECT_EQ(ReadText(box_.Path("work\\onlyzip.txt")), "only in zip");
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        return ReadText(box_.Path("work\\zipnewer.txt")) == "zip side" &&
+               ReadText(box_.Path("work\\onlyzip.txt")) == "only in zip";
+      },
+      60s));
   ASSERT_TRUE(WaitFor(
       [&] {
         std::set<std::string> names = EntryNames(Zip("proj.zip"));
@@ -229,6 +269,20 @@ TEST_F(Sync, DisregardThenConsiderAllAndDuplicates) {
   EXPECT_EQ(DialogList(dlg, IDC_SYNC_NEWLEFT), std::vector<std::string>{"same.txt"});
   EXPECT_EQ(DialogList(dlg, IDC_SYNC_NEWRIGHT), std::vector<std::string>{"same.txt"});
   EXPECT_TRUE(app_.SelectedItems(IDC_FILELIST).empty());
+
+  // The gap between the two lists is a splitter: dragging it moves the lists' common edge.
+  RECT left, right;
+  GetWindowRect(GetDlgItem(dlg, IDC_SYNC_NEWLEFT), &left);
+  GetWindowRect(GetDlgItem(dlg, IDC_SYNC_NEWRIGHT), &right);
+  SetForegroundWindow(dlg);
+  WaitFor([&] { return GetForegroundWindow() == dlg; }, 2s);
+  const POINT gap{(left.right + right.left) / 2, (left.top + left.bottom) / 2};
+  Drag(gap, {gap.x + 40, gap.y});
+  EXPECT_TRUE(WaitFor([&] {
+    RECT now;
+    GetWindowRect(GetDlgItem(dlg, IDC_SYNC_NEWLEFT), &now);
+    return now.right > left.right + 30;
+  })) << "the left list ends further right";
   ASSERT_TRUE(app_.PressButton(dlg, IDCANCEL));
 }
 
@@ -270,6 +324,7 @@ TEST_F(Sync, FolderToFolderSyncCopiesTheNewerFile) {
   box_.WriteFile("work\\a.txt", "right old");
   SetLocalTime(box_.Path("work\\a.txt"), 2024, 3, 10, 10, 0, 0);
   box_.WriteFile("work\\c.txt", "right only");
+  RecordPairs({{box_.Path("zips"), box_.Work()}});
   Start();
   app_.Command(IDM_MODE_COPY);
   ASSERT_TRUE(WaitFor([&] { return app_.State(VPQ_MODE) == 2; }));
@@ -288,6 +343,146 @@ TEST_F(Sync, FolderToFolderSyncCopiesTheNewerFile) {
   ASSERT_TRUE(app_.PressButton(chg->hwnd, IDC_CHG_NOW));
   EXPECT_TRUE(WaitFor([&] { return ReadText(box_.Path("work\\a.txt")) == "left newer"; }, 30s));
   EXPECT_FALSE(PathExists(box_.Path("work\\b.txt"))) << "an offered file not taken is not copied";
+}
+
+// "Compare contents": a pair whose times and lengths agree but whose data differ is not taken as
+// equal; without it, it is.
+TEST_F(Sync, CompareContentsFindsAPairWithEqualTimesAndDifferentData) {
+  MakePairs("proj.zip", {
+                            {"same.txt", "same.txt", {"aaaa"}, {"bbbb"}},
+                            {"twin.txt", "twin.txt", {"cccc"}, {"cccc"}},
+                        });
+  Start();
+  OpenZip("proj.zip");
+  for (const char* contents : {"0", "1"}) {
+    SCOPED_TRACE(contents);
+    WritePrivateProfileStringA("SyncContents", "proj.zip", contents, box_.Path("profile\\vpwsubsync.ini").c_str());
+    app_.Command(IDC_SYNCUPD);
+    HWND dlg = WaitSyncDialog("proj.zip - possible added files...");
+    ASSERT_TRUE(dlg);
+    const std::vector<std::string> expected =
+        contents[0] == '1' ? std::vector<std::string>{"same.txt"} : std::vector<std::string>{};
+    EXPECT_EQ(app_.SelectedItems(IDC_FILELIST), expected);
+    EXPECT_TRUE(app_.SelectedItems(IDC_CONTENTLIST).empty());
+    ASSERT_TRUE(app_.PressButton(dlg, IDCANCEL));
+  }
+}
+
+std::string ThisComputer() {
+  char name[MAX_COMPUTERNAME_LENGTH + 1] = "";
+  DWORD size = sizeof name;
+  GetComputerNameA(name, &size);
+  return name;
+}
+
+// A run over every zip of the zip folder: each goes to its recorded folder, one recorded as
+// always skipped is passed over, one with nothing to offer goes by without a stop, and the run
+// says when it is complete.
+TEST_F(Sync, MultiProjectRunSyncsEachZipWithItsFolderAndSkipsOne) {
+  box_.MakeFolder("work\\a");
+  box_.MakeFolder("work\\b");
+  box_.MakeFolder("work\\c");
+  box_.WriteFile("stage\\a1.txt", "a1");
+  box_.WriteFile("stage\\c1.txt", "c1");
+  SetLocalTime(box_.Path("stage\\c1.txt"), 2024, 3, 10, 10, 0, 0);
+  ASSERT_TRUE(MakeZip(box_.Path("stage"), "-q " + Zip("a.zip") + " a1.txt"));
+  ASSERT_TRUE(MakeZip(box_.Path("stage"), "-q " + Zip("b.zip") + " a1.txt"));
+  ASSERT_TRUE(MakeZip(box_.Path("stage"), "-q " + Zip("c.zip") + " c1.txt"));
+  box_.WriteFile("work\\a\\a-only.txt", "on disk only");
+  box_.WriteFile("work\\c\\c1.txt", "c1");
+  SetLocalTime(box_.Path("work\\c\\c1.txt"), 2024, 3, 10, 10, 0, 0);
+  RecordPairs({{"a.zip", box_.Path("work\\a")}, {"b.zip", "<skip>"}, {"c.zip", box_.Path("work\\c")}});
+  Start();
+  ASSERT_TRUE(app_.Select(IDC_ZIPLIST, {}));
+  app_.Command(IDC_SYNCUPD);
+  HWND dlg = WaitSyncDialog("a.zip - possible added files...");
+  ASSERT_TRUE(dlg);
+  EXPECT_EQ(app_.State(VPQ_SYNC_STATE), 1);
+  EXPECT_TRUE(WaitFor([&] { return box_.ReadSetting("Paths", "workdir") == box_.Path("work\\a"); }))
+      << "a.zip's recorded folder";
+  EXPECT_EQ(DialogList(dlg, IDC_SYNC_NEWRIGHT), std::vector<std::string>{"a-only.txt"});
+  EXPECT_EQ(app_.ButtonBitmap(IDC_SYNCUPD), "b_syncnx");
+  PostMessageA(dlg, WM_COMMAND, IDOK, 0);
+  auto done = app_.WaitDialog("Sync Status", 30s);
+  ASSERT_TRUE(done) << "the run ends";
+  EXPECT_EQ(done->text, "Multi-project sync scan complete.");
+  EXPECT_TRUE(WaitFor([&] { return box_.ReadSetting("Paths", "workdir") == box_.Path("work\\c"); }))
+      << "c.zip was synced; b.zip passed over";
+  ASSERT_TRUE(app_.PressButton(done->hwnd, IDOK));
+  EXPECT_TRUE(WaitFor([&] { return app_.State(VPQ_SYNC_STATE) == 0; }));
+  EXPECT_EQ(app_.ButtonBitmap(IDC_SYNCUPD), "b_syncu");
+  EXPECT_EQ(app_.ButtonBitmap(IDC_REFRESH), "b_reload");
+}
+
+// No folder recorded: the folder path dialog lists the computers of clone_folders.ini; a double
+// click fills in that computer's clone path, which is created on confirmation and takes every
+// entry; the path is then recorded for this computer, and the dialog offers it from then on.
+TEST_F(Sync, PartnerFolderChosenFromAnotherComputerAndRecordedForThisOne) {
+  const std::string target = box_.Path("work\\clone\\proj");
+  const std::string clone_file = Zip("clone_folders.ini");
+  WritePrivateProfileStringA("OTHERPC", "proj.zip", target.c_str(), clone_file.c_str());
+  box_.WriteFile("stage\\x.txt", "from the zip");
+  ASSERT_TRUE(MakeZip(box_.Path("stage"), "-q " + Zip("proj.zip") + " x.txt"));
+  HWND paths = SyncUntilTheFolderDialog("proj.zip");
+  ASSERT_TRUE(paths);
+  EXPECT_EQ(DialogList(paths, IDC_GEN_LIST), std::vector<std::string>{"OTHERPC"});
+  SendDlgItemMessageA(paths, IDC_GEN_LIST, LB_SETCURSEL, 0, 0);
+  PostMessageA(paths, WM_COMMAND, MAKEWPARAM(IDC_GEN_LIST, LBN_DBLCLK), LPARAM(GetDlgItem(paths, IDC_GEN_LIST)));
+  ASSERT_TRUE(WaitFor([&] { return DialogItemText(paths, IDC_GEN_ENTRY) == target; }));
+  ASSERT_TRUE(app_.PressButton(paths, IDOK));
+  ASSERT_TRUE(Answer("Confirm Folder Path:", IDOK)) << "a path that does not exist is confirmed first";
+  HWND dlg = WaitSyncDialog("proj.zip - possible added files...");
+  ASSERT_TRUE(dlg);
+  EXPECT_TRUE(PathExists(target));
+  EXPECT_TRUE(WaitFor([&] { return box_.ReadSetting("Paths", "workdir") == target; }));
+  HWND left = GetDlgItem(dlg, IDC_SYNC_NEWLEFT);
+  EXPECT_EQ(DialogList(dlg, IDC_SYNC_NEWLEFT), std::vector<std::string>{"x.txt"});
+  EXPECT_EQ(SendMessageW(left, LB_GETSELCOUNT, 0, 0), 1) << "a new folder takes every entry";
+  PostMessageA(dlg, WM_COMMAND, IDOK, 0);
+  auto chg = app_.WaitDialog("proj.zip");
+  ASSERT_TRUE(chg);
+  EXPECT_EQ(DialogItemText(chg->hwnd, IDC_CHG_NOW), "Unzip Now");
+  ASSERT_TRUE(app_.PressButton(chg->hwnd, IDC_CHG_NOW));
+  EXPECT_TRUE(WaitFor([&] { return ReadText(target + "\\x.txt") == "from the zip"; }, 60s));
+  ASSERT_TRUE(WaitFor([&] { return app_.State(VPQ_BUSY) == 0 && app_.State(VPQ_JOB_RUNNING) == 0; }, 30s));
+
+  char recorded[MAX_PATH] = "";
+  GetPrivateProfileStringA(ThisComputer().c_str(), "proj.zip", "", recorded, MAX_PATH, clone_file.c_str());
+  EXPECT_EQ(recorded, target) << "this computer's entry";
+
+  // Set folder: this computer is offered now, with its path.
+  app_.Command(IDM_SETSOURCE);
+  auto path_dialog = app_.WaitDialog("proj.zip");
+  ASSERT_TRUE(path_dialog);
+  paths = path_dialog->hwnd;
+  std::vector<std::string> computers = DialogList(paths, IDC_GEN_LIST);
+  auto mine = std::find(computers.begin(), computers.end(), ThisComputer());
+  ASSERT_NE(mine, computers.end());
+  SendDlgItemMessageA(paths, IDC_GEN_LIST, LB_SETCURSEL, WPARAM(mine - computers.begin()), 0);
+  SetDlgItemTextA(paths, IDC_GEN_ENTRY, "");
+  PostMessageA(paths, WM_COMMAND, MAKEWPARAM(IDC_GEN_LIST, LBN_DBLCLK), LPARAM(GetDlgItem(paths, IDC_GEN_LIST)));
+  EXPECT_TRUE(WaitFor([&] { return DialogItemText(paths, IDC_GEN_ENTRY) == target; }));
+  ASSERT_TRUE(app_.PressButton(paths, IDCANCEL));
+}
+
+// Pause: the refresh button becomes Sync-Now, which syncs with the folder of that moment.
+TEST_F(Sync, PauseThenSyncNowUsesTheCurrentFolder) {
+  box_.WriteFile("stage\\x.txt", "x");
+  ASSERT_TRUE(MakeZip(box_.Path("stage"), "-q " + Zip("proj.zip") + " x.txt"));
+  HWND paths = SyncUntilTheFolderDialog("proj.zip");
+  ASSERT_TRUE(paths);
+  ASSERT_TRUE(app_.PressButton(paths, IDNO));
+  ASSERT_TRUE(Answer("Sync Folder Not Recorded", IDOK));
+  EXPECT_TRUE(WaitFor([&] { return app_.ButtonBitmap(IDC_REFRESH) == "b_syncnow"; }));
+  EXPECT_EQ(app_.Query(VPM_QUERY_BUTTONCMD, IDC_REFRESH), IDM_SYNCMORE_FIRST);
+  app_.Command(IDM_SYNCMORE_FIRST);
+  HWND dlg = WaitSyncDialog("proj.zip - possible added files...");
+  ASSERT_TRUE(dlg);
+  EXPECT_EQ(DialogList(dlg, IDC_SYNC_NEWLEFT), std::vector<std::string>{"x.txt"});
+  ASSERT_TRUE(app_.PressButton(dlg, IDCANCEL));
+  EXPECT_EQ(app_.ButtonBitmap(IDC_REFRESH), "b_reload");
+  const std::string dirs = ReadText(box_.Path("profile\\vpwdirs.ini"));
+  EXPECT_NE(dirs.find("proj.zip=" + box_.Work()), std::string::npos) << dirs;
 }
 
 // The start checks: no sync in split mode; a suppressed confirmation is not shown again.
