@@ -406,6 +406,7 @@ void RunScan(HWND dlg, DialogState& st, bool options_forced) {
     SetWindowTextA(dlg, "Files with duplicate time stamp & length:");
   }
   EnableAfterScan(dlg);
+  if (StartsWithNoCase(run.key, "clone_")) SetDlgItemTextA(dlg, IDC_SYNC_HELP, "WIZARD>>");
   // Within a run an item with nothing to offer goes by without a stop.
   if (Multi().index > 0 && result.new_left.empty() && result.new_right.empty() &&
       !EqualsNoCase(run.key, "clone_mailusers.zip")) {
@@ -560,6 +561,71 @@ void MoveSplitter(HWND dlg, int x) {
                SWP_NOZORDER);
 }
 
+// The modal page ends its dialog; the others are windows of their own.
+void ClosePage(HWND page) {
+  if (GetWindowLongPtrA(page, GWL_STYLE) & DS_MODALFRAME)
+    EndDialog(page, IDOK);
+  else
+    DestroyWindow(page);
+}
+
+// A help page beside the sync dialog: its buttons from 101 on act in the sync dialog.
+INT_PTR CALLBACK HelpPageProc(HWND page, UINT msg, WPARAM wp, LPARAM) {
+  switch (msg) {
+    case WM_INITDIALOG:
+      return TRUE;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+      return INT_PTR(OnDialogColour(HDC(wp), msg));
+    case WM_COMMAND:
+      if (LOWORD(wp) >= 101) {
+        SendMessageA(GetWindow(page, GW_OWNER), WM_COMMAND, LOWORD(wp), 0);
+        return TRUE;
+      }
+      if (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) {
+        ClosePage(page);
+        return TRUE;
+      }
+      return FALSE;
+    case WM_CLOSE:
+      ClosePage(page);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+// HELP >>: which side is the source, then the page for it and for the zip.
+void ShowHelpPages(HWND dlg) {
+  GenDlgParams& p = GenParams();
+  p = {};
+  const bool source = RunGenDialog(App().instance, "syncsource", dlg) == IDYES;
+  const std::string& zip = Run().key;
+  std::string page = "CloneHelp";
+  if (EqualsNoCase(zip, "clone_favorites.zip"))
+    page += "Favs";
+  else if (EqualsNoCase(zip, "clone_mailfolders.zip"))
+    page += "Fldrs";
+  else if (EqualsNoCase(zip, "clone_addressbook.zip"))
+    page += "WAB";
+  else if (EqualsNoCase(zip, "clone_mailusers.zip"))
+    page += "Acct";
+  page += source ? "1" : "2";
+  if (page == "CloneHelpFldrs2") {
+    DialogBoxParamA(App().instance, page.c_str(), dlg, HelpPageProc, 0);
+    return;
+  }
+  HWND shown = CreateDialogParamA(App().instance, page.c_str(), dlg, HelpPageProc, 0);
+  if (!shown) return;
+  if (page.rfind("CloneHelpAcct", 0) == 0) {
+    std::string folder = Main().zipdir;
+    if (folder.size() > 3) folder += '\\';
+    SetDlgItemTextA(shown, IDC_GEN_TITLE, folder.c_str());
+  }
+  ShowWindow(shown, SW_SHOW);
+}
+
 void InitSyncDialog(HWND dlg, DialogState& st) {
   const SyncRun& run = Run();
   const MainWindow& w = Main();
@@ -696,7 +762,7 @@ INT_PTR CALLBACK syncDlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
           EndDialog(dlg, IDCANCEL);
           return TRUE;
         case IDC_SYNC_HELP:
-          NotBuiltYet("The sync help pages");
+          ShowHelpPages(dlg);
           return TRUE;
         default:
           return FALSE;

@@ -416,13 +416,13 @@ bool BeginPair(HWND hwnd, int id) {
   run.key = run.mode == 'z' ? ShownZip(hwnd) : Main().zipdir;
   run.updated = id == IDC_SYNCUPD || id == IDM_SYNCBOTH;
   run.added = id == IDM_SYNCADDED || id == IDM_SYNCBOTH;
-  SetDlgItemTextA(hwnd, IDC_INFO1, InfoText(id));
   return !run.key.empty();
 }
 
 // One item: its partner, then its sync.
 ItemEnd SyncItem(HWND hwnd, int id, bool in_run) {
   if (!BeginPair(hwnd, id)) return ItemEnd::Next;
+  SetDlgItemTextA(hwnd, IDC_INFO1, InfoText(id));
   switch (FindPartnerFolder(hwnd, id, in_run)) {
     case Partner::Go:
       return SyncPair(hwnd, in_run);
@@ -459,10 +459,12 @@ void EndRun(HWND hwnd, bool complete) {
   if (complete) ShowMessage("Multi-project sync scan complete.", "Sync Status", kMsgIconExclamation);
 }
 
-// The items of a run, from the row at the run's index on, until one waits or the list ends.
-void AdvanceRun(HWND hwnd) {
+// The items of a run, from the row at the run's index on (the current item again with `again`),
+// until one waits or the list ends.
+void AdvanceRun(HWND hwnd, bool again = false) {
   MultiRun& multi = Multi();
   if (multi.index <= 0 || Run().dialog_open) return;
+  if (again && multi.index > 1) --multi.index;
   multi.paused = false;
   HWND zips = GetDlgItem(hwnd, IDC_ZIPLIST);
   for (;;) {
@@ -491,11 +493,9 @@ void AdvanceRun(HWND hwnd) {
       case ItemEnd::Next:
         continue;
       case ItemEnd::Waiting:
-        // The current item stays current: 257 syncs it again, the end of its jobs moves on.
-        if (multi.pending_jobs == 0) {
-          --multi.index;
-          multi.paused = true;
-        }
+        // The end of the item's jobs moves the run on; without jobs it waits for the user (257
+        // syncs the item again, 256 syncs it with the folder of that moment).
+        if (multi.pending_jobs == 0) multi.paused = true;
         ShowRunButtons(hwnd, true);
         return;
       case ItemEnd::Stop:
@@ -747,10 +747,7 @@ void OnSyncMoreCommand(HWND hwnd, int id, int) {
   }
   // Continue: the current item of a run again, or a new run from the first selected zip.
   if (multi.index > 0) {
-    if (multi.paused || multi.pending_jobs == 0) {
-      if (!multi.paused) --multi.index;
-      AdvanceRun(hwnd);
-    }
+    if (multi.paused || multi.pending_jobs == 0) AdvanceRun(hwnd, true);
     return;
   }
   HWND zips = GetDlgItem(hwnd, IDC_ZIPLIST);

@@ -1,5 +1,8 @@
 #include "tests/gui/driver.h"
 
+#include <objbase.h>
+#include <shlobj.h>
+
 #include <algorithm>
 #include <fstream>
 #include <cstdio>
@@ -454,11 +457,16 @@ std::optional<MessageBoxInfo> Velopak::WaitDialog(const std::string& caption, st
   return info;
 }
 
+std::wstring Wide(const std::string& text) {
+  std::wstring w(text.size() + 1, L'\0');
+  w.resize(size_t(MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, w.data(), int(w.size()))) - 1);
+  return w;
+}
+
 bool Velopak::EnterText(HWND dlg, int id, const std::string& text, int button) const {
   HWND edit = GetDlgItem(dlg, id);
   if (!edit) return false;
-  std::wstring w(text.size() + 1, L'\0');
-  w.resize(size_t(MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, w.data(), int(w.size()))) - 1);
+  const std::wstring w = Wide(text);
   DWORD_PTR r;
   SendMessageTimeoutW(edit, WM_SETTEXT, 0, LPARAM(w.c_str()), SMTO_NORMAL, 5000, &r);
   return PressButton(dlg, button);
@@ -615,6 +623,33 @@ std::set<std::string> EntryNames(const std::string& path) {
   std::set<std::string> names;
   for (const Entry& e : ZipEntries(path)) names.insert(e.name);
   return names;
+}
+
+// Saves a shortcut with the shell's own link object (ole32 is loaded here only for this).
+bool MakeShortcut(const std::string& lnk, const std::string& target) {
+  static const CLSID kShellLink = {0x00021401, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+  static const IID kShellLinkA = {0x000214EE, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+  static const IID kPersistFile = {0x0000010B, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+  HMODULE ole = LoadLibraryA("ole32.dll");
+  if (!ole) return false;
+  auto co_init =
+      reinterpret_cast<HRESULT(WINAPI*)(LPVOID)>(reinterpret_cast<void (*)()>(GetProcAddress(ole, "CoInitialize")));
+  auto co_create = reinterpret_cast<HRESULT(WINAPI*)(REFCLSID, LPUNKNOWN, DWORD, REFIID, LPVOID*)>(
+      reinterpret_cast<void (*)()>(GetProcAddress(ole, "CoCreateInstance")));
+  if (!co_init || !co_create) return false;
+  co_init(nullptr);
+  IShellLinkA* link = nullptr;
+  if (FAILED(co_create(kShellLink, nullptr, CLSCTX_INPROC_SERVER, kShellLinkA, reinterpret_cast<void**>(&link))))
+    return false;
+  link->SetPath(target.c_str());
+  IPersistFile* file = nullptr;
+  bool saved = false;
+  if (SUCCEEDED(link->QueryInterface(kPersistFile, reinterpret_cast<void**>(&file)))) {
+    saved = SUCCEEDED(file->Save(Wide(lnk).c_str(), TRUE));
+    file->Release();
+  }
+  link->Release();
+  return saved;
 }
 
 }  // namespace vpt

@@ -29,6 +29,8 @@ struct MessageBoxInfo {
 // Polls `condition` until it holds or `timeout` passes.
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s);
 
+// UTF-16 of a UTF-8 text.
+std::wstring Wide(const std::string& text);
 // Reads the text of a window of another process (UTF-8).
 std::string WindowText(HWND hwnd);
 // Text of control `id` of dialog `dlg`.
@@ -160,4 +162,6 @@ struct Entry {
 };
 std::vector<Entry> ZipEntries(const std::string& path);
 std::set<std::string> EntryNames(const std::string& path);
+// Saves a shortcut `lnk` to `target` with the shell's own link object.
+bool MakeShortcut(const std::string& lnk, const std::string& target);
 }  // namespace vpt

@@ -1,8 +1,6 @@
 // The side lists as a user meets them: the file-list filter, folder and drive entries and their
 // order, the parent entry at and below a drive root, the path combo's chain and previous folder,
 // the info line of a file and which shortcuts the zip list shows.
-#include <objbase.h>
-#include <shlobj.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -30,12 +28,6 @@ std::vector<std::string> Files(const std::vector<std::string>& rows) {
   return out;
 }
 
-std::wstring Wide(const std::string& s) {
-  std::wstring w(s.size() + 1, L'\0');
-  w.resize(size_t(MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, w.data(), int(w.size()))) - 1);
-  return w;
-}
-
 void Notify(const Velopak& app, int id, int code) {
   SendMessageW(app.Main(), WM_COMMAND, MAKEWPARAM(id, code), LPARAM(app.Control(id)));
 }
@@ -60,33 +52,6 @@ bool Open(const Velopak& app, int id, const std::string& entry) {
 void TypeFilter(const Velopak& app, const std::string& word) {
   SetWindowTextA(app.Control(IDC_FILTER), word.c_str());
   Notify(app, IDC_FILTER, CBN_EDITCHANGE);
-}
-
-// Saves a shortcut with the shell's own link object (ole32 is loaded here only for this).
-bool MakeShortcut(const std::string& lnk, const std::string& target) {
-  static const CLSID kShellLink = {0x00021401, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
-  static const IID kShellLinkA = {0x000214EE, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
-  static const IID kPersistFile = {0x0000010B, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
-  HMODULE ole = LoadLibraryA("ole32.dll");
-  if (!ole) return false;
-  auto co_init =
-      reinterpret_cast<HRESULT(WINAPI*)(LPVOID)>(reinterpret_cast<void (*)()>(GetProcAddress(ole, "CoInitialize")));
-  auto co_create = reinterpret_cast<HRESULT(WINAPI*)(REFCLSID, LPUNKNOWN, DWORD, REFIID, LPVOID*)>(
-      reinterpret_cast<void (*)()>(GetProcAddress(ole, "CoCreateInstance")));
-  if (!co_init || !co_create) return false;
-  co_init(nullptr);
-  IShellLinkA* link = nullptr;
-  if (FAILED(co_create(kShellLink, nullptr, CLSCTX_INPROC_SERVER, kShellLinkA, reinterpret_cast<void**>(&link))))
-    return false;
-  link->SetPath(target.c_str());
-  IPersistFile* file = nullptr;
-  bool saved = false;
-  if (SUCCEEDED(link->QueryInterface(kPersistFile, reinterpret_cast<void**>(&file)))) {
-    saved = SUCCEEDED(file->Save(Wide(lnk).c_str(), TRUE));
-    file->Release();
-  }
-  link->Release();
-  return saved;
 }
 
 TEST(Listing, FilterWordsChooseTheFilesAndANewWordIsRemembered) {

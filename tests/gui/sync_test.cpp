@@ -465,6 +465,43 @@ TEST_F(Sync, PartnerFolderChosenFromAnotherComputerAndRecordedForThisOne) {
   ASSERT_TRUE(app_.PressButton(paths, IDCANCEL));
 }
 
+// A recorded folder other than the working folder is offered in "Sync With"; one that is gone is
+// reported, its record emptied, and the path dialog starts with it.
+TEST_F(Sync, RecordedFolderIsOfferedOrReportedGone) {
+  box_.MakeFolder("other");
+  box_.WriteFile("stage\\x.txt", "x");
+  ASSERT_TRUE(MakeZip(box_.Path("stage"), "-q " + Zip("proj.zip") + " x.txt"));
+  ASSERT_TRUE(MakeZip(box_.Path("stage"), "-q " + Zip("lost.zip") + " x.txt"));
+  RecordPairs({{"proj.zip", box_.Path("other")}, {"lost.zip", box_.Path("gone")}});
+  Start();
+  OpenZip("proj.zip");
+  app_.Command(IDC_SYNCUPD);
+  auto with = app_.WaitDialog("Sync With . . .");
+  ASSERT_TRUE(with);
+  EXPECT_EQ(DialogItemText(with->hwnd, IDC_GEN_TITLE), box_.Path("other"));
+  EXPECT_EQ(DialogItemText(with->hwnd, IDC_GEN_ENTRY), box_.Work());
+  ASSERT_TRUE(app_.PressButton(with->hwnd, IDYES));
+  HWND dlg = WaitSyncDialog("proj.zip - possible added files...");
+  ASSERT_TRUE(dlg);
+  EXPECT_TRUE(WaitFor([&] { return box_.ReadSetting("Paths", "workdir") == box_.Path("other"); }));
+  ASSERT_TRUE(app_.PressButton(dlg, IDCANCEL));
+
+  OpenZip("lost.zip");
+  app_.Command(IDM_GOTOSOURCE);
+  auto gone = app_.WaitMessageBox();
+  ASSERT_TRUE(gone);
+  EXPECT_EQ(gone->caption, "lost.zip");
+  EXPECT_NE(gone->text.find("no longer exists"), std::string::npos) << gone->text;
+  EXPECT_NE(gone->text.find(box_.Path("gone")), std::string::npos) << gone->text;
+  ASSERT_TRUE(app_.PressButton(gone->hwnd, IDOK));
+  auto paths = app_.WaitDialog("lost.zip");
+  ASSERT_TRUE(paths);
+  EXPECT_EQ(DialogItemText(paths->hwnd, IDC_GEN_ENTRY), box_.Path("gone")) << "the old path, to re-create it";
+  const std::string dirs = ReadText(box_.Path("profile\\vpwdirs.ini"));
+  EXPECT_NE(dirs.find("lost.zip=\r\n"), std::string::npos) << dirs;
+  ASSERT_TRUE(app_.PressButton(paths->hwnd, IDCANCEL));
+}
+
 // Pause: the refresh button becomes Sync-Now, which syncs with the folder of that moment.
 TEST_F(Sync, PauseThenSyncNowUsesTheCurrentFolder) {
   box_.WriteFile("stage\\x.txt", "x");
@@ -479,10 +516,56 @@ TEST_F(Sync, PauseThenSyncNowUsesTheCurrentFolder) {
   HWND dlg = WaitSyncDialog("proj.zip - possible added files...");
   ASSERT_TRUE(dlg);
   EXPECT_EQ(DialogList(dlg, IDC_SYNC_NEWLEFT), std::vector<std::string>{"x.txt"});
+
+  // The help pages: the chooser, then a page beside the dialog whose button acts in the dialog.
+  PostMessageA(dlg, WM_COMMAND, IDC_SYNC_HELP, 0);
+  ASSERT_TRUE(Answer("Sync Help", IDNO));
+  auto page = app_.WaitDialog("Sync Help: destination or restore");
+  ASSERT_TRUE(page);
+  PostMessageA(page->hwnd, WM_COMMAND, IDC_SYNC_SELECTLEFT, 0);
+  EXPECT_TRUE(WaitFor([&] { return SendDlgItemMessageW(dlg, IDC_SYNC_NEWLEFT, LB_GETSELCOUNT, 0, 0) == 1; }));
+  ASSERT_TRUE(app_.PressButton(page->hwnd, IDOK));
+
   ASSERT_TRUE(app_.PressButton(dlg, IDCANCEL));
   EXPECT_EQ(app_.ButtonBitmap(IDC_REFRESH), "b_reload");
   const std::string dirs = ReadText(box_.Path("profile\\vpwdirs.ini"));
   EXPECT_NE(dirs.find("proj.zip=" + box_.Work()), std::string::npos) << dirs;
+}
+
+// Copy mode with folder shortcuts in the zip folder: each folder is synced with its recorded
+// partner in turn, and the zip folder of before comes back at the end.
+TEST_F(Sync, MultiFolderRunSyncsEachShortcutsFolder) {
+  for (const char* folder : {"f1", "f2", "w1", "w2"}) box_.MakeFolder(folder);
+  box_.WriteFile("f1\\one.txt", "1");
+  box_.WriteFile("f2\\two.txt", "2");
+  ASSERT_TRUE(MakeShortcut(Zip("first.lnk"), box_.Path("f1")));
+  ASSERT_TRUE(MakeShortcut(Zip("second.lnk"), box_.Path("f2")));
+  RecordPairs({{box_.Path("f1"), box_.Path("w1")}, {box_.Path("f2"), box_.Path("w2")}});
+  box_.WriteSetting("Paths", "SyncModeConf", "0");
+  Start();
+  app_.Command(IDM_MODE_COPY);
+  ASSERT_TRUE(WaitFor([&] { return app_.State(VPQ_MODE) == 2; }));
+  ASSERT_TRUE(WaitFor([&] { return Contains(app_.ListItems(IDC_ZIPLIST), "first.lnk"); }));
+  app_.Command(IDC_SYNCUPD);
+  ASSERT_TRUE(Answer("Folder Sync", IDYES)) << "the shortcuts are offered as a list of folders";
+  auto list = app_.WaitDialog("The following list of folders will be Sync'd:");
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->text, box_.Path("f1") + "\n" + box_.Path("f2"));
+  ASSERT_TRUE(app_.PressButton(list->hwnd, IDOK));
+  for (const char* side : {"f1", "f2"}) {
+    SCOPED_TRACE(side);
+    HWND dlg = WaitSyncDialog(std::string(side) + " - possible added files...");
+    ASSERT_TRUE(dlg);
+    EXPECT_TRUE(WaitFor([&] { return box_.ReadSetting("Paths", "workdir") == box_.Path(side[1] == '1' ? "w1" : "w2"); }));
+    EXPECT_EQ(DialogList(dlg, IDC_SYNC_NEWLEFT), std::vector<std::string>{side[1] == '1' ? "one.txt" : "two.txt"});
+    PostMessageA(dlg, WM_COMMAND, IDOK, 0);
+  }
+  auto done = app_.WaitDialog("Sync Status", 30s);
+  ASSERT_TRUE(done);
+  EXPECT_EQ(done->text, "Multi-project sync scan complete.");
+  EXPECT_TRUE(WaitFor([&] { return box_.ReadSetting("Paths", "zipdir") == box_.Path("zips"); }))
+      << "the zip folder of before";
+  ASSERT_TRUE(app_.PressButton(done->hwnd, IDOK));
 }
 
 // The start checks: no sync in split mode; a suppressed confirmation is not shown again.
