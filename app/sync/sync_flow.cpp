@@ -182,7 +182,8 @@ void PauseRun(HWND hwnd) {
 }  // namespace
 
 void MoveWorkingFolder(const std::string& path) {
-  SetWorkingFolder(path);
+  // The folder shown already is not listed again.
+  if (!EqualsNoCase(path, Main().workdir)) SetWorkingFolder(path);
   RecordSyncPaths();
 }
 

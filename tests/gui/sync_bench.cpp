@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "resources/resource_ids.h"
@@ -32,6 +33,9 @@ int main(int argc, char** argv) {
   vpt::Sandbox box("sync-bench");
   box.RememberFolders(argv[1], argv[2]);
   box.WriteSetting("Paths", "SyncPrompt", "0");
+  // The zip's partner folder, as an earlier sync would have recorded it.
+  std::ofstream(box.Profile() + "\\vpwdirs.ini", std::ios::binary)
+      << "[work_from_zip]\r\nsync20k.zip=" << argv[2] << "\r\n";
   for (int round = 0; round < 2; ++round) {
     vpt::Velopak app(box);
     if (!app.Start() || !app.WaitMainWindow()) {
