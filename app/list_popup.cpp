@@ -5,6 +5,8 @@
 
 #include "app/app.h"
 #include "app/commands.h"
+#include "app/launch/launcher.h"
+#include "app/listing/listing.h"
 #include "app/main_window.h"
 #include "panes/content_list_win.h"
 #include "resources/resource_ids.h"
@@ -36,6 +38,21 @@ const char* PopupName(int list_id) {
     default:
       return "content";
   }
+}
+
+// The "Run with" submenu gets the verbs of the selected row's type.
+void PrepareRunWithMenu(HWND hwnd, int list_id, HMENU popup) {
+  HMENU run_with = FindSubmenu(popup, list_id == IDC_CONTENTLIST ? "Unzip && run with" : "Run with");
+  if (!run_with) return;
+  std::string name;
+  if (list_id == IDC_CONTENTLIST) {
+    std::vector<const panes::PaneRow*> rows = panes::SelectedRows(GetDlgItem(hwnd, list_id), panes::ContentPane());
+    if (!rows.empty()) name = rows.front()->text;
+  } else {
+    std::vector<const panes::PaneRow*> rows = SelectedSideRows(hwnd, list_id);
+    if (!rows.empty()) name = rows.front()->text;
+  }
+  BuildRunWithMenu(run_with, name, IDM_RUNWITH_FIRST);
 }
 
 int SelectedCount(HWND list) {
@@ -137,6 +154,7 @@ void TrackListPopup(HWND hwnd, int list_id, POINT at) {
   HMENU popup = FindSubmenu(App().popups.get(), PopupName(list_id));
   if (!popup) return;
   EnableItems(popup, SelectedCount(GetDlgItem(hwnd, list_id)));
+  PrepareRunWithMenu(hwnd, list_id, popup);
   MainWindow& w = Main();
   w.popup_context = list_id;
   int id = int(TrackPopupMenu(popup, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, at.x, at.y, 0,

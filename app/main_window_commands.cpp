@@ -14,6 +14,7 @@
 #include "app/hover_help.h"
 #include "app/listing/listing.h"
 #include "app/main_window.h"
+#include "app/launch/launcher.h"
 #include "app/sync/sync.h"
 #include "app/model/shell_model.h"
 #include "app/zip_content.h"
@@ -170,8 +171,11 @@ void OnList(HWND hwnd, int id, int code) {
   }
   if (code == LBN_DBLCLK) {
     std::string row = SelectedCaretRow(GetDlgItem(hwnd, id));
-    if (!row.empty() && row.front() != '<' && id == IDC_FILELIST) {
-      NotBuiltYet("Starting files with their programs");
+    // A file starts with its program (zip-list files outside zip and mail modes, where a click
+    // opens the zip instead).
+    const int mode = Main().mode;
+    if (!row.empty() && row.front() != '<' && (id == IDC_FILELIST || (mode != 0 && mode != 4))) {
+      OpenListFile(hwnd, id);
       return;
     }
     OpenFolderEntry(hwnd, id);
@@ -368,7 +372,7 @@ constexpr CommandEntry kCommands[] = {
     {IDC_MULTI, IDC_MULTI, nullptr, "Find"},
     {IDM_MAKEEXE, IDM_MAKEEXE, nullptr, "Self-extracting archives"},
     {IDM_HELP, IDM_HELP, OnHelp, nullptr},
-    {IDM_VIEWTEXT, IDM_VIEWTEXT, nullptr, "Starting files with their programs"},
+    {IDM_VIEWTEXT, IDM_VIEWTEXT, OnLaunchCommand, nullptr},
     {IDC_REFRESH, IDC_REFRESH, OnRefresh, nullptr},
     {IDC_DATES, IDC_DATES, OnSortFiles, nullptr},
     {IDC_SIZES, IDC_SIZES, OnSortFiles, nullptr},
@@ -399,7 +403,7 @@ constexpr CommandEntry kCommands[] = {
     {IDM_REMOVEDRAG, IDM_REMOVEDRAG, OnZipJobCommand, nullptr},
     {IDC_SEND, IDC_SEND, nullptr, "Send as mail"},
     {IDC_KEY, IDC_KEY, nullptr, "File lock"},
-    {IDM_CHECKVERSION, IDM_CHECKVERSION, nullptr, "Starting files with their programs"},
+    {IDM_CHECKVERSION, IDM_CHECKVERSION, OnLaunchCommand, nullptr},
     {IDC_CLEAR, IDC_CLEAR, OnClearAll, nullptr},
     {IDC_NEW, IDC_NEW, OnCreateFolder, nullptr},
     {IDM_NEWZIP, IDM_NEWZIP, OnZipJobCommand, nullptr},
@@ -414,7 +418,7 @@ constexpr CommandEntry kCommands[] = {
     {IDM_COPY, IDM_CUT, nullptr, "Clipboard"},
     {IDM_SYNCREMOVE, IDM_SYNCREMOVE, OnZipJobCommand, nullptr},
     {IDM_SYNCVIEW, IDM_SYNCVIEW, nullptr, "Sync"},
-    {IDM_VIEWBINARY, IDM_ANNOTATE, nullptr, "Starting files with their programs"},
+    {IDM_VIEWBINARY, IDM_ANNOTATE, OnLaunchCommand, nullptr},
     {IDM_SYNCMORE_FIRST, IDM_SYNCCONTINUE, OnSyncMoreCommand, nullptr},
     {IDM_SETSOURCE, IDM_SETSOURCE, OnSyncFolderCommand, nullptr},
     {IDM_CLONEWIZARD, IDM_CLONE_LAST, nullptr, "Clone wizard"},
@@ -423,11 +427,11 @@ constexpr CommandEntry kCommands[] = {
     {IDM_UNZIPRUN, IDM_UNZIPRUN, OnZipJobCommand, nullptr},
     {IDM_OPEN_LEFT_FOLDER, IDM_OPEN_RIGHT_FOLDER, OnOpenFolder, nullptr},
     {IDM_SYNCMULTIPLE, IDM_SYNCMULTIPLE, OnSyncFolderCommand, nullptr},
-    {IDM_EXPLORE, IDM_EXPLORE, nullptr, "Starting files with their programs"},
+    {IDM_EXPLORE, IDM_EXPLORE, OnLaunchCommand, nullptr},
     {IDM_COPYDATE, IDM_COPYDATE, OnCopyFileDate, nullptr},
     {IDM_SETDATE, IDM_SETDATE, OnSetFileDate, nullptr},
-    {IDM_RUNWITH_OPTIONS, IDM_RUNWITH_LAST, nullptr, "Starting files with their programs"},
-    {IDM_NEWDOC_FIRST, IDM_NEWDOC_LAST, nullptr, "New files of a registered type"},
+    {IDM_RUNWITH_OPTIONS, IDM_RUNWITH_LAST, OnLaunchCommand, nullptr},
+    {IDM_NEWDOC_FIRST, IDM_NEWDOC_LAST, OnLaunchCommand, nullptr},
     {IDM_DRIVE_NOT_READY, IDM_DRIVE_NOT_READY, OnDriveNotReady, nullptr},
     {IDM_MEMORIZED, IDM_MEMORIZED_LAST, OnZipJobCommand, nullptr},
 };

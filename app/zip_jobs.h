@@ -25,6 +25,7 @@ struct JobState {
   bool view_opened = false;
   std::string temp_file;
   int run_kind = 0;  // 0 document, 1 program with its whole zip, 2 program alone
+  std::string launch_template;  // "Run with": the command template the copy is started with
   std::string fingerprint;
   std::string view_zip;   // full path of the zip the entry came from
   std::string view_path;  // the temp file's path below the temporary unzip folder
@@ -46,6 +47,9 @@ void StartZipCommand(HWND hwnd, bool confirm);
 // Unzip of the selected entries (or all); `from_changed_items` adds "-o" when AutoOverwrite is set.
 void StartUnzipCommand(HWND hwnd, bool from_changed_items);
 
+// Extracts the entry at `entry` (its whole path in the zip) alone and opens it (with
+// Job().launch_template when one is set).
+void ViewEntryPath(HWND hwnd, const std::string& entry);
 // The sync dialog's view button: extracts the named entry alone and opens it.
 void ViewNamedEntry(HWND hwnd, const std::string& entry);
 

@@ -10,6 +10,7 @@
 #include "app/app.h"
 #include "app/gen_dialog.h"
 #include "app/jobs/jobs_internal.h"
+#include "app/launch/launcher.h"
 #include "app/listing/listing.h"
 #include "app/main_window.h"
 #include "app/zip_content.h"
@@ -168,7 +169,14 @@ void OnViewedFileReady(HWND hwnd) {
   job.kind.reset();
   if (job.temp_file.empty() || !FileExists(job.temp_file)) return;
   job.fingerprint = Fingerprint(job.temp_file);
-  if (!StartAndCheck(hwnd, "open", job.temp_file, "", FolderOf(job.temp_file))) return;
+  if (!job.launch_template.empty()) {
+    // "Run with": the copy is started with the chosen program.
+    const std::string command = std::move(job.launch_template);
+    job.launch_template.clear();
+    LaunchFile(hwnd, job.temp_file, command);
+  } else if (!StartAndCheck(hwnd, "open", job.temp_file, "", FolderOf(job.temp_file))) {
+    return;
+  }
   job.running = true;
   job.view_opened = true;
   if (job.run_kind == 1 || job.run_kind == 2) SetTimer(hwnd, IDT_EXTERNAL1, 1000, nullptr);
@@ -299,6 +307,10 @@ void OnContentDoubleClick(HWND hwnd) {
     return;
   }
   jobs::ViewEntry(hwnd, row->name);
+}
+
+void ViewEntryPath(HWND hwnd, const std::string& entry) {
+  jobs::ViewEntry(hwnd, entry);
 }
 
 void ViewNamedEntry(HWND hwnd, const std::string& entry) {

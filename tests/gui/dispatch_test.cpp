@@ -169,6 +169,9 @@ class Dispatch : public ::testing::Test {
     for (int id : kRebuilding) ids.erase(id);
     ids.erase(IDC_EXIT);
     ids.erase(IDC_DESCRIBE);
+    // These start programs of their own (Explorer, the browser, the viewers) that would stay open
+    // beside the tests; the launcher's tests start them on purpose.
+    for (int id : {IDM_EXPLORE, IDM_CHECKVERSION, IDM_VIEWTEXT, IDM_VIEWBINARY, IDM_ANNOTATE}) ids.erase(id);
     std::vector<int> ordered = {IDC_DESCRIBE};
     ordered.insert(ordered.end(), ids.begin(), ids.end());
     return ordered;
