@@ -14,6 +14,7 @@
 #include "app/hover_help.h"
 #include "app/listing/listing.h"
 #include "app/main_window.h"
+#include "app/find/find.h"
 #include "app/launch/launcher.h"
 #include "app/sync/sync.h"
 #include "app/model/shell_model.h"
@@ -368,8 +369,8 @@ constexpr CommandEntry kCommands[] = {
     {IDC_FILTER, IDC_FILTER, OnFilter, nullptr},
     {IDC_MODE, IDC_MODE, OnModeSelector, nullptr},
     {IDM_OPEN_ZIP, IDM_OPEN_ZIP, OnOpenZip, nullptr},
-    {IDM_FIND_FIRST, IDM_FIND, nullptr, "Find"},
-    {IDC_MULTI, IDC_MULTI, nullptr, "Find"},
+    {IDM_FIND_FIRST, IDM_FIND, OnFindCommand, nullptr},
+    {IDC_MULTI, IDC_MULTI, OnFindCommand, nullptr},
     {IDM_MAKEEXE, IDM_MAKEEXE, nullptr, "Self-extracting archives"},
     {IDM_HELP, IDM_HELP, OnHelp, nullptr},
     {IDM_VIEWTEXT, IDM_VIEWTEXT, OnLaunchCommand, nullptr},

@@ -231,6 +231,20 @@
 #define IDC_FOPT_CLEAR 269
 #define IDC_FOPT_CONTENTS 280  // compare contents (CRC-32) of pairs whose times agree
 
+// The Find dialog FINDLG.
+#define IDC_FIND_INZIPS 701
+#define IDC_FIND_FILES 702
+#define IDC_FIND_TEXT 703
+#define IDC_FIND_FOLDERS 704
+#define IDC_FIND_TYPE 705
+#define IDC_FIND_NAME 707
+#define IDC_FIND_RESULTS 708
+#define IDC_FIND_SELECT 709
+#define IDC_FIND_LABEL1 712
+#define IDC_FIND_LABEL2 713
+#define IDC_FIND_PATH 110
+#define IDC_FIND_STATUS 108
+
 // Private messages of the main window.  Each is a read-only query: it answers from the window's
 // state and changes nothing, so any process may send it (the GUI tests do).
 #define VPM_QUERY_BUTTON 0x8101      // wParam control id -> bitmap number + 1, 0 blank, -1 not a flat button

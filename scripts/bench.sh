@@ -91,3 +91,4 @@ bash bench/copy_bench.sh
 cd "$root"
 bash bench/listing_bench.sh
 bash bench/sync_bench.sh
+bash bench/find_bench.sh

@@ -150,6 +150,12 @@ class Dispatch : public ::testing::Test {
       quiet = 0;
       HWND box = open.front();
       seen.push_back(ReadMessageBox(box));
+      // The Find dialog's Cancel is "Stop/Clear" and keeps it open: it is closed.
+      if (seen.back().caption == "Find...") {
+        PostMessageA(box, WM_CLOSE, 0, 0);
+        WaitFor([&] { return !IsWindow(box); });
+        continue;
+      }
       for (int button : {IDCANCEL, IDNO, IDOK})
         if (GetDlgItem(box, button) && app_.PressButton(box, button)) break;
     }
@@ -302,7 +308,7 @@ TEST_F(Dispatch, NotBuiltMessagesNameTheFeature) {
   };
   const Case cases[] = {
       {IDM_CLONEWIZARD, "Clone wizard is not built yet."},
-      {IDM_FIND, "Find is not built yet."},
+      {IDC_SEND, "Send as mail is not built yet."},
       {IDC_PRINT, "Printing is not built yet."},
       {IDM_SPLIT, "Split and merge is not built yet."},
   };

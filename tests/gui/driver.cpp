@@ -652,4 +652,17 @@ bool MakeShortcut(const std::string& lnk, const std::string& target) {
   return saved;
 }
 
+std::vector<std::string> ListBoxItems(HWND list) {
+  std::vector<std::string> out;
+  LRESULT n = SendMessageW(list, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < n; ++i) {
+    LRESULT len = SendMessageW(list, LB_GETTEXTLEN, i, 0);
+    std::wstring w(size_t(len < 0 ? 0 : len) + 1, L'\0');
+    LRESULT got = SendMessageW(list, LB_GETTEXT, i, LPARAM(w.data()));
+    w.resize(got < 0 ? 0 : size_t(got));
+    out.push_back(Utf8(w));
+  }
+  return out;
+}
+
 }  // namespace vpt

@@ -162,6 +162,8 @@ struct Entry {
 };
 std::vector<Entry> ZipEntries(const std::string& path);
 std::set<std::string> EntryNames(const std::string& path);
+// The rows of a list box of another process, in list order (UTF-8).
+std::vector<std::string> ListBoxItems(HWND list);
 // Saves a shortcut `lnk` to `target` with the shell's own link object.
 bool MakeShortcut(const std::string& lnk, const std::string& target);
 }  // namespace vpt

@@ -30,17 +30,7 @@ void SetLocalTime(const std::string& path, int year, int month, int day, int hou
 }
 
 std::vector<std::string> DialogList(HWND dlg, int id) {
-  HWND list = GetDlgItem(dlg, id);
-  std::vector<std::string> out;
-  LRESULT n = SendMessageW(list, LB_GETCOUNT, 0, 0);
-  for (LRESULT i = 0; i < n; ++i) {
-    LRESULT len = SendMessageW(list, LB_GETTEXTLEN, i, 0);
-    std::wstring w(size_t(len) + 1, L'\0');
-    LRESULT got = SendMessageW(list, LB_GETTEXT, i, LPARAM(w.data()));
-    w.resize(got < 0 ? 0 : size_t(got));
-    out.push_back(std::string(w.begin(), w.end()));
-  }
-  return out;
+  return ListBoxItems(GetDlgItem(dlg, id));
 }
 
 void SelectAllIn(HWND dlg, int id) {
