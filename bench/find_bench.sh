@@ -29,7 +29,7 @@ PY
 ms() { python3 -c "import json,sys; print('%.0f' % (json.load(open(sys.argv[1]))['results'][0]['median']*1000))" "$1"; }
 hyperfine --style none --warmup 1 --runs 3 --export-json "$data/find.json" "find $data/tree -iname '*f0042*' >/dev/null" >/dev/null
 hyperfine --style none --warmup 1 --runs 3 --export-json "$data/grep.json" \
-  "for z in $data/zips/*.zip; do unzip -Z1 \$z | grep -qix e0042.txt && echo \$z; done >/dev/null" >/dev/null
+  "for z in $data/zips/*.zip; do unzip -Z1 \$z | grep -qix e0042.txt && echo \$z; done >/dev/null; true" >/dev/null
 echo "Find (native: find -iname $(ms "$data/find.json") ms; unzip -Z1 | grep loop $(ms "$data/grep.json") ms; aim for the zip search: within 2x of the loop)"
 if [ ! -f "$bench_exe" ]; then
   echo "(no Windows build: make win adds the figures of velopak.exe under Wine)"
