@@ -154,6 +154,8 @@ void TrackListPopup(HWND hwnd, int list_id, POINT at) {
   HMENU popup = FindSubmenu(App().popups.get(), PopupName(list_id));
   if (!popup) return;
   EnableItems(popup, SelectedCount(GetDlgItem(hwnd, list_id)));
+  // A right click is a click on that list: what the popup offers is about its rows.
+  SetLastClickedList(list_id);
   PrepareRunWithMenu(hwnd, list_id, popup);
   MainWindow& w = Main();
   w.popup_context = list_id;

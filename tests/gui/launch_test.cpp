@@ -7,6 +7,7 @@
 // After windows.h, which it needs.
 #include <psapi.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -69,14 +70,16 @@ class Launch : public ::testing::Test {
     PostMessageA(app_.Main(), WM_COMMAND, MAKEWPARAM(IDC_FILELIST, LBN_SELCHANGE), LPARAM(app_.Control(IDC_FILELIST)));
     PostMessageA(app_.Main(), WM_COMMAND, MAKEWPARAM(IDC_FILELIST, LBN_DBLCLK), LPARAM(app_.Control(IDC_FILELIST)));
   }
-  // Selects `row` of the file list, opens the list's popup with a real right click (which fills
-  // its "Run with" submenu) and closes it with Escape.
-  void OpenAndClosePopup(const std::string& row) {
-    HWND list = app_.Control(IDC_FILELIST);
-    ASSERT_TRUE(app_.Select(IDC_FILELIST, {row}));
-    PostMessageA(app_.Main(), WM_COMMAND, MAKEWPARAM(IDC_FILELIST, LBN_SELCHANGE), LPARAM(list));
-    const int index = int(SendMessageW(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(Wide(row).c_str())));
-    ASSERT_GE(index, 0);
+  // Selects `row` of a list, opens the list's popup with a real right click (which fills its
+  // "Run with" submenu) and closes it with Escape.
+  void OpenAndClosePopup(const std::string& row, int list_id = IDC_FILELIST) {
+    HWND list = app_.Control(list_id);
+    ASSERT_TRUE(app_.Select(list_id, {row}));
+    if (list_id != IDC_CONTENTLIST)
+      PostMessageA(app_.Main(), WM_COMMAND, MAKEWPARAM(list_id, LBN_SELCHANGE), LPARAM(list));
+    const std::vector<std::string> rows = app_.ListItems(list_id);
+    const int index = int(std::find(rows.begin(), rows.end(), row) - rows.begin());
+    ASSERT_LT(index, int(rows.size()));
     RECT r;
     SendMessageW(list, LB_GETITEMRECT, WPARAM(index), LPARAM(&r));
     POINT p{r.left + 10, (r.top + r.bottom) / 2};
@@ -89,7 +92,7 @@ class Launch : public ::testing::Test {
     click[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
     click[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
     SendInput(2, click, sizeof(INPUT));
-    ASSERT_TRUE(WaitFor([&] { return app_.State(VPQ_POPUP_CONTEXT) == IDC_FILELIST; }, 5s)) << "the popup opened";
+    ASSERT_TRUE(WaitFor([&] { return app_.State(VPQ_POPUP_CONTEXT) == list_id; }, 5s)) << "the popup opened";
     INPUT esc[2] = {};
     for (INPUT& in : esc) {
       in.type = INPUT_KEYBOARD;
@@ -113,6 +116,28 @@ TEST_F(Launch, DoubleClickStartsTheTypesProgramWithItsParameters) {
   DoubleClick("report 1.vpdoc");
   ASSERT_TRUE(WaitFor([&] { return !ReadText(Args()).empty(); }, 20s)) << "the type's program ran";
   EXPECT_EQ(ReadText(Args()), "/p \"" + box_.Path("work\\report 1.vpdoc") + "\"");
+}
+
+// "Unzip & run with" on an entry: the entry is extracted to a temporary copy, which is then
+// started with the chosen verb's program.
+TEST_F(Launch, AnEntryIsExtractedThenStartedWithTheChosenVerb) {
+  SetDefault(".vpdoc", "VelopakTestDoc");
+  SetDefault("VelopakTestDoc\\shell\\open\\command", "\"" + Recorder() + "\" /p \"%1\"");
+  box_.MakeFolder("stage");
+  box_.WriteFile("stage\\inside.vpdoc", "from the zip");
+  ASSERT_TRUE(MakeZip(box_.Path("stage"), "-q " + box_.Path("work\\pack.zip") + " inside.vpdoc"));
+  Start();
+  ASSERT_TRUE(app_.Select(IDC_ZIPLIST, {"pack.zip"}));
+  PostMessageA(app_.Main(), WM_COMMAND, MAKEWPARAM(IDC_ZIPLIST, LBN_SELCHANGE), LPARAM(app_.Control(IDC_ZIPLIST)));
+  ASSERT_TRUE(WaitFor([&] { return !app_.ListItems(IDC_CONTENTLIST).empty(); }));
+  OpenAndClosePopup("inside.vpdoc", IDC_CONTENTLIST);
+  app_.Command(IDM_RUNWITH_FIRST);
+  ASSERT_TRUE(WaitFor([&] { return !ReadText(Args()).empty(); }, 30s)) << "the copy was started";
+  const std::string args = ReadText(Args());
+  EXPECT_EQ(args.rfind("/p \"", 0), 0u) << args;
+  EXPECT_NE(args.find("~tmpunzp\\inside.vpdoc\""), std::string::npos) << args;
+  const std::string copy = args.substr(4, args.size() - 5);
+  EXPECT_EQ(ReadText(copy), "from the zip");
 }
 
 // The type names a program that is not there: "Run with" gives the launch error naming the
