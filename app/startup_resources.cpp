@@ -38,12 +38,6 @@ bool KeyExists(HKEY root, const std::string& sub) {
   return true;
 }
 
-std::string WindowsFolder() {
-  char buf[MAX_PATH];
-  UINT n = GetWindowsDirectoryA(buf, MAX_PATH);
-  return std::string(buf, n < MAX_PATH ? n : 0);
-}
-
 // The template of a "ShellNew" key: a FileName value, or "*" + extension for NullFile.
 bool ShellNewTemplate(const std::string& key, const std::string& ext, std::string& out) {
   if (!KeyExists(HKEY_CLASSES_ROOT, key)) return false;

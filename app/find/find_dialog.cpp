@@ -37,7 +37,6 @@ constexpr UINT WM_FIND_FOUND = WM_APP + 1;   // results wait in the search's pen
 constexpr UINT WM_FIND_STATUS = WM_APP + 2;  // the folder being searched waits in the search
 constexpr UINT WM_FIND_DONE = WM_APP + 3;
 constexpr const char* kUsingName = "- using filename -";
-constexpr const char* kGrepsterPage = "https://velopak.org/grepster";
 
 const char* const kTypes[] = {"* [all files]",         "*.ZIP [zip files]",    "*.TXT [text]",
                               "*.DOC [document]",      "*.GIF [gif image]",    "*.JPG [jpeg image]",
@@ -146,12 +145,6 @@ std::vector<std::string> HardDrives() {
     if (GetDriveTypeA(root.c_str()) == DRIVE_FIXED) drives.push_back(root);
   }
   return drives;
-}
-
-std::string WindowsFolder() {
-  char buf[MAX_PATH] = "";
-  UINT n = GetWindowsDirectoryA(buf, sizeof buf);
-  return std::string(buf, n < sizeof buf ? n : 0);
 }
 
 // A row of the path combo as a folder; the hard-drives row gives its first drive and the rest.

@@ -45,12 +45,6 @@ std::string RegDefault(HKEY root, const std::string& key, size_t size) {
   return std::string(buf.data());
 }
 
-std::string WindowsFolder() {
-  char buf[MAX_PATH] = "";
-  UINT n = GetWindowsDirectoryA(buf, sizeof buf);
-  return std::string(buf, n < sizeof buf ? n : 0);
-}
-
 std::optional<std::string> ProgramFilesFolder() {
   HKEY key;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", 0, KEY_READ, &key) !=

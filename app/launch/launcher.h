@@ -10,6 +10,7 @@ namespace vp {
 // The addresses the program opens for the user (it never fetches them itself).
 inline constexpr const char* kUpdatePage = "https://velopak.org/update";
 inline constexpr const char* kMenuToolPage = "https://velopak.org/menuwarden";
+inline constexpr const char* kGrepsterPage = "https://velopak.org/grepster";
 inline constexpr const char* kProductVersion = "5.00";
 
 // Starts `path` with `command` (a command template of the file-type registry), or with the

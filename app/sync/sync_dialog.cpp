@@ -461,10 +461,10 @@ bool ConfirmDeletion(HWND dlg, const std::string& question, const std::vector<st
   return RunGenDialog(App().instance, "deledlg", dlg) == IDOK;
 }
 
-void DeleteRightFiles(HWND dlg, DialogState& st) {
-  std::vector<std::string> names = SelectedDialogNames(dlg, IDC_SYNC_NEWRIGHT, st.right_names);
-  if (names.empty() || !ConfirmDeletion(dlg, "Are you sure you want to delete these files permanently?", names)) return;
-  const std::string& folder = Main().workdir;
+// Deletes the named files of `folder` and takes each deleted one out of main list `list_id`; a
+// folder of a sub-folder sync that is empty then goes too.  The names that could not be deleted
+// are shown.
+void DeleteFiles(HWND hwnd, int list_id, const std::string& folder, const std::vector<std::string>& names) {
   std::vector<std::string> failed;
   for (const std::string& name : names) {
     const std::string path = JoinPath(folder, name);
@@ -473,13 +473,18 @@ void DeleteRightFiles(HWND dlg, DialogState& st) {
       failed.push_back(name);
       continue;
     }
-    RemoveMainRow(st.main, IDC_FILELIST, name);
-    // A folder of a sub-folder sync that is empty now goes too.
+    RemoveMainRow(hwnd, list_id, name);
     std::string parent = FolderOf(path);
     if (parent.size() > folder.size() + 1) RemoveDirectoryA(parent.c_str());
   }
-  RemoveSelectedDialogRows(dlg, IDC_SYNC_NEWRIGHT);
   if (!failed.empty()) ShowMessage("Unable to delete:\n" + JoinList(failed, '\n'), "Error", kMsgIconExclamation);
+}
+
+void DeleteRightFiles(HWND dlg, DialogState& st) {
+  std::vector<std::string> names = SelectedDialogNames(dlg, IDC_SYNC_NEWRIGHT, st.right_names);
+  if (names.empty() || !ConfirmDeletion(dlg, "Are you sure you want to delete these files permanently?", names)) return;
+  DeleteFiles(st.main, IDC_FILELIST, Main().workdir, names);
+  RemoveSelectedDialogRows(dlg, IDC_SYNC_NEWRIGHT);
 }
 
 void DisregardRightFiles(HWND dlg, DialogState& st) {
@@ -509,16 +514,13 @@ void RemoveLeftItems(HWND dlg, DialogState& st) {
     HWND content = GetDlgItem(st.main, IDC_CONTENTLIST);
     SendMessageA(content, LB_SETSEL, FALSE, -1);
     SelectByName(st.main, IDC_CONTENTLIST, names);
+    // The removal is a job: its failure is reported when it ends.
     SendMessageA(st.main, WM_COMMAND, IDM_SYNCREMOVE, 0);
+    for (const std::string& name : names) RemoveMainRow(st.main, IDC_CONTENTLIST, name);
   } else {
     if (!ConfirmDeletion(dlg, "Permanently erase from disk:", names)) return;
-    for (const std::string& name : names) {
-      const std::string path = JoinPath(Main().zipdir, name);
-      SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-      DeleteFileA(path.c_str());
-    }
+    DeleteFiles(st.main, IDC_ZIPLIST, Main().zipdir, names);
   }
-  for (const std::string& name : names) RemoveMainRow(st.main, LeftListId(), name);
   RemoveSelectedDialogRows(dlg, IDC_SYNC_NEWLEFT);
 }
 

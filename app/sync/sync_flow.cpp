@@ -43,12 +43,6 @@ constexpr const char* kSkip = "<skip>";
 constexpr const char* kCloneFile = "clone_folders.ini";
 constexpr size_t kMaxFolderList = 10000;
 
-std::string ThisComputer() {
-  char computer[MAX_COMPUTERNAME_LENGTH + 1] = "";
-  DWORD size = sizeof computer;
-  return GetComputerNameA(computer, &size) ? std::string(computer) : std::string();
-}
-
 std::string CloneFile() {
   return JoinPath(Main().zipdir, kCloneFile);
 }
@@ -271,7 +265,7 @@ Partner FindPartnerFolder(HWND hwnd, int command, bool in_run) {
   MultiRun& multi = Multi();
   std::string recorded = RecordedPartner();
   if (run.mode != 'z' && (recorded.empty() || !multi.computer.empty()) && FileExists(CloneFile())) {
-    recorded = ClonePathOf(multi.computer.empty() ? ThisComputer() : multi.computer, recorded);
+    recorded = ClonePathOf(multi.computer.empty() ? ComputerName() : multi.computer, recorded);
     if (recorded.empty()) return ChooseFolder(hwnd, in_run);
   }
   if (EqualsNoCase(recorded, kSkip)) {
@@ -417,7 +411,16 @@ bool BeginPair(HWND hwnd, int id) {
   run.key = run.mode == 'z' ? ShownZip(hwnd) : Main().zipdir;
   run.updated = id == IDC_SYNCUPD || id == IDM_SYNCBOTH;
   run.added = id == IDM_SYNCADDED || id == IDM_SYNCBOTH;
-  return !run.key.empty();
+  if (run.key.empty()) return false;
+  // The key names the pair in the record files: it must not read as a value or a section there.
+  if (run.key.find('=') != std::string::npos || run.key.front() == '[' || run.key.front() == ';') {
+    ShowMessage("The sync records cannot hold this name ('=' in it, or a leading '[' or ';'), so it cannot be "
+                "synced.",
+                run.key, kMsgIconExclamation);
+    run.key.clear();
+    return false;
+  }
+  return true;
 }
 
 // One item: its partner, then its sync.

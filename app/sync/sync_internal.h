@@ -61,6 +61,8 @@ INT_PTR RunFolderOptions(HWND owner, const std::string& text);
 // `cancelled` tells Cancel from "Manual...".
 int RunChangedItems(HWND hwnd, bool& cancelled);
 
+// This computer's name ("" when it cannot be read): the section of clone_folders.ini.
+std::string ComputerName();
 // The last component of a folder path ("C:\\" stays as it is).
 std::string LastComponent(const std::string& folder);
 // Records the pair in vpwdirs.ini (and this computer's entry of clone_folders.ini).

@@ -45,14 +45,14 @@ constexpr const char* kSubSyncFile = "vpwsubsync.ini";
 constexpr uint64_t kTicksPerSecond = 10'000'000;
 constexpr uint64_t kSecondsFrom1601To1970 = 11'644'473'600ULL;
 
+}  // namespace
+
 std::string ComputerName() {
   char computer[MAX_COMPUTERNAME_LENGTH + 1] = "";
   DWORD size = sizeof computer;
   if (!GetComputerNameA(computer, &size)) return {};
   return computer;
 }
-
-}  // namespace
 
 std::string LastComponent(const std::string& folder) {
   std::string f = folder;

@@ -65,4 +65,10 @@ bool DeleteTree(const std::string& path) {
   return RemoveDirectoryA(path.c_str()) != 0;
 }
 
+std::string WindowsFolder() {
+  char buf[MAX_PATH];
+  UINT n = GetWindowsDirectoryA(buf, MAX_PATH);
+  return std::string(buf, n < MAX_PATH ? n : 0);
+}
+
 }  // namespace vp

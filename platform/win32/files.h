@@ -15,5 +15,7 @@ bool RemoveLink(const std::string& path);
 // Deletes a folder with everything in it; true when it is gone.  Links inside it (and the path
 // itself, when it is one) are removed as links: the walk never goes into what they point to.
 bool DeleteTree(const std::string& path);
+// The Windows folder ("" when it cannot be read).
+std::string WindowsFolder();
 
 }  // namespace vp
