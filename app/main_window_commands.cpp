@@ -15,6 +15,7 @@
 #include "app/listing/listing.h"
 #include "app/main_window.h"
 #include "app/find/find.h"
+#include "app/parts/parts.h"
 #include "app/launch/launcher.h"
 #include "app/sync/sync.h"
 #include "app/model/shell_model.h"
@@ -312,7 +313,7 @@ void OnCentreButton(HWND hwnd, int id, int) {
   MainWindow& w = Main();
   const bool upper = id == IDC_ZIP;
   if (w.split) {
-    NotBuiltYet("Split and merge");
+    OnSplitMergeCommand(hwnd, upper ? IDM_MERGE : IDM_SPLIT, 0);
     return;
   }
   switch (ModeAt(w.mode).letter) {
@@ -320,7 +321,7 @@ void OnCentreButton(HWND hwnd, int id, int) {
       OnZipModeCentreButton(hwnd, id);
       return;
     case 'c':
-      NotBuiltYet("Compress and expand");
+      OnCompressModeButton(hwnd, id);
       return;
     case 'y':
       if (upper)
@@ -371,7 +372,7 @@ constexpr CommandEntry kCommands[] = {
     {IDM_OPEN_ZIP, IDM_OPEN_ZIP, OnOpenZip, nullptr},
     {IDM_FIND_FIRST, IDM_FIND, OnFindCommand, nullptr},
     {IDC_MULTI, IDC_MULTI, OnFindCommand, nullptr},
-    {IDM_MAKEEXE, IDM_MAKEEXE, nullptr, "Self-extracting archives"},
+    {IDM_MAKEEXE, IDM_MAKEEXE, OnMakeExe, nullptr},
     {IDM_HELP, IDM_HELP, OnHelp, nullptr},
     {IDM_VIEWTEXT, IDM_VIEWTEXT, OnLaunchCommand, nullptr},
     {IDC_REFRESH, IDC_REFRESH, OnRefresh, nullptr},
@@ -396,7 +397,7 @@ constexpr CommandEntry kCommands[] = {
     {IDM_IHELP_OFF, IDM_IHELP_ON, OnInstallHelper, nullptr},
     {IDM_UNZIPOPTIONS, IDM_UNZIPOPTIONS, OnZipJobCommand, nullptr},
     {IDM_SELECTALL, IDM_SELECTALL, OnSelectAll, nullptr},
-    {IDM_SPLIT, IDM_MERGE, nullptr, "Split and merge"},
+    {IDM_SPLIT, IDM_MERGE, OnSplitMergeCommand, nullptr},
     {IDM_VIEW_FULL, IDM_VIEW_ZIPFILES, OnViewOption, nullptr},
     {IDM_RESETSIZE, IDM_RESETSIZE, OnResetSize, nullptr},
     {IDM_CLEAR, IDM_CLEAR, OnClearSelections, nullptr},

@@ -11,6 +11,7 @@
 #include "app/jobs/jobs_internal.h"
 #include "app/listing/listing.h"
 #include "app/main_window.h"
+#include "app/parts/parts.h"
 #include "app/sync/sync.h"
 #include "app/zip_content.h"
 #include "core/messages.h"
@@ -62,6 +63,7 @@ void CompleteJob(HWND hwnd) {
   else
     LeaveBusy();
   job.kind.reset();
+  if (ResumeSplitAfterZip(hwnd)) return;
   OnSyncJobDone(hwnd);
 }
 
@@ -82,6 +84,7 @@ void ReportFailedJob(HWND hwnd, const std::string& reason, bool finished) {
   job.temp_file.clear();
   job.kind.reset();
   DropSyncJobs();
+  ForgetPendingSplit();
   if (!job.install_program.empty()) {
     job.install_program.clear();
     if (!job.saved_workdir.empty()) SetWorkingFolder(job.saved_workdir);
@@ -323,6 +326,7 @@ void RecordFolderPair() {
 void ForgetJob() {
   JobState& job = vp::Job();
   DropSyncJobs();
+  ForgetPendingSplit();
   job.cancel_requested = true;
   job.running = false;
   job.view_pending = false;
