@@ -52,6 +52,7 @@
 #define IDT_CLIPREFRESH 99
 #define IDT_DROPREFRESH 100
 #define IDT_HOVER 9875
+#define IDT_DEFERREDCOMMAND 983  // a command that came before the window was shown runs once it is
 
 // Commands of the menus and buttons.  A menu item that does what a button does carries the
 // button's IDC_ id.

@@ -413,14 +413,14 @@ void OnMakeExe(HWND hwnd, int, int) {
     MakeBundleExe(hwnd);
     return;
   }
-  std::string zip = jobs::SelectedZip(hwnd);
-  if (zip.empty()) {
-    for (const panes::PaneRow* r : SelectedSideRows(hwnd, IDC_ZIPLIST))
-      if (r->kind == panes::RowKind::File) {
-        zip = r->name;
-        break;
-      }
-  }
+  // The zip selected in the zip list; else the one the content list shows.
+  std::string zip;
+  for (const panes::PaneRow* r : SelectedSideRows(hwnd, IDC_ZIPLIST))
+    if (r->kind == panes::RowKind::File) {
+      zip = r->name;
+      break;
+    }
+  if (zip.empty()) zip = jobs::SelectedZip(hwnd);
   if (zip.empty()) {
     ShowMessage("Please select a .zip file(1)", "Error", kMsgIconExclamation);
     return;

@@ -375,7 +375,26 @@ bool ResumeSplitAfterZip(HWND hwnd) {
   return true;
 }
 
+namespace {
+
+int g_deferred_command = 0;
+
+void CALLBACK RunDeferredCommand(HWND hwnd, UINT, UINT_PTR id, DWORD) {
+  if (!IsWindowVisible(hwnd)) return;
+  KillTimer(hwnd, id);
+  PostMessageA(hwnd, WM_COMMAND, WPARAM(g_deferred_command), 0);
+}
+
+}  // namespace
+
 void OnSplitMergeCommand(HWND hwnd, int id, int) {
+  // A merge asked for on the command line comes while the window is being built: it waits until
+  // the window shows.
+  if (!IsWindowVisible(hwnd)) {
+    g_deferred_command = id;
+    SetTimer(hwnd, IDT_DEFERREDCOMMAND, 100, RunDeferredCommand);
+    return;
+  }
   if (Busy().busy) return;
   if (id == IDM_SPLIT || id == IDC_UNZIP)
     Split(hwnd);

@@ -310,7 +310,7 @@ TEST_F(Dispatch, NotBuiltMessagesNameTheFeature) {
       {IDM_CLONEWIZARD, "Clone wizard is not built yet."},
       {IDC_SEND, "Send as mail is not built yet."},
       {IDC_PRINT, "Printing is not built yet."},
-      {IDM_SPLIT, "Split and merge is not built yet."},
+      {IDC_KEY, "File lock is not built yet."},
   };
   for (const Case& c : cases) {
     app_.Command(c.id);
@@ -319,12 +319,12 @@ TEST_F(Dispatch, NotBuiltMessagesNameTheFeature) {
     EXPECT_EQ(msg->text, c.text);
     app_.PressButton(msg->hwnd, IDOK);
   }
-  // The centre button follows the mode: in compress mode it belongs to a feature not built yet.
-  app_.SendCommand(IDM_MODE_COMPRESS);
-  app_.Command(IDC_ZIP);
+  // The centre button follows the mode: in mime mode it belongs to a feature not built yet.
+  app_.SendCommand(IDM_MODE_MIME);
+  app_.Command(IDC_UNZIP);
   auto msg = app_.WaitMessageBox();
   ASSERT_TRUE(msg);
-  EXPECT_EQ(msg->text, "Compress and expand is not built yet.");
+  EXPECT_EQ(msg->text, "Mail attachment decoder is not built yet.");
   app_.PressButton(msg->hwnd, IDOK);
 }
 
