@@ -86,6 +86,8 @@ rm -f "$work/big4.zip" "$work/after.txt"
 # The copy engine against cp -r (native engine, same run).
 cd "$root"
 bash bench/copy_bench.sh
+# Split and merge against split -b and cat (native engine, same run).
+bash bench/split_bench.sh
 
 # Listing a 100,001-entry zip for the content list (native; VP_BENCH_WINE=1 adds the Wine figures).
 cd "$root"
