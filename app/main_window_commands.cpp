@@ -15,6 +15,7 @@
 #include "app/listing/listing.h"
 #include "app/main_window.h"
 #include "app/find/find.h"
+#include "app/lock/lock.h"
 #include "app/parts/parts.h"
 #include "app/launch/launcher.h"
 #include "app/sync/sync.h"
@@ -404,7 +405,7 @@ constexpr CommandEntry kCommands[] = {
     {IDM_COPYPROMPT, IDM_SYNCPROMPT, OnPrompt, nullptr},
     {IDM_REMOVEDRAG, IDM_REMOVEDRAG, OnZipJobCommand, nullptr},
     {IDC_SEND, IDC_SEND, nullptr, "Send as mail"},
-    {IDC_KEY, IDC_KEY, nullptr, "File lock"},
+    {IDC_KEY, IDC_KEY, OnFileLock, nullptr},
     {IDM_CHECKVERSION, IDM_CHECKVERSION, OnLaunchCommand, nullptr},
     {IDC_CLEAR, IDC_CLEAR, OnClearAll, nullptr},
     {IDC_NEW, IDC_NEW, OnCreateFolder, nullptr},

@@ -243,6 +243,15 @@
 #define IDC_FIND_SELECT 709
 #define IDC_FIND_LABEL1 712
 #define IDC_FIND_LABEL2 713
+
+// File lock dialog (KEYDLG).
+#define IDC_KEY_FILE 101       // the file's full path
+#define IDC_KEY_MINE 108       // this computer's key
+#define IDC_KEY_OTHER 110      // the other person's key
+#define IDC_KEY_PASSWORD 183   // password or PIN
+#define IDC_KEY_PASSONLY 951   // "Use Password Only"
+#define IDC_KEY_OPENICON 901
+#define IDC_KEY_LOCKICON 902
 #define IDC_FIND_PATH 110
 #define IDC_FIND_STATUS 108
 

@@ -62,6 +62,7 @@ constexpr SettingKey kSettings[] = {
     {M, "Paths", "unctype", T::Text, ""},
     {M, "Paths", "lastZpath", T::Text, ""},
     {M, "Paths", "passonly", T::Text, ""},
+    {M, "Paths", "passbase", T::Text, "#9k!Rd2%"},
     {M, "User", "parms", T::Text, "", D::None, 1000000},
     {S, "Velopak", "Version", T::Text, "4.95"},
     {S, "Mail", "MAPI", T::Integer, "0"},

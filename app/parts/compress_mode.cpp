@@ -4,6 +4,7 @@
 #include <windows.h>
 // After windows.h, which it needs.
 #include <lzexpand.h>
+#include <shellapi.h>
 
 #include <string>
 #include <vector>
@@ -33,8 +34,6 @@ bool SameFolders() {
   return true;
 }
 
-void CompressToolMessage(HWND hwnd, intptr_t result);
-
 void Compress(HWND hwnd) {
   MainWindow& w = Main();
   if (SameFolders()) return;
@@ -55,13 +54,9 @@ void Compress(HWND hwnd) {
   }
   std::string text = shown.size() > 300 ? jobs::ConfirmationText(shown, names.size()) : shown;
   if (ShowMessage(text, "Compress to " + w.zipdir, kMsgOkCancel | kMsgIconQuestion) != kAnswerOk) return;
-  std::string tool = CompanionProgram("compress.exe");
+  std::string tool = FindCompressTool();
   if (tool.empty()) {
-    char found[MAX_PATH];
-    if (SearchPathA(nullptr, "compress.exe", nullptr, MAX_PATH, found, nullptr)) tool = found;
-  }
-  if (tool.empty()) {
-    CompressToolMessage(hwnd, 2);
+    CompressToolMessage(hwnd, SE_ERR_FNF);
     return;
   }
   const std::string destination = ShortPath(w.zipdir);
@@ -89,13 +84,6 @@ void Compress(HWND hwnd) {
   ListWorkingSide();
 }
 
-void CompressToolMessage(HWND hwnd, intptr_t result) {
-  (void)hwnd;
-  ShowMessage(
-      "COMPRESS.EXE must be in the Windows root folder or in Velopak's program folder.  It comes with Velopak and "
-      "with most software development kits.",
-      "Execute Error: " + std::to_string(result), kMsgIconStop);
-}
 
 // The name the expanded file gets: a compressed name's trailing '_' becomes the character the
 // header kept (in the name's case), or goes when none was kept.

@@ -221,25 +221,6 @@ std::string WriteBundle(const std::string& path, const std::vector<BundleFile>& 
   return {};
 }
 
-void CompressToolMessage(HWND hwnd, intptr_t result, const std::string& tmp1) {
-  int answer = ShowMessage(
-      "COMPRESS.EXE must be in the Windows root folder or in Velopak's program folder.  It comes with Velopak and "
-      "with most software development kits.\n\nIt can be downloaded from:\n" +
-          std::string(kUpdatePage) + "\n\nDo you want to connect to this URL now?",
-      "Execute Error: " + std::to_string(result), kMsgYesNo | kMsgIconStop);
-  DeleteQuietly(tmp1);
-  if (answer == kAnswerYes) OpenWebPage(hwnd, kUpdatePage);
-}
-
-// compress.exe: beside the program, else where the platform's program search finds it.
-std::string FindCompressTool() {
-  std::string path = CompanionProgram("compress.exe");
-  if (!path.empty()) return path;
-  char found[MAX_PATH];
-  if (SearchPathA(nullptr, "compress.exe", nullptr, MAX_PATH, found, nullptr)) return found;
-  return {};
-}
-
 void SelectEveryWorkingRow(HWND hwnd) {
   HWND list = GetDlgItem(hwnd, IDC_FILELIST);
   const panes::Pane& pane = SidePane(IDC_FILELIST);

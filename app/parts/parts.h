@@ -43,6 +43,12 @@ bool AppendWithPump(HANDLE from, HANDLE to, std::string& error, const std::funct
 // A companion program of the program folder (or the folder set as "mydir"); "" when missing.
 std::string CompanionProgram(const std::string& name);
 
+// compress.exe: beside the program, else where the platform's program search finds it.
+std::string FindCompressTool();
+// compress.exe could not be started (`result` from the platform): says where it belongs and offers
+// the download page; `tmp1` (a temporary file of the caller) is deleted.
+void CompressToolMessage(HWND hwnd, intptr_t result, const std::string& tmp1 = {});
+
 // The platform's short form of `path` (the path itself when there is none).
 std::string ShortPath(const std::string& path);
 

@@ -10,8 +10,10 @@
 #include "app/app.h"
 #include "app/commands.h"
 #include "app/jobs/jobs_internal.h"
+#include "app/launch/launcher.h"
 #include "app/main_window.h"
 #include "app/parts/parts.h"
+#include "core/messages.h"
 #include "core/text.h"
 #include "fileops/copy_engine.h"
 #include "fileops/split_merge.h"
@@ -128,6 +130,28 @@ intptr_t RunAndWait(HWND hwnd, const std::string& program, const std::string& pa
   }
   GetExitCodeProcess(process.get(), &exit_code);
   return result;
+}
+
+std::string FindCompressTool() {
+  std::string path = CompanionProgram("compress.exe");
+  if (!path.empty()) return path;
+  char found[MAX_PATH];
+  if (SearchPathA(nullptr, "compress.exe", nullptr, MAX_PATH, found, nullptr)) return found;
+  return {};
+}
+
+void CompressToolMessage(HWND hwnd, intptr_t result, const std::string& tmp1) {
+  int answer = ShowMessage(
+      "COMPRESS.EXE must be in the Windows root folder or in Velopak's program folder.  It comes with Velopak and "
+      "with most software development kits.\n\nIt can be downloaded from:\n" +
+          std::string(kUpdatePage) + "\n\nDo you want to connect to this URL now?",
+      "Execute Error: " + std::to_string(result), kMsgYesNo | kMsgIconStop);
+  if (!tmp1.empty()) {
+    std::wstring w = Wide(tmp1);
+    SetFileAttributesW(w.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(w.c_str());
+  }
+  if (answer == kAnswerYes) OpenWebPage(hwnd, kUpdatePage);
 }
 
 }  // namespace vp
