@@ -16,6 +16,7 @@
 #include "app/main_window.h"
 #include "app/find/find.h"
 #include "app/lock/lock.h"
+#include "app/mail/mail_mode.h"
 #include "app/parts/parts.h"
 #include "app/launch/launcher.h"
 #include "app/sync/sync.h"
@@ -331,7 +332,7 @@ void OnCentreButton(HWND hwnd, int id, int) {
         RunCopyGroup(hwnd, w.workdir, w.zipdir, IDC_ZIPLIST, false);
       return;
     case 'm':
-      if (!upper) NotBuiltYet("Mail attachment decoder");
+      if (!upper) DecodeAttachments(hwnd, w.workdir);
       return;
     default:
       return;

@@ -104,7 +104,11 @@ void InterpretStartCommandLine() {
   w.workdir = workdir;
   WriteSetting("zipdir", zipdir);
   SetCurrentDirectoryA(workdir.c_str());
-  ListZipSide();
+  // A mail or news file named on the command line opens in mime mode (which lists the zip side).
+  if (plan.mime_mode)
+    ApplyMode(w.hwnd, 4, false);
+  else
+    ListZipSide();
   ListWorkingSide();
   WriteSetting("workdir", workdir);
   WriteSetting("startflag", "no");

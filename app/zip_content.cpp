@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "app/hover_help.h"
 #include "app/listing/listing.h"
+#include "app/mail/mail_mode.h"
 #include "app/main_window.h"
 #include "app/zip_jobs.h"
 #include "core/text.h"
@@ -51,6 +52,11 @@ void OpenZipInContentList(HWND hwnd, const std::string& zip) {
   g_dir_in_zip.clear();
   ShowContentList();
   w.zip_installer.clear();
+  if (w.mode == 4) {
+    ListAttachments(hwnd, zip);
+    SelectOnlyZipRow(hwnd, zip);
+    return;
+  }
   std::string installer;
   panes::ReadZipDirectory(hwnd, zip, w.zipdir, IDC_CONTENTLIST, 0, &installer, "", Hooks());
   // Whatever was clicked meanwhile, the zip list shows the zip the content list shows.
@@ -88,6 +94,10 @@ void ReadOpenZip(HWND hwnd, char style) {
   ListingScope listing;
   ShowContentList();
   w.zip_installer.clear();
+  if (w.mode == 4) {
+    ListAttachments(hwnd, w.zipfile);
+    return;
+  }
   panes::ReadZipDirectory(hwnd, w.zipfile, w.zipdir, IDC_CONTENTLIST, style, &w.zip_installer, "", Hooks());
 }
 
@@ -146,6 +156,10 @@ void OnContentListSelection(HWND hwnd) {
   HWND list = GetDlgItem(hwnd, IDC_CONTENTLIST);
   LRESULT caret = SendMessageA(list, LB_GETCARETINDEX, 0, 0);
   if (caret < 0) return;
+  if (w.mode == 4) {
+    ShowAttachmentInfo(hwnd, int(caret));
+    return;
+  }
   panes::SelectContentRow(hwnd, int(caret), g_dir_in_zip, w.zipfile, w.zipdir, 0, Hooks());
 }
 

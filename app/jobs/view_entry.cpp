@@ -12,6 +12,7 @@
 #include "app/jobs/jobs_internal.h"
 #include "app/launch/launcher.h"
 #include "app/listing/listing.h"
+#include "app/mail/mail_mode.h"
 #include "app/main_window.h"
 #include "app/zip_content.h"
 #include "core/messages.h"
@@ -300,7 +301,12 @@ namespace vp {
 void OnContentDoubleClick(HWND hwnd) {
   HWND list = GetDlgItem(hwnd, IDC_CONTENTLIST);
   const panes::Pane& pane = panes::ContentPane();
-  const panes::PaneRow* row = panes::RowAt(list, pane, int(SendMessageA(list, LB_GETCARETINDEX, 0, 0)));
+  const int caret = int(SendMessageA(list, LB_GETCARETINDEX, 0, 0));
+  if (Main().mode == 4) {
+    ViewAttachment(hwnd, caret);
+    return;
+  }
+  const panes::PaneRow* row = panes::RowAt(list, pane, caret);
   if (!row || row->kind != panes::RowKind::Entry || pane.zip != Main().zipfile) return;
   if (row->refused) {
     ShowMessage("This entry cannot be viewed from a temporary copy.", row->name, kMsgIconExclamation);
