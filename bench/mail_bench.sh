@@ -51,16 +51,22 @@ fi
 out="$data/out.bin"
 work="$data/work"
 mkdir -p "$work"
-hyperfine --style none --runs "$runs" --warmup 1 --export-json "$work/base64.json" \
-  --prepare "rm -f $out" "$prog $data/mail.eml $out" \
-  --prepare "rm -f $out" "base64 -d $data/bare.b64 > $out" >/dev/null
-python3 bench/report.py "decode a 200 MB base64 attachment" "$work/base64.json"
-"$prog" "$data/mail.eml" "$out" && cmp -s "$payload" "$out" && echo "   base64: extracted file identical to the source"
-
-hyperfine --style none --runs "$runs" --warmup 1 --export-json "$work/uu.json" \
-  --prepare "rm -f $out" "$prog $data/post.txt $out" \
-  --prepare "rm -f $out" "uudecode -o $out $data/post.txt" >/dev/null
-python3 bench/report.py "decode a 200 MB uuencoded post" "$work/uu.json"
-rm -f "$out"
-"$prog" "$data/post.txt" "$out" && cmp -s "$payload" "$out" && echo "   uuencode: extracted file identical to the source"
-rm -f "$out"
+# Each format twice: extraction from the record the listing made (what a click on a row does,
+# the listing having been shown already), then listing and extraction together.
+figure() {  # name mail peer-command
+  local name=$1 mail=$2 peer=$3
+  "$prog" list "$mail" "$work/$name.record"
+  hyperfine --style none --runs "$runs" --warmup 1 --export-json "$work/$name-extract.json" \
+    --prepare "rm -f $out" "$prog extract $mail $work/$name.record $out" \
+    --prepare "rm -f $out" "$peer" >/dev/null
+  python3 bench/report.py "$4: extract the listed attachment" "$work/$name-extract.json"
+  hyperfine --style none --runs "$runs" --warmup 1 --export-json "$work/$name-both.json" \
+    --prepare "rm -f $out" "$prog $mail $out" \
+    --prepare "rm -f $out" "$peer" >/dev/null
+  python3 bench/report.py "$4: list the mail and extract" "$work/$name-both.json"
+  rm -f "$out"
+  "$prog" "$mail" "$out" && cmp -s "$payload" "$out" && echo "   $name: extracted file identical to the source"
+  rm -f "$out"
+}
+figure base64 "$data/mail.eml" "base64 -d $data/bare.b64 > $out" "base64, 200 MB attachment (peer: base64 -d on the bare lines)"
+figure uu "$data/post.txt" "uudecode -o $out $data/post.txt" "uuencode, 200 MB post (peer: uudecode)"

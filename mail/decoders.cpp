@@ -26,6 +26,20 @@ inline void Put3(uint8_t* o, uint32_t v) {
   o[2] = uint8_t(v);
 }
 
+// Three bytes stored as one four-byte write (the fourth is overwritten by the next group); the
+// callers' buffers have that byte to spare.
+inline void Put3Wide(uint8_t* o, uint32_t v) {
+  const uint8_t bytes[4] = {uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v), 0};
+  std::memcpy(o, bytes, 4);
+}
+
+constexpr std::array<uint8_t, 256> MakeUuTable() {
+  std::array<uint8_t, 256> t{};
+  for (int c = 0; c < 256; ++c) t[size_t(c)] = uint8_t((c - 32) & 63);
+  return t;
+}
+constexpr std::array<uint8_t, 256> kUu = MakeUuTable();
+
 int Hex(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -46,7 +60,7 @@ size_t Base64Decoder::Feed(const char* s, size_t n, uint8_t* out) {
       while (i + 4 <= n) {
         const uint32_t a = kBase64[in[i]], b = kBase64[in[i + 1]], c = kBase64[in[i + 2]], d = kBase64[in[i + 3]];
         if ((a | b | c | d) & (kSkip | kPad)) break;
-        Put3(o, (a << 18) | (b << 12) | (c << 6) | d);
+        Put3Wide(o, (a << 18) | (b << 12) | (c << 6) | d);
         o += 3;
         i += 4;
       }
@@ -96,15 +110,15 @@ int DecodeUuLine(std::string_view line, uint8_t* out) {
   uint8_t* o = out;
   if (avail >= size_t(groups) * 4) {
     for (int g = 0; g < groups; ++g, in += 4, o += 3)
-      Put3(o, ((uint32_t(in[0] - 32) & 63) << 18) | ((uint32_t(in[1] - 32) & 63) << 12) |
-                  ((uint32_t(in[2] - 32) & 63) << 6) | (uint32_t(in[3] - 32) & 63));
+      Put3Wide(o,
+               (uint32_t(kUu[in[0]]) << 18) | (uint32_t(kUu[in[1]]) << 12) | (uint32_t(kUu[in[2]]) << 6) | kUu[in[3]]);
   } else {
     // A line whose trailing blanks were cut off: the missing characters count as blanks (0).
     for (int g = 0; g < groups; ++g, o += 3) {
       uint32_t v = 0;
       for (int k = 0; k < 4; ++k) {
         const size_t at = size_t(g) * 4 + size_t(k);
-        v = (v << 6) | (at < avail ? (uint32_t(in[at] - 32) & 63) : 0);
+        v = (v << 6) | (at < avail ? kUu[in[at]] : 0);
       }
       Put3(o, v);
     }
