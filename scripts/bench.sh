@@ -88,6 +88,8 @@ cd "$root"
 bash bench/copy_bench.sh
 # Split and merge against split -b and cat (native engine, same run).
 bash bench/split_bench.sh
+# The mail decoders against base64 -d and uudecode (native, same run).
+bash bench/mail_bench.sh
 
 # Listing a 100,001-entry zip for the content list (native; VP_BENCH_WINE=1 adds the Wine figures).
 cd "$root"

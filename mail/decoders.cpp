@@ -1,0 +1,155 @@
+// Table-driven decoders: base64 four characters at a time, uuencode by line, quoted-printable.
+#include <array>
+#include <cstring>
+
+#include "mail/mail_format.h"
+
+namespace vp::mail {
+namespace {
+
+constexpr uint8_t kSkip = 0x80;
+constexpr uint8_t kPad = 0x40;
+
+constexpr std::array<uint8_t, 256> MakeBase64Table() {
+  std::array<uint8_t, 256> t{};
+  for (auto& v : t) v = kSkip;
+  const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  for (int i = 0; i < 64; ++i) t[uint8_t(alphabet[i])] = uint8_t(i);
+  t['='] = kPad;
+  return t;
+}
+constexpr std::array<uint8_t, 256> kBase64 = MakeBase64Table();
+
+inline void Put3(uint8_t* o, uint32_t v) {
+  o[0] = uint8_t(v >> 16);
+  o[1] = uint8_t(v >> 8);
+  o[2] = uint8_t(v);
+}
+
+// Three bytes stored as one four-byte write (the fourth is overwritten by the next group); the
+// callers' buffers have that byte to spare.
+inline void Put3Wide(uint8_t* o, uint32_t v) {
+  const uint8_t bytes[4] = {uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v), 0};
+  std::memcpy(o, bytes, 4);
+}
+
+constexpr std::array<uint8_t, 256> MakeUuTable() {
+  std::array<uint8_t, 256> t{};
+  for (int c = 0; c < 256; ++c) t[size_t(c)] = uint8_t((c - 32) & 63);
+  return t;
+}
+constexpr std::array<uint8_t, 256> kUu = MakeUuTable();
+
+int Hex(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+size_t Base64Decoder::Feed(const char* s, size_t n, uint8_t* out) {
+  if (done) return 0;
+  const uint8_t* in = reinterpret_cast<const uint8_t*>(s);
+  uint8_t* o = out;
+  size_t i = 0;
+  while (i < n) {
+    if (have == 0) {
+      // Whole groups of alphabet characters: the common case, four at a time.
+      while (i + 4 <= n) {
+        const uint32_t a = kBase64[in[i]], b = kBase64[in[i + 1]], c = kBase64[in[i + 2]], d = kBase64[in[i + 3]];
+        if ((a | b | c | d) & (kSkip | kPad)) break;
+        Put3Wide(o, (a << 18) | (b << 12) | (c << 6) | d);
+        o += 3;
+        i += 4;
+      }
+      if (i >= n) break;
+    }
+    const uint8_t t = kBase64[in[i++]];
+    if (t == kPad) {
+      o += Finish(o);
+      done = true;
+      break;
+    }
+    if (t & kSkip) continue;
+    acc = (acc << 6) | t;
+    if (++have == 4) {
+      Put3(o, acc);
+      o += 3;
+      acc = 0;
+      have = 0;
+    }
+  }
+  return size_t(o - out);
+}
+
+size_t Base64Decoder::Finish(uint8_t* out) {
+  size_t n = 0;
+  if (have == 2) {
+    out[0] = uint8_t(acc >> 4);
+    n = 1;
+  } else if (have == 3) {
+    out[0] = uint8_t(acc >> 10);
+    out[1] = uint8_t(acc >> 2);
+    n = 2;
+  }
+  acc = 0;
+  have = 0;
+  return n;
+}
+
+int DecodeUuLine(std::string_view line, uint8_t* out) {
+  if (line.empty()) return -1;
+  // '`' stands for a count of 0; "end" (69) and anything else above 45 ends the data too.
+  const int count = line[0] == '`' ? 0 : int(uint8_t(line[0])) - 32;
+  if (count <= 0 || count > 45) return -1;
+  const uint8_t* in = reinterpret_cast<const uint8_t*>(line.data()) + 1;
+  const size_t avail = line.size() - 1;
+  const int groups = (count + 2) / 3;
+  uint8_t* o = out;
+  if (avail >= size_t(groups) * 4) {
+    for (int g = 0; g < groups; ++g, in += 4, o += 3)
+      Put3Wide(o,
+               (uint32_t(kUu[in[0]]) << 18) | (uint32_t(kUu[in[1]]) << 12) | (uint32_t(kUu[in[2]]) << 6) | kUu[in[3]]);
+  } else {
+    // A line whose trailing blanks were cut off: the missing characters count as blanks (0).
+    for (int g = 0; g < groups; ++g, o += 3) {
+      uint32_t v = 0;
+      for (int k = 0; k < 4; ++k) {
+        const size_t at = size_t(g) * 4 + size_t(k);
+        v = (v << 6) | (at < avail ? kUu[in[at]] : 0);
+      }
+      Put3(o, v);
+    }
+  }
+  return count;
+}
+
+size_t DecodeQuotedPrintableLine(std::string_view line, uint8_t* out, bool& soft_break) {
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+  soft_break = !line.empty() && line.back() == '=';
+  if (soft_break) line.remove_suffix(1);
+  uint8_t* o = out;
+  size_t i = 0;
+  while (i < line.size()) {
+    const void* eq = std::memchr(line.data() + i, '=', line.size() - i);
+    const size_t stop = eq ? size_t(static_cast<const char*>(eq) - line.data()) : line.size();
+    std::memcpy(o, line.data() + i, stop - i);
+    o += stop - i;
+    i = stop;
+    if (i >= line.size()) break;
+    const int hi = i + 1 < line.size() ? Hex(line[i + 1]) : -1;
+    const int lo = i + 2 < line.size() ? Hex(line[i + 2]) : -1;
+    if (hi >= 0 && lo >= 0) {
+      *o++ = uint8_t(hi * 16 + lo);
+      i += 3;
+    } else {
+      *o++ = '=';  // not an escape: kept as written
+      ++i;
+    }
+  }
+  return size_t(o - out);
+}
+
+}  // namespace vp::mail

@@ -1,0 +1,238 @@
+// Writing one attachment: checks that the record still fits the file, decodes from its body
+// offset up to its boundary into a temporary file and renames that into place when complete.
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "core/text.h"
+#include "mail/attachments.h"
+#include "mail/line_reader.h"
+#include "mail/mail_format.h"
+#include "zip/file_io.h"
+#include "zip/u8path.h"
+
+namespace vp::mail {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t kOutputBuffer = size_t(1) << 20;
+// Lines between two polls of the cancel and progress hooks (about half a megabyte of base64).
+constexpr unsigned kPollMask = 0x1FFF;
+
+// Decoded bytes gathered into one large buffer and written in big blocks.
+class Output {
+ public:
+  explicit Output(zip::File& file) : file_(file), buf_(kOutputBuffer) {}
+
+  uint8_t* Reserve(size_t n) {
+    if (buf_.size() - used_ < n) {
+      Flush();
+      if (buf_.size() < n) buf_.resize(n);
+    }
+    return buf_.data() + used_;
+  }
+  void Commit(size_t n) {
+    used_ += n;
+    written_ += n;
+  }
+  void Put(const void* data, size_t n) {
+    std::memcpy(Reserve(n), data, n);
+    Commit(n);
+  }
+  bool Flush() {
+    if (used_ > 0 && !failed_ && !file_.Write(buf_.data(), used_)) failed_ = true;
+    used_ = 0;
+    return !failed_;
+  }
+  bool failed() const { return failed_; }
+  uint64_t written() const { return written_; }
+
+ private:
+  zip::File& file_;
+  std::vector<uint8_t> buf_;
+  size_t used_ = 0;
+  uint64_t written_ = 0;
+  bool failed_ = false;
+};
+
+bool IsBoundary(std::string_view line, const std::string& boundary) {
+  return line.size() >= boundary.size() + 2 && line[0] == '-' && line[1] == '-' &&
+         line.compare(2, boundary.size(), boundary) == 0;
+}
+
+ExtractStatus Decode(zip::File& in, const Attachment& a, Output& out, const ExtractHooks& hooks) {
+  const uint64_t total = a.size_hint;
+  LineReader reader(in, a.body_offset);
+  LinePiece piece;
+  Base64Decoder base64;
+  bool line_end_due = false;  // text: a line end goes before the next line, so the last one is dropped
+  bool uu_started = false;
+  std::string long_line;  // a quoted-printable line that came in pieces
+  unsigned lines = 0;
+  bool ended = false;  // the encoding's own end mark was read
+  while (!ended && reader.Next(piece)) {
+    if ((++lines & kPollMask) == 0) {
+      if (hooks.cancel && hooks.cancel()) return ExtractStatus::kCancelled;
+      if (hooks.progress) hooks.progress(reader.position() - a.body_offset, total);
+      if (out.failed()) return ExtractStatus::kWriteFailed;
+    }
+    std::string_view line(piece.data, piece.size);
+    if (piece.starts_line && !a.boundary.empty() && IsBoundary(line, a.boundary)) break;
+    switch (a.encoding) {
+      case Encoding::kBase64:
+        out.Commit(base64.Feed(piece.data, piece.size, out.Reserve(piece.size / 4 * 3 + 4)));
+        break;
+      case Encoding::kUuencode: {
+        if (!piece.starts_line) break;
+        if (!uu_started) {
+          // A MIME part in uuencode starts with its own "begin" line.
+          if (line.empty()) break;
+          uu_started = true;
+          if (StartsWithNoCase(line, "begin ")) break;
+        }
+        const int n = DecodeUuLine(line, out.Reserve(64));
+        if (n < 0)
+          ended = true;
+        else
+          out.Commit(size_t(n));
+        break;
+      }
+      case Encoding::kQuotedPrintable: {
+        if (!piece.starts_line || !piece.ends_line) {
+          long_line.append(line);
+          if (!piece.ends_line) break;
+          line = long_line;
+        }
+        if (line_end_due) out.Put("\r\n", 2);
+        bool soft_break = false;
+        out.Commit(DecodeQuotedPrintableLine(line, out.Reserve(line.size()), soft_break));
+        line_end_due = !soft_break;
+        long_line.clear();
+        break;
+      }
+      default:
+        if (piece.starts_line && line_end_due) out.Put("\r\n", 2);
+        out.Put(piece.data, piece.size);
+        line_end_due = piece.ends_line;
+        break;
+    }
+    if (base64.done) ended = true;  // '=' ended the data: the rest up to the boundary is padding
+  }
+  if (reader.failed()) return ExtractStatus::kReadFailed;
+  if (a.encoding == Encoding::kBase64) out.Commit(base64.Finish(out.Reserve(4)));
+  if (hooks.progress) hooks.progress(total, total);
+  return out.Flush() ? ExtractStatus::kWritten : ExtractStatus::kWriteFailed;
+}
+
+// The record must still describe the file: same size and time as at the scan, and its body
+// offset at the start of a line.
+bool RecordFits(zip::File& in, const Attachment& a) {
+  uint64_t size = 0;
+  int64_t mtime = 0;
+  uint32_t mode = 0;
+  if (!in.Stat(size, mtime, mode)) return false;
+  if ((a.mail_size != 0 || a.mail_mtime != 0) && (size != a.mail_size || mtime != a.mail_mtime)) return false;
+  if (a.body_offset > size) return false;
+  if (a.body_offset == 0) return true;
+  char before = 0;
+  return in.Seek(a.body_offset - 1) && in.Read(&before, 1) == 1 && (before == '\n' || before == '\r');
+}
+
+std::string TemporaryBeside(const std::string& output_path) {
+  std::error_code ec;
+  for (int n = 0;; ++n) {
+    std::string name = output_path + ".~" + std::to_string(n) + ".tmp";
+    if (!fs::exists(zip::U8Path(name), ec)) return name;
+  }
+}
+
+bool MoveIntoPlace(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  fs::rename(zip::U8Path(from), zip::U8Path(to), ec);
+  if (!ec) return true;
+  // Some platforms refuse to rename onto an existing file: the user has agreed to replace it.
+  if (!fs::remove(zip::U8Path(to), ec) || ec) return false;
+  fs::rename(zip::U8Path(from), zip::U8Path(to), ec);
+  return !ec;
+}
+
+}  // namespace
+
+ExtractResult ExtractAttachment(const std::string& mail_path, const Attachment& attachment,
+                                const std::string& output_path, const ExtractHooks& hooks) {
+  ExtractResult r;
+  r.output_path = output_path;
+  r.encoding_name = attachment.encoding_name;
+  if (attachment.encoding == Encoding::kUnknown) {
+    r.status = ExtractStatus::kUnknownEncoding;
+    return r;
+  }
+  zip::File in = zip::File::Open(mail_path, "rb");
+  if (!in) {
+    r.status = ExtractStatus::kReadFailed;
+    return r;
+  }
+  if (!RecordFits(in, attachment)) {
+    r.status = ExtractStatus::kNotFound;
+    return r;
+  }
+  if (!in.Seek(attachment.body_offset)) {
+    r.status = ExtractStatus::kReadFailed;
+    return r;
+  }
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(zip::U8Path(output_path), ec)) &&
+      !(hooks.ask_replace && hooks.ask_replace(output_path))) {
+    r.status = ExtractStatus::kDeclined;
+    return r;
+  }
+  const std::string temp = TemporaryBeside(output_path);
+  ExtractStatus status;
+  {
+    zip::File out = zip::File::Open(temp, "wb");
+    if (!out) {
+      r.status = ExtractStatus::kCreateFailed;
+      return r;
+    }
+    Output sink(out);
+    status = Decode(in, attachment, sink, hooks);
+    r.bytes_written = sink.written();
+    if (!out.Close() && status == ExtractStatus::kWritten) status = ExtractStatus::kWriteFailed;
+  }
+  if (status == ExtractStatus::kWritten && !MoveIntoPlace(temp, output_path)) status = ExtractStatus::kCreateFailed;
+  if (status != ExtractStatus::kWritten) fs::remove(zip::U8Path(temp), ec);
+  r.status = status;
+  return r;
+}
+
+std::string AttachmentOutputPath(const std::string& folder, const Attachment& attachment) {
+  // The name is safe by construction; checked again here so no record can reach outside folder.
+  if (attachment.name.empty() || SafeName(attachment.name) != attachment.name) return {};
+  const fs::path name = zip::U8Path(attachment.name);
+  if (name.has_parent_path() || name.has_root_path() || !name.has_filename()) return {};
+  const fs::path full = zip::U8Path(folder) / name;
+  if (full.filename() != name) return {};
+  return zip::U8String(full);
+}
+
+ExtractResult ExtractAttachments(const std::string& mail_path, const std::vector<Attachment>& attachments,
+                                 const std::string& folder, const ExtractHooks& hooks) {
+  ExtractResult last;
+  for (const Attachment& a : attachments) {
+    const std::string path = AttachmentOutputPath(folder, a);
+    if (path.empty()) {
+      last = ExtractResult{ExtractStatus::kCreateFailed, a.name, a.encoding_name, 0};
+      return last;
+    }
+    last = ExtractAttachment(mail_path, a, path, hooks);
+    if (last.status != ExtractStatus::kWritten && last.status != ExtractStatus::kDeclined) return last;
+  }
+  if (last.status == ExtractStatus::kDeclined) last.status = ExtractStatus::kWritten;
+  return last;
+}
+
+}  // namespace vp::mail

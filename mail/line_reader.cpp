@@ -1,0 +1,78 @@
+#include "mail/line_reader.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace vp::mail {
+
+LineReader::LineReader(zip::File& file, uint64_t start, size_t block) : file_(file), buf_(block), base_(start) {}
+
+bool LineReader::Refill() {
+  if (eof_) return false;
+  if (begin_ > 0) {
+    std::memmove(buf_.data(), buf_.data() + begin_, end_ - begin_);
+    base_ += begin_;
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  cr_known_ = lf_known_ = false;
+  const size_t want = buf_.size() - end_;
+  const size_t got = file_.Read(buf_.data() + end_, want);
+  end_ += got;
+  if (got < want) {
+    eof_ = true;
+    if (std::ferror(file_.get())) failed_ = true;
+  }
+  return got > 0;
+}
+
+bool LineReader::Next(LinePiece& piece) {
+  for (;;) {
+    if (begin_ == end_ && !Refill()) return false;
+    if (skip_) {
+      const char other = skip_;
+      skip_ = 0;
+      if (buf_[begin_] == other) {
+        ++begin_;
+        continue;
+      }
+    }
+    const char* p = buf_.data();
+    if (!cr_known_ || next_cr_ < begin_) {
+      const void* hit = std::memchr(p + begin_, '\r', end_ - begin_);
+      next_cr_ = hit ? size_t(static_cast<const char*>(hit) - p) : end_;
+      cr_known_ = true;
+    }
+    if (!lf_known_ || next_lf_ < begin_) {
+      const void* hit = std::memchr(p + begin_, '\n', end_ - begin_);
+      next_lf_ = hit ? size_t(static_cast<const char*>(hit) - p) : end_;
+      lf_known_ = true;
+    }
+    const size_t stop = next_cr_ < next_lf_ ? next_cr_ : next_lf_;
+    if (stop < end_) {
+      piece = {p + begin_, stop - begin_, base_ + begin_, !mid_line_, true};
+      skip_ = p[stop] == '\r' ? '\n' : '\r';
+      begin_ = stop + 1;
+      mid_line_ = false;
+      return true;
+    }
+    if (eof_) {  // the last line has no line end
+      piece = {p + begin_, end_ - begin_, base_ + begin_, !mid_line_, true};
+      begin_ = end_;
+      mid_line_ = false;
+      return true;
+    }
+    if (begin_ == 0 && end_ == buf_.size()) {  // a line longer than the block
+      piece = {p, end_, base_, !mid_line_, false};
+      begin_ = end_;
+      mid_line_ = true;
+      return true;
+    }
+    // Keep the unfinished line and read on: its end may be in the next block.
+    const size_t before = end_ - begin_;
+    Refill();
+    if (end_ - begin_ == before && !eof_) return false;
+  }
+}
+
+}  // namespace vp::mail

@@ -1,0 +1,285 @@
+// Extraction of scanned attachments: every fixture row byte for byte, the decoders' edge cases,
+// and the rules around the output file (ask before replacing, nothing half-written left behind).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "mail/attachments.h"
+#include "mail/mail_format.h"
+#include "zip/u8path.h"
+
+namespace vp::mail {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kFixtures = VP_SOURCE_DIR "/tests/fixtures/mail/";
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+class MailExtract : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("vp_mailx_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "out");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string Write(const std::string& name, const std::string& data) {
+    std::ofstream(dir_ / name, std::ios::binary).write(data.data(), std::streamsize(data.size()));
+    return zip::U8String(dir_ / name);
+  }
+  std::string Out(const std::string& name) const { return zip::U8String(dir_ / "out" / name); }
+  std::vector<std::string> OutFiles() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_ / "out")) names.push_back(zip::U8String(e.path().filename()));
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  fs::path dir_;
+};
+
+TEST_F(MailExtract, EveryFixtureRowMatchesItsSourceByteForByte) {
+  struct Case {
+    const char* mail;
+    size_t rows;
+  } cases[] = {{"basic", 3}, {"unnamed", 3}, {"nested", 4}, {"names", 5}, {"uu", 1}, {"news", 2}, {"noclose", 1}};
+  for (const Case& c : cases) {
+    const std::string path = kFixtures + c.mail + ".eml";
+    const ScanResult r = ScanAttachments(path);
+    ASSERT_EQ(r.attachments.size(), c.rows) << c.mail;
+    for (const Attachment& a : r.attachments) {
+      const std::string out = Out(std::string(c.mail) + "." + std::to_string(a.index));
+      const ExtractResult x = ExtractAttachment(path, a, out, {});
+      ASSERT_EQ(x.status, ExtractStatus::kWritten) << c.mail << " " << a.name;
+      const std::string want = ReadAll(kFixtures + "expected/" + c.mail + "." + std::to_string(a.index));
+      EXPECT_EQ(ReadAll(out), want) << c.mail << " " << a.name;
+      EXPECT_EQ(x.bytes_written, want.size());
+    }
+  }
+}
+
+std::string WithLineEnds(const std::string& lf_text, const char* end) {
+  std::string out;
+  for (char c : lf_text) {
+    if (c == '\n')
+      out += end;
+    else
+      out += c;
+  }
+  return out;
+}
+
+TEST_F(MailExtract, LineEndsOfEveryKindDecodeTheSame) {
+  for (const char* mail : {"basic", "nested", "news"}) {
+    const std::string lf = ReadAll(kFixtures + mail + ".eml");
+    for (const char* end : {"\r\n", "\r", "\n\r"}) {
+      const std::string path = Write("mail.eml", WithLineEnds(lf, end));
+      const ScanResult r = ScanAttachments(path);
+      for (const Attachment& a : r.attachments) {
+        const std::string out = Out("x");
+        fs::remove(zip::U8Path(out));
+        ASSERT_EQ(ExtractAttachment(path, a, out, {}).status, ExtractStatus::kWritten);
+        EXPECT_EQ(ReadAll(out), ReadAll(kFixtures + "expected/" + mail + "." + std::to_string(a.index)))
+            << mail << " " << a.name << " line end " << int(end[0]) << "," << int(end[1]);
+      }
+    }
+  }
+}
+
+TEST_F(MailExtract, BatchWritesEachRowUnderItsNameEvenWhenNamesRepeat) {
+  const std::string mail =
+      Write("dup.eml",
+            "Content-Type: multipart/mixed; boundary=d\n\n--d\nContent-Type: text/plain; name=same.txt\n"
+            "Content-Transfer-Encoding: base64\n\nb25l\n--d\nContent-Type: text/plain; name=same.txt\n"
+            "Content-Transfer-Encoding: base64\n\ndHdv\n--d\nContent-Type: text/plain; name=\"../../same2.txt\"\n"
+            "Content-Transfer-Encoding: quoted-printable\n\nthree=\n--d--\n");
+  const ScanResult r = ScanAttachments(mail);
+  ASSERT_EQ(r.attachments.size(), 3u);
+  // Each record extracts its own part, whatever the name says.
+  ASSERT_EQ(ExtractAttachment(mail, r.attachments[1], Out("second"), {}).status, ExtractStatus::kWritten);
+  EXPECT_EQ(ReadAll(Out("second")), "two");
+  fs::remove(Out("second"));
+
+  std::vector<std::string> asked;
+  ExtractHooks hooks;
+  hooks.ask_replace = [&](const std::string& p) {
+    asked.push_back(p);
+    return true;
+  };
+  const ExtractResult x = ExtractAttachments(mail, r.attachments, zip::U8String(dir_ / "out"), hooks);
+  EXPECT_EQ(x.status, ExtractStatus::kWritten);
+  EXPECT_EQ(asked, std::vector<std::string>{Out("same.txt")});
+  EXPECT_EQ(ReadAll(Out("same.txt")), "two");
+  EXPECT_EQ(ReadAll(Out("same2.txt")), "three");
+  EXPECT_EQ(OutFiles(), (std::vector<std::string>{"same.txt", "same2.txt"}));
+  EXPECT_FALSE(fs::exists(dir_ / "same2.txt"));
+
+  EXPECT_EQ(ExtractAttachments(mail, {}, zip::U8String(dir_ / "out"), hooks).status, ExtractStatus::kWritten);
+}
+
+TEST_F(MailExtract, ExistingOutputIsReplacedOnlyWhenTheUserSaysSo) {
+  const std::string mail = kFixtures + "basic.eml";
+  const ScanResult r = ScanAttachments(mail);
+  const Attachment& bin = r.attachments[1];
+  Write("out/data.bin", "keep me");
+  int asked = 0;
+  ExtractHooks no;
+  no.ask_replace = [&](const std::string& p) {
+    ++asked;
+    EXPECT_EQ(p, Out("data.bin"));
+    return false;
+  };
+  EXPECT_EQ(ExtractAttachment(mail, bin, Out("data.bin"), no).status, ExtractStatus::kDeclined);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(ReadAll(Out("data.bin")), "keep me");
+  // Without a hook nothing is replaced either.
+  EXPECT_EQ(ExtractAttachment(mail, bin, Out("data.bin"), {}).status, ExtractStatus::kDeclined);
+  EXPECT_EQ(OutFiles(), std::vector<std::string>{"data.bin"});
+
+  ExtractHooks yes;
+  yes.ask_replace = [](const std::string&) { return true; };
+  EXPECT_EQ(ExtractAttachment(mail, bin, Out("data.bin"), yes).status, ExtractStatus::kWritten);
+  EXPECT_EQ(ReadAll(Out("data.bin")), ReadAll(kFixtures + "expected/basic.1"));
+  EXPECT_EQ(OutFiles(), std::vector<std::string>{"data.bin"});
+}
+
+TEST_F(MailExtract, FailuresLeaveNoOutputBehind) {
+  const ScanResult unknown = ScanAttachments(kFixtures + "unknown.eml");
+  ASSERT_EQ(unknown.attachments.size(), 1u);
+  const ExtractResult u = ExtractAttachment(kFixtures + "unknown.eml", unknown.attachments[0], Out("packed.gz"), {});
+  EXPECT_EQ(u.status, ExtractStatus::kUnknownEncoding);
+  EXPECT_EQ(u.encoding_name, "x-gzip64");
+
+  // Cancelled half way through a large part.
+  std::string big =
+      "Content-Type: multipart/mixed; boundary=c\n\n--c\nContent-Type: application/octet-stream; name=big\n"
+      "Content-Transfer-Encoding: base64\n\n";
+  for (int i = 0; i < 40000; ++i)
+    big += "QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWZnaGlqa2xtbm9wcXJzdHV2d3h5ejAxMjM0\n";
+  big += "--c--\n";
+  const std::string mail = Write("big.eml", big);
+  const ScanResult r = ScanAttachments(mail);
+  ASSERT_EQ(r.attachments.size(), 1u);
+  ExtractHooks cancel;
+  int polls = 0;
+  uint64_t last_done = 0, last_total = 0;
+  cancel.cancel = [&] { return ++polls == 2; };
+  cancel.progress = [&](uint64_t done, uint64_t total) {
+    last_done = done;
+    last_total = total;
+  };
+  EXPECT_EQ(ExtractAttachment(mail, r.attachments[0], Out("big"), cancel).status, ExtractStatus::kCancelled);
+  EXPECT_GT(last_done, 0u);
+  EXPECT_EQ(last_total, r.attachments[0].size_hint);
+  EXPECT_LT(last_done, last_total);
+
+  // A folder that does not exist: the temporary file cannot be made.
+  EXPECT_EQ(ExtractAttachment(mail, r.attachments[0], zip::U8String(dir_ / "missing" / "big"), {}).status,
+            ExtractStatus::kCreateFailed);
+  EXPECT_TRUE(OutFiles().empty());
+}
+
+TEST_F(MailExtract, ChangedMailIsNotDecodedFromAStaleRecord) {
+  const std::string original = ReadAll(kFixtures + "basic.eml");
+  const std::string mail = Write("m.eml", original);
+  const ScanResult r = ScanAttachments(mail);
+  ASSERT_EQ(r.attachments.size(), 3u);
+  Write("m.eml", "X" + original);  // one byte more: every offset has moved
+  EXPECT_EQ(ExtractAttachment(mail, r.attachments[1], Out("data.bin"), {}).status, ExtractStatus::kNotFound);
+  // Same size, offset no longer at a line start.
+  Attachment moved = r.attachments[1];
+  Write("m.eml", original);
+  const ScanResult again = ScanAttachments(mail);
+  moved = again.attachments[1];
+  moved.body_offset += 1;
+  EXPECT_EQ(ExtractAttachment(mail, moved, Out("data.bin"), {}).status, ExtractStatus::kNotFound);
+  fs::remove(dir_ / "m.eml");
+  EXPECT_EQ(ExtractAttachment(mail, again.attachments[1], Out("data.bin"), {}).status, ExtractStatus::kReadFailed);
+  EXPECT_TRUE(OutFiles().empty());
+}
+
+TEST(MailDecoders, Base64SkipsForeignCharactersAndStopsAtPadding) {
+  struct Case {
+    std::vector<std::string> pieces;
+    std::string out;
+  } cases[] = {
+      {{"aGVsbG8="}, "hello"},
+      {{"aGVs", "bG8gd29y", "bGQ="}, "hello world"},
+      {{"aG", "VsbG8gIQ"}, "hello !"},  // a group split across lines; a last short group without its "="
+      {{" a G V s\t", "*bG8=", "ignored"}, "hello"},
+      {{"YQ==YQ=="}, "a"},
+      {{""}, ""},
+  };
+  for (const Case& c : cases) {
+    Base64Decoder d;
+    std::string out;
+    for (const std::string& p : c.pieces) {
+      std::vector<uint8_t> buf(p.size() / 4 * 3 + 4);
+      out.append(reinterpret_cast<char*>(buf.data()), d.Feed(p.data(), p.size(), buf.data()));
+    }
+    uint8_t tail[4];
+    out.append(reinterpret_cast<char*>(tail), d.Finish(tail));
+    EXPECT_EQ(out, c.out) << c.pieces[0];
+  }
+}
+
+TEST(MailDecoders, QuotedPrintableLines) {
+  struct Case {
+    const char* line;
+    const char* out;
+    bool soft;
+  } cases[] = {
+      {"Gr=C3=BC=c3=9Fe", "Gr\u00fc\u00dfe", false},
+      {"soft break=", "soft break", true},
+      {"blanks dropped   \t", "blanks dropped", false},
+      {"kept =20", "kept  ", false},
+      {"=3D and =XY and =4", "= and =XY and =4", false},
+      {"a = b", "a = b", false},
+      {"=", "", true},
+      {"", "", false},
+  };
+  for (const Case& c : cases) {
+    std::string line = c.line;
+    std::vector<uint8_t> buf(line.size() + 1);
+    bool soft = false;
+    const size_t n = DecodeQuotedPrintableLine(line, buf.data(), soft);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buf.data()), n), c.out) << c.line;
+    EXPECT_EQ(soft, c.soft) << c.line;
+  }
+}
+
+TEST(MailDecoders, UuencodedLines) {
+  struct Case {
+    const char* line;
+    int count;
+    const char* out;
+  } cases[] = {
+      {"#86)C", 3, "abc"},
+      {"%86)C9&4`", 5, "abcde"},
+      {"%86)C9&4", 5, "abcde"},  // the blank the mailer cut off counts as 0
+      {"`", -1, ""},
+      {"end", -1, ""},
+      {"", -1, ""},
+      {"N86)C", -1, ""},  // 46: above the 45 a line can hold
+  };
+  for (const Case& c : cases) {
+    uint8_t buf[64];
+    const int n = DecodeUuLine(c.line, buf);
+    EXPECT_EQ(n, c.count) << c.line;
+    if (n > 0) {
+      EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), size_t(n)), c.out) << c.line;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vp::mail
