@@ -49,7 +49,8 @@ std::string MakePe(const PeSpec& p) {
     Put(b, opt + 240 + i * 40 + 20, p.sections[i].first, 4);
   }
   uint64_t end = b.size();
-  for (auto [at, size] : p.sections) end = std::max<uint64_t>(end, at + size);
+  for (auto [at, size] : p.sections)
+    if (size) end = std::max<uint64_t>(end, at + size);
   b.resize(end, 'c');
   if (p.symbols_at) {
     b.resize(p.symbols_at + p.symbols * 18, 's');
@@ -136,7 +137,7 @@ TEST_F(SfxFiles, JoinedSourceReadsAcrossPieces) {
   EXPECT_FALSE(JoinedSource::Open({{a, 0}, {(dir_ / "absent").string(), 0}}));
 }
 
-// A zip with a program in front, cut into parts as a split does: the parts joined after the
+// A zip with a program in front, cut into parts: the parts joined after the
 // program hold the zip; without the last part they do not.
 TEST_F(SfxFiles, PartsJoinedHoldTheZip) {
   std::ifstream in(std::string(VP_SOURCE_DIR) + "/tests/fixtures/listing/infozip_tree.zip", std::ios::binary);
@@ -144,10 +145,13 @@ TEST_F(SfxFiles, PartsJoinedHoldTheZip) {
   ASSERT_GT(zip.size(), 300u);
   const std::string program = MakePe({{{0x400, 0x200}}});
   const std::string all = program + zip;
-  const size_t part = program.size() + 100;
+  // The first part holds the program and the zip's first bytes, the others 200 bytes each.
   std::vector<JoinedSource::Piece> pieces;
-  for (size_t at = 0, n = 1; at < all.size(); at += part, ++n)
-    pieces.push_back({Write("p" + std::to_string(n), all.substr(at, part)), at ? 0 : program.size()});
+  for (size_t at = 0, n = 1; at < all.size(); ++n) {
+    const size_t size = n == 1 ? program.size() + 100 : 200;
+    pieces.push_back({Write("p" + std::to_string(n), all.substr(at, size)), n == 1 ? program.size() : 0});
+    at += size;
+  }
   ASSERT_GE(pieces.size(), 3u);
 
   auto joined = JoinedSource::Open(pieces);
