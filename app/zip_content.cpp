@@ -130,8 +130,13 @@ void OnZipListSelection(HWND hwnd) {
       if (i != caret && SendMessageA(zips, LB_GETSEL, i, 0) > 0) SendMessageA(zips, LB_SETSEL, FALSE, i);
   }
   ShowZipRowInfo(hwnd, row);
-  if (!IsZipName(row)) return;
-  if (w.mode != 0 && App().full_view) return;  // zips open in zip mode (and the container view)
+  // Zips open in zip mode (and the container view); in mime mode a mail or news file opens.
+  if (w.mode == 4) {
+    if (!App().full_view) return;
+  } else {
+    if (!IsZipName(row)) return;
+    if (w.mode != 0 && App().full_view) return;
+  }
   g_pending_zip = row;
   SetTimer(hwnd, IDT_OPENPENDINGZIP, 500, nullptr);
 }

@@ -55,7 +55,7 @@ std::vector<mail::Attachment> ChosenAttachments(HWND hwnd, bool all_when_none) {
   HWND list = GetDlgItem(hwnd, IDC_CONTENTLIST);
   int count = int(SendMessageA(list, LB_GETSELCOUNT, 0, 0));
   if (count > 0) {
-    std::vector<int> rows(size_t(count));
+    std::vector<int> rows(static_cast<size_t>(count), 0);
     count = int(SendMessageA(list, LB_GETSELITEMS, WPARAM(count), LPARAM(rows.data())));
     for (int i = 0; i < count; ++i)
       if (rows[size_t(i)] >= 0 && size_t(rows[size_t(i)]) < shown.attachments.size())

@@ -161,6 +161,23 @@ void SplitZip(HWND hwnd, const std::string& zip, uint64_t part_size) {
                   "Split Wizard", kMsgYesNo | kMsgIconQuestion) == kAnswerYes) {
     std::optional<std::string> program = MakeZipExe(hwnd, zip, true);
     if (!program) return;
+    // The first part is a program only when it holds the whole extractor.
+    WIN32_FILE_ATTRIBUTE_DATA made{}, plain{};
+    if (GetFileAttributesExW(Wide(*program).c_str(), GetFileExInfoStandard, &made) &&
+        GetFileAttributesExW(Wide(JoinPath(w.zipdir, zip)).c_str(), GetFileExInfoStandard, &plain)) {
+      const uint64_t extractor = (uint64_t(made.nFileSizeHigh) << 32 | made.nFileSizeLow) -
+                                 (uint64_t(plain.nFileSizeHigh) << 32 | plain.nFileSizeLow);
+      if (extractor >= part_size) {
+        DeleteFileW(Wide(*program).c_str());
+        const uint64_t needed = extractor / 1000 + 1;
+        ShowMessage("The self-assembler takes " + std::to_string(needed) + " KB, more than a part of " +
+                        std::to_string(part_size / 1000) + " KB holds.  Split into parts of at least " +
+                        std::to_string(needed) + " KB, or without the self-assembler.",
+                    "Split Wizard", kMsgIconExclamation);
+        RefreshPanels();
+        return;
+      }
+    }
     RunSplit(hwnd, *program, part_size, true, true);
     return;
   }

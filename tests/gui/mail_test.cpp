@@ -51,8 +51,12 @@ class Mail : public ::testing::Test {
   std::string work(const std::string& rel) const { return box_.Path("work\\" + rel); }
   // Clicks `mail` in the zip list and waits for its attachment rows.
   bool Open(const std::string& mail, const std::vector<std::string>& rows) {
-    return WaitFor([&] { return app_.Select(IDC_ZIPLIST, {mail}); }) &&
-           WaitFor([&] { return app_.ContentRows() == rows; }, 20s);
+    if (!WaitFor([&] { return app_.ClickRow(IDC_ZIPLIST, mail); })) return false;
+    if (WaitFor([&] { return app_.ContentRows() == rows; }, 20s)) return true;
+    std::string shown;
+    for (const std::string& r : app_.ContentRows()) shown += "[" + r + "] ";
+    ADD_FAILURE() << mail << " shows " << shown;
+    return false;
   }
   bool Idle() {
     return WaitFor([&] { return app_.State(VPQ_BUSY) == 0 && !app_.WaitMessageBox(0ms); }, 30s);

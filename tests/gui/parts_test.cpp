@@ -142,10 +142,12 @@ TEST_F(Parts, SplitIntoPartsAndMergeBack) {
   EXPECT_TRUE(ReadWholeFile(work("fromparts.bin")) == data);
 }
 
-// A plain file zipped first by zip.exe, then split with the self-assembler: the parts joined give
-// the extractor followed by the zip, and the temporary program is gone.
+// A plain file zipped first by zip.exe, then split with the self-assembler: parts too small for
+// the extractor are refused before anything is written; in parts of 1457 KB the parts joined give
+// the extractor followed by the zip, the temporary program is gone, and the first part run on its
+// own joins the parts into the zip and extracts the file.
 TEST_F(Parts, ZippedFirstThenSplitWithTheSelfAssembler) {
-  const std::string data = Noise(3'000'000, 2);
+  const std::string data = Noise(10'000'000, 2);
   WriteBytes(zips("report.dat"), data);
   Start(IDM_MODE_SPLIT);
   SelectLeft("report.dat");
@@ -154,16 +156,40 @@ TEST_F(Parts, ZippedFirstThenSplitWithTheSelfAssembler) {
   Answer("Do you want to zip your file before splitting it (recommended)?", IDYES);
   Answer("Do you want to include the self-assembler, making the first of your split files an .exe?", IDYES, 60s);
   Input("Zip Self-Extract", "UZSFX32.EXE", "UZSFX32.EXE");
+  const std::string stub = ReadWholeFile(ProgramFolder() + "\\UZSFX32.EXE");
+  ASSERT_GT(stub.size(), 1'001'000u) << "the refusal below needs an extractor larger than the smallest part";
+  const std::string needed = std::to_string(stub.size() / 1000 + 1);
+  MessageBoxInfo refused = Answer("The self-assembler takes " + needed +
+                                      " KB, more than a part of 1001 KB holds.  Split into parts of at least " + needed +
+                                      " KB, or without the self-assembler.",
+                                  IDOK);
+  EXPECT_EQ(refused.caption, "Split Wizard");
   ASSERT_TRUE(Idle());
   ASSERT_TRUE(PathExists(zips("report.dat.zip")));
+  EXPECT_FALSE(PathExists(zips("report.dat.zip.exe")));
+  EXPECT_FALSE(PathExists(work("report.001.exe")));
+
+  ASSERT_TRUE(WaitFor([&] { return app_.Select(IDC_ZIPLIST, {"report.dat.zip"}); }));
+  app_.Command(IDM_SPLIT);
+  Input("Split File", "1457", "1001");
+  Answer("Do you want to include the self-assembler, making the first of your split files an .exe?", IDYES, 60s);
+  Input("Zip Self-Extract", "UZSFX32.EXE", "UZSFX32.EXE");
+  ASSERT_TRUE(Idle());
   EXPECT_FALSE(PathExists(zips("report.dat.zip.exe"))) << "the program made for the split is deleted";
   std::vector<std::string> parts = {"report.001.exe"};
   for (int i = 2; PathExists(work("report.00" + std::to_string(i))); ++i)
     parts.push_back("report.00" + std::to_string(i));
-  ASSERT_GE(parts.size(), 3u);
-  const std::string program = ReadWholeFile(ProgramFolder() + "\\UZSFX32.EXE") + ReadWholeFile(zips("report.dat.zip"));
-  EXPECT_EQ(FileSizeOf(work("report.001.exe")), 1'001'000);
-  EXPECT_TRUE(Joined(parts) == program);
+  ASSERT_GE(parts.size(), 7u);
+  const std::string zip = ReadWholeFile(zips("report.dat.zip"));
+  EXPECT_EQ(FileSizeOf(work("report.001.exe")), 1'457'000);
+  EXPECT_TRUE(Joined(parts) == stub + zip);
+
+  // The first part on its own: the zip put together beside it, then extracted.
+  Velopak run(box_);
+  ASSERT_TRUE(run.Start("-y -d \"" + box_.Path("got") + "\"", box_.Work(), work("report.001.exe")));
+  EXPECT_EQ(run.WaitExit(120s), 0u);
+  EXPECT_TRUE(ReadWholeFile(work("report.zip")) == zip);
+  EXPECT_TRUE(ReadWholeFile(box_.Path("got\\report.dat")) == data);
 }
 
 // Make .exe in zip mode: the extractor followed by the zip, unchanged; the zip reader lists the

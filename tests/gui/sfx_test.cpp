@@ -225,13 +225,9 @@ TEST_F(Sfx, ProgramWithoutZipSaysSo) {
 // A zip of incompressible data cut into parts with the extractor in front of part 1: the first
 // part writes x.zip (the zip byte for byte) and extracts it; with a part taken away it names the
 // part and writes nothing.
-// The smallest part a split makes must hold the whole extractor, or a first part is no program.
-TEST_F(Sfx, ExtractorFitsInTheSmallestPart) {
-  EXPECT_LT(stub_.size(), kPartSize);
-}
-
 TEST_F(Sfx, SelfAssemblingFirstPartJoinsItsParts) {
-  // Parts of the smallest size when the extractor fits in one (the test above says when not).
+  // Parts of the smallest size when the extractor fits in one, else the smallest that hold it (the
+  // split refuses parts too small for the extractor).
   const size_t part_size = std::max(kPartSize, (stub_.size() / 1000 + 10) * 1000);
   box_.MakeFolder("stage");
   box_.MakeFolder("parts");
