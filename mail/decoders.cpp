@@ -40,6 +40,15 @@ constexpr std::array<uint8_t, 256> MakeUuTable() {
 }
 constexpr std::array<uint8_t, 256> kUu = MakeUuTable();
 
+// The same with control characters marked, for the bulk decoder that must not run over a line end.
+constexpr uint8_t kUuControl = 0x40;
+constexpr std::array<uint8_t, 256> MakeUuCheckedTable() {
+  std::array<uint8_t, 256> t = MakeUuTable();
+  for (int c = 0; c < 0x20; ++c) t[size_t(c)] = kUuControl;
+  return t;
+}
+constexpr std::array<uint8_t, 256> kUuChecked = MakeUuCheckedTable();
+
 int Hex(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -124,6 +133,35 @@ int DecodeUuLine(std::string_view line, uint8_t* out) {
     }
   }
   return count;
+}
+
+size_t DecodeUuLines(std::string_view w, bool stop_at_dash, uint8_t* out, size_t& written) {
+  constexpr size_t kLongest = 1 + 60 + 2;  // count, 15 groups, a two-byte line end
+  const uint8_t* s = reinterpret_cast<const uint8_t*>(w.data());
+  uint8_t* o = out;
+  size_t p = 0;
+  while (p + kLongest < w.size()) {
+    const uint8_t c = s[p];
+    if (c < '!' || c > 'M' || (stop_at_dash && c == '-')) break;
+    const int count = c - 32;
+    const int groups = (count + 2) / 3;
+    const size_t len = 1 + size_t(groups) * 4;
+    const uint8_t e = s[p + len];
+    if (e != '\n' && e != '\r') break;
+    const uint8_t* in = s + p + 1;
+    uint32_t seen = 0;
+    for (int g = 0; g < groups; ++g, in += 4) {
+      const uint32_t a = kUuChecked[in[0]], b = kUuChecked[in[1]], d = kUuChecked[in[2]], f = kUuChecked[in[3]];
+      seen |= a | b | d | f;
+      Put3Wide(o + g * 3, (a << 18) | (b << 12) | (d << 6) | f);
+    }
+    if (seen & kUuControl) break;  // not a data line after all; what was written is dropped
+    o += count;
+    p += len + 1;
+    if (s[p] == (e == '\r' ? '\n' : '\r')) ++p;
+  }
+  written = size_t(o - out);
+  return p;
 }
 
 size_t DecodeQuotedPrintableLine(std::string_view line, uint8_t* out, bool& soft_break) {

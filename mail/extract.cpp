@@ -20,8 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr size_t kOutputBuffer = size_t(1) << 20;
-// Lines between two polls of the cancel and progress hooks (about half a megabyte of base64).
-constexpr unsigned kPollMask = 0x1FFF;
+// Input read between two polls of the cancel and progress hooks.
+constexpr uint64_t kPollBytes = uint64_t(1) << 20;
 
 // Decoded bytes gathered into one large buffer and written in big blocks.
 class Output {
@@ -72,14 +72,41 @@ ExtractStatus Decode(zip::File& in, const Attachment& a, Output& out, const Extr
   bool line_end_due = false;  // text: a line end goes before the next line, so the last one is dropped
   bool uu_started = false;
   std::string long_line;  // a quoted-printable line that came in pieces
-  unsigned lines = 0;
+  uint64_t next_poll = a.body_offset + kPollBytes;
   bool ended = false;  // the encoding's own end mark was read
-  while (!ended && reader.Next(piece)) {
-    if ((++lines & kPollMask) == 0) {
+  while (!ended) {
+    if (reader.position() >= next_poll) {
+      next_poll = reader.position() + kPollBytes;
       if (hooks.cancel && hooks.cancel()) return ExtractStatus::kCancelled;
       if (hooks.progress) hooks.progress(reader.position() - a.body_offset, total);
       if (out.failed()) return ExtractStatus::kWriteFailed;
     }
+    // Bulk paths over the buffered input; what they leave goes line by line below.
+    if (a.encoding == Encoding::kBase64) {
+      const std::string_view w = reader.Buffered();
+      if (!w.empty()) {
+        const size_t dash = a.boundary.empty() ? std::string_view::npos : FindDashLine(w);
+        const size_t take = dash == std::string_view::npos ? MidLineCut(w) : dash;
+        if (take > 0) {
+          out.Commit(base64.Feed(w.data(), take, out.Reserve(take / 4 * 3 + 4)));
+          reader.Consume(take, dash != std::string_view::npos);
+          ended = base64.done;
+          continue;
+        }
+      }
+    } else if (a.encoding == Encoding::kUuencode && uu_started) {
+      const std::string_view w = reader.Buffered();
+      if (!w.empty()) {
+        size_t written = 0;
+        const size_t used = DecodeUuLines(w, !a.boundary.empty(), out.Reserve(w.size() / 4 * 3 + 64), written);
+        if (used > 0) {
+          out.Commit(written);
+          reader.Consume(used, true);
+          continue;
+        }
+      }
+    }
+    if (!reader.Next(piece)) break;
     std::string_view line(piece.data, piece.size);
     if (piece.starts_line && !a.boundary.empty() && IsBoundary(line, a.boundary)) break;
     switch (a.encoding) {

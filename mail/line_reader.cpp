@@ -26,6 +26,20 @@ bool LineReader::Refill() {
   return got > 0;
 }
 
+std::string_view LineReader::Buffered() {
+  if (skip_ && begin_ < end_) {
+    if (buf_[begin_] == skip_) ++begin_;
+    skip_ = 0;
+  }
+  if (skip_ || mid_line_) return {};
+  return {buf_.data() + begin_, end_ - begin_};
+}
+
+void LineReader::Consume(size_t n, bool at_line_start) {
+  begin_ += n;
+  if (n > 0) mid_line_ = !at_line_start;
+}
+
 bool LineReader::Next(LinePiece& piece) {
   for (;;) {
     if (begin_ == end_ && !Refill()) return false;
@@ -73,6 +87,40 @@ bool LineReader::Next(LinePiece& piece) {
     Refill();
     if (end_ - begin_ == before && !eof_) return false;
   }
+}
+
+size_t FindDashLine(std::string_view w) {
+  const char* p = w.data();
+  const size_t n = w.size();
+  size_t at = 0;
+  while (at < n) {
+    const void* hit = std::memchr(p + at, '-', n - at);
+    if (!hit) break;
+    const size_t i = size_t(static_cast<const char*>(hit) - p);
+    if ((i == 0 || p[i - 1] == '\n' || p[i - 1] == '\r') && (i + 1 == n || p[i + 1] == '-')) return i;
+    at = i + 1;
+  }
+  return std::string_view::npos;
+}
+
+size_t MidLineCut(std::string_view w) {
+  // Line ends come in pairs at most, so a few steps back are enough for any real text.
+  for (size_t c = w.size(), steps = 0; c > 0 && steps < 64; --c, ++steps)
+    if (w[c - 1] != '\n' && w[c - 1] != '\r') return c;
+  return 0;
+}
+
+bool HasControlByte(const char* s, size_t n) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x;
+    std::memcpy(&x, s + i, 8);
+    if ((x - kOnes * 0x20) & ~x & kHigh) return true;  // some byte below 0x20
+  }
+  for (; i < n; ++i)
+    if (uint8_t(s[i]) < 0x20) return true;
+  return false;
 }
 
 }  // namespace vp::mail

@@ -4,6 +4,7 @@
 // line and the file is never held whole.
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "zip/file_io.h"
@@ -29,6 +30,16 @@ class LineReader {
   // The piece stays valid until the next call.
   bool Next(LinePiece& piece);
   bool failed() const { return failed_; }
+  bool at_end() const { return eof_ && begin_ == end_; }
+
+  // Bulk access for callers that recognise whole lines themselves and skip or decode many at
+  // once.  The unread bytes of the buffer, starting at the start of a line; empty when the reader
+  // is inside a line (take the rest of it with Next) or nothing is buffered.
+  std::string_view Buffered();
+  // Hands out the first `n` bytes of Buffered() without making pieces of them.  With
+  // `at_line_start` the next byte starts a line (the caller consumed whole line ends); otherwise
+  // byte n - 1 must not be a CR or LF, and Next goes on with the rest of that line.
+  void Consume(size_t n, bool at_line_start);
   // File offset of the first byte not yet handed out.
   uint64_t position() const { return base_ + begin_; }
 
@@ -48,5 +59,18 @@ class LineReader {
   bool eof_ = false;
   bool failed_ = false;
 };
+
+// Helpers for the bulk paths over LineReader::Buffered(); `w` starts at the start of a line.
+
+// Offset of the first line in `w` that starts with "--" (or with a '-' that is the last byte of
+// `w`, whose line cannot be judged yet); npos when there is none.
+size_t FindDashLine(std::string_view w);
+
+// A place to stop inside the line that runs past the end of `w`: an offset > 0 whose byte
+// before is no CR or LF, as near the end as possible; 0 when the last bytes are all line ends.
+size_t MidLineCut(std::string_view w);
+
+// True when one of the `n` bytes at `s` is below 0x20 (a CR, an LF or another control).
+bool HasControlByte(const char* s, size_t n);
 
 }  // namespace vp::mail

@@ -28,6 +28,14 @@ struct Base64Decoder {
 // line ends the data (a count of 0 or above 45, or "end").
 int DecodeUuLine(std::string_view line, uint8_t* out);
 
+// The run of well-formed uuencoded data lines at the start of `w` (which starts a line), decoded
+// into `out` (at least w.size() / 4 * 3 + 64 bytes).  A line is taken when its first character
+// gives a count of 1 to 45, it holds exactly the characters for that count and no control
+// character, and a line end follows; with `stop_at_dash` a line starting with '-' is left too.
+// Returns the input consumed (line ends included) and sets `written` to the bytes decoded.  What
+// it leaves is for DecodeUuLine, one line at a time.
+size_t DecodeUuLines(std::string_view w, bool stop_at_dash, uint8_t* out, size_t& written);
+
 // One quoted-printable line into `out` (at least line.size() bytes).  Trailing blanks are
 // dropped, "=XX" becomes a byte, a '=' at the end joins the line to the next (`soft_break`), and
 // a '=' followed by anything else is kept as it is.  Returns the bytes written.

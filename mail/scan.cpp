@@ -42,6 +42,11 @@ class Scanner {
 
   void Line(const LinePiece& piece);
   void End();
+  // Lines that cannot change anything may be skipped unseen: in the body of a part of a mail that
+  // holds no uuencode, every line but those starting with "--" ...
+  bool OnlyDashLinesMatter() const { return state_ == State::kBody && !body_pending_ && !uu_allowed_; }
+  // ... and inside a uuencoded block, every well-formed data line.
+  bool InUuBody() const { return state_ == State::kUuBody && !body_pending_ && boundaries_.empty(); }
   std::vector<Attachment> Take() { return std::move(out_); }
 
  private:
@@ -279,6 +284,25 @@ void Scanner::End() {
   Close(size_);
 }
 
+// The length of the run of well-formed uuencoded data lines at the start of `w`, line ends
+// included, stopping before any line that could be "end" or "begin".  A data line is known by its
+// first character, which gives its length; it must hold no control character before its line end.
+size_t SkipUuLines(std::string_view w) {
+  constexpr size_t kLongest = 1 + 60 + 2;  // count, 15 groups, a two-byte line end
+  const char* s = w.data();
+  size_t p = 0;
+  while (p + kLongest < w.size()) {
+    const char c = s[p];
+    if (c < '!' || c > 'M' || c == 'B') break;  // 'B' might start "BEGIN "
+    const size_t len = 1 + size_t((c - 32 + 2) / 3) * 4;
+    const char e = s[p + len];
+    if ((e != '\n' && e != '\r') || HasControlByte(s + p + 1, len - 1)) break;
+    p += len + 1;
+    if (s[p] == (e == '\r' ? '\n' : '\r')) ++p;
+  }
+  return p;
+}
+
 }  // namespace
 
 Encoding EncodingOf(std::string_view name) {
@@ -309,7 +333,30 @@ ScanResult ScanAttachments(const std::string& path) {
   Scanner scanner(size, mtime);
   LineReader reader(file, 0);
   LinePiece piece;
-  while (reader.Next(piece)) scanner.Line(piece);
+  for (;;) {
+    // Skip the lines that cannot matter in big strides; the rest go one by one.
+    if (scanner.OnlyDashLinesMatter()) {
+      const std::string_view w = reader.Buffered();
+      if (!w.empty()) {
+        const size_t dash = FindDashLine(w);
+        if (dash == std::string_view::npos) {
+          if (const size_t cut = MidLineCut(w)) {
+            reader.Consume(cut, false);
+            continue;
+          }
+        } else if (dash > 0) {
+          reader.Consume(dash, true);
+        }
+      }
+    } else if (scanner.InUuBody()) {
+      if (const size_t n = SkipUuLines(reader.Buffered())) {
+        reader.Consume(n, true);
+        continue;
+      }
+    }
+    if (!reader.Next(piece)) break;
+    scanner.Line(piece);
+  }
   if (reader.failed()) {
     result.status = ScanStatus::kReadFailed;
     return result;

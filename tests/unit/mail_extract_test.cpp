@@ -207,6 +207,133 @@ TEST_F(MailExtract, ChangedMailIsNotDecodedFromAStaleRecord) {
   EXPECT_TRUE(OutFiles().empty());
 }
 
+std::string Payload(size_t n, uint32_t seed) {
+  std::string out(n, '\0');
+  for (char& c : out) {
+    seed = seed * 1103515245u + 12345u;
+    c = char(seed >> 23);
+  }
+  return out;
+}
+
+std::string Base64Of(const std::string& raw) {
+  static const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i + 3 <= raw.size(); i += 3) {
+    const uint32_t v = uint32_t(uint8_t(raw[i])) << 16 | uint32_t(uint8_t(raw[i + 1])) << 8 | uint8_t(raw[i + 2]);
+    for (int k = 18; k >= 0; k -= 6) out += kAlphabet[(v >> k) & 63];
+  }
+  return out;
+}
+
+// A base64 part whose encoded body is exactly `body_len` bytes (76-character lines, the last one
+// longer and padded with blanks), with a line of dashes and signs in the middle that is no boundary.
+struct EdgePart {
+  std::string body, payload;
+};
+EdgePart Base64Body(size_t body_len, const std::string& eol) {
+  const std::string odd = "--::-" + eol;  // not the boundary; nothing in it is base64
+  const size_t line = 76 + eol.size();
+  const size_t full = (body_len - odd.size()) / line - 1;
+  const size_t rest = body_len - odd.size() - full * line - eol.size();
+  EdgePart p;
+  p.payload = Payload(full * 57 + rest / 4 * 3, uint32_t(body_len));
+  const std::string text = Base64Of(p.payload);
+  for (size_t i = 0; i < full; ++i) {
+    p.body += text.substr(i * 76, 76) + eol;
+    if (i == full / 2) p.body += odd;
+  }
+  p.body += text.substr(full * 76) + std::string(rest % 4, ' ') + eol;
+  return p;
+}
+
+// The scan reads from the start of the file and extraction from the start of the body, each in
+// blocks of a megabyte: the boundary that ends a big base64 part may fall anywhere around either
+// block edge, its line end split or whole, with every kind of line end.
+TEST_F(MailExtract, BoundaryAroundAReadBlockEdgeEndsTheBase64Part) {
+  constexpr size_t kBlock = size_t(1) << 20;
+  for (const std::string eol : {"\n", "\r\n", "\r"}) {
+    const std::string head = "Content-Type: multipart/mixed; boundary=\"edge\"" + eol + eol + "--edge" + eol +
+                             "Content-Type: application/octet-stream; name=a.bin" + eol +
+                             "Content-Transfer-Encoding: base64" + eol + eol;
+    const std::string tail = "--edge" + eol + "Content-Type: text/plain; name=b.txt" + eol + eol + "after" + eol +
+                             "--edge--" + eol;
+    for (int d = -3; d <= 2; ++d) {
+      // At the extraction's block edge (body start + 1 MiB), then at the scan's (file offset 1 MiB).
+      for (const size_t body_len : {kBlock + size_t(d), kBlock + size_t(d) - head.size()}) {
+        const EdgePart part = Base64Body(body_len, eol);
+        const std::string mail = Write("edge.eml", head + part.body + tail);
+        const ScanResult r = ScanAttachments(mail);
+        const std::string what = "eol " + std::to_string(eol.size()) + eol.substr(0, 1) + " d " + std::to_string(d) +
+                                 " len " + std::to_string(body_len);
+        ASSERT_EQ(r.attachments.size(), 2u) << what;
+        EXPECT_EQ(r.attachments[0].body_offset, head.size()) << what;
+        EXPECT_EQ(r.attachments[0].size_hint, body_len) << what;
+        EXPECT_EQ(r.attachments[1].name, "b.txt") << what;
+        fs::remove(dir_ / "out" / "a");
+        ASSERT_EQ(ExtractAttachment(mail, r.attachments[0], Out("a"), {}).status, ExtractStatus::kWritten) << what;
+        EXPECT_TRUE(ReadAll(Out("a")) == part.payload) << what;
+      }
+    }
+  }
+}
+
+// A uuencoded block of many data lines, among them lines the bulk paths must leave to the line by
+// line code: one whose trailing blank was cut off, one with a CR inside that hides an "end", and a
+// "begin" after it.
+TEST_F(MailExtract, UuencodedLinesThatAreNotPlainDataLines) {
+  auto uu_line = [](const std::string& raw) {
+    std::string line(1, char(32 + raw.size()));
+    for (size_t i = 0; i < raw.size(); i += 3) {
+      const uint32_t v = uint32_t(uint8_t(raw[i])) << 16 | uint32_t(uint8_t(i + 1 < raw.size() ? raw[i + 1] : 0)) << 8 |
+                         uint8_t(i + 2 < raw.size() ? raw[i + 2] : 0);
+      for (int k = 18; k >= 0; k -= 6) line += char(32 + ((v >> k) & 63));
+    }
+    return line;
+  };
+  for (const std::string eol : {"\n", "\r\n", "\r", "\n\r"}) {
+    std::string payload = Payload(45 * 2000, 7);
+    payload[45 * 700 - 1] = '\0';  // the last character of line 700 is a blank: cut it off
+    std::string post = "Subject: uu" + eol + eol + "begin 644 one.bin" + eol;
+    std::string want;
+    for (size_t i = 0; i < 2000; ++i) {
+      std::string line = uu_line(payload.substr(i * 45, 45));
+      if (i == 699) {
+        ASSERT_EQ(line.back(), ' ');
+        line.pop_back();
+      }
+      post += line + eol;
+      want += payload.substr(i * 45, 45);
+    }
+    post += uu_line("abc") + eol + "`" + eol + "end" + eol;
+    want += "abc";
+    // Looks like a data line of 45 bytes, but a CR ends it early and "end" follows.
+    const std::string hidden = "M" + std::string(56, '!') + "\rend";
+    uint8_t short_line[64];
+    const int n = DecodeUuLine(hidden.substr(0, 57), short_line);
+    ASSERT_EQ(n, 45);
+    post += "begin 644 two.bin" + eol + uu_line("xyz") + eol + hidden + eol + "begin 644 three.bin" + eol +
+            uu_line("!") + eol + "end" + eol;
+    const std::string mail = Write("post.txt", post);
+    const ScanResult r = ScanAttachments(mail);
+    std::vector<std::string> names;
+    for (const Attachment& a : r.attachments) names.push_back(a.name);
+    ASSERT_EQ(names, (std::vector<std::string>{"one.bin", "two.bin", "three.bin"})) << eol.size();
+    // The second block ends at the hidden "end", not at the "begin" after it.
+    EXPECT_EQ(r.attachments[1].body_offset + r.attachments[1].size_hint, post.find(hidden) + 58) << eol.size();
+    const std::string outputs[][2] = {
+        {"one", want},
+        {"two", "xyz" + std::string(reinterpret_cast<char*>(short_line), 45)},
+        {"three", "!"},
+    };
+    for (size_t i = 0; i < 3; ++i) {
+      fs::remove(dir_ / "out" / outputs[i][0]);
+      ASSERT_EQ(ExtractAttachment(mail, r.attachments[i], Out(outputs[i][0]), {}).status, ExtractStatus::kWritten);
+      EXPECT_TRUE(ReadAll(Out(outputs[i][0])) == outputs[i][1]) << outputs[i][0] << " eol " << eol.size();
+    }
+  }
+}
+
 TEST(MailDecoders, Base64SkipsForeignCharactersAndStopsAtPadding) {
   struct Case {
     std::vector<std::string> pieces;
