@@ -87,6 +87,9 @@ rm -f "$work/big4.zip" "$work/after.txt"
 cd "$root"
 bash bench/copy_bench.sh
 
+# compress / compress -d against mscompress / msexpand (native, same run).
+bash bench/compress_bench.sh
+
 # Listing a 100,001-entry zip for the content list (native; VP_BENCH_WINE=1 adds the Wine figures).
 cd "$root"
 bash bench/listing_bench.sh
