@@ -205,7 +205,7 @@ TEST_F(UncStub, HostileNamesAreRefusedAndNothingIsWritten) {
     messages_.clear();
     const std::string exe = Make("hostile.exe", "ok.txt", Bundle({{"ok.txt", "fine", 1}, {name, "evil", 1}}));
     const std::string out = box_.Path("target\\inner");
-    EXPECT_EQ(Run(exe, "-d \"" + out + "\" -k"), 1u);
+    EXPECT_EQ(Run(exe, "-d \"" + out + "\" -n -k"), 1u);
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_NE(messages_[0].find(name), std::string::npos) << messages_[0];
     EXPECT_FALSE(PathExists(box_.Path("target"))) << "nothing written";
