@@ -2,13 +2,13 @@
 # compress (SZDD) against mscompress / msexpand on one ~64 MB mixed file (text, source-like lines,
 # some binary), native build, same run.  Prints MB/s of each beside its peer and the ratio.
 # The corpus is generated once under build/bench-compress (or $VP_BENCH_DIR); VP_BENCH_RUNS sets
-# the runs per figure (default 3).
+# the runs per figure (default 2, no warm-up: the peers take about 45 s a run on 2 cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 bin="$root/build/native/bin"
 data="${VP_BENCH_DIR:-$root/build/bench-compress}"
-runs="${VP_BENCH_RUNS:-3}"
+runs="${VP_BENCH_RUNS:-2}"
 [ -x "$bin/compress" ] || { echo "compress bench: build the native tree first (make native)"; exit 1; }
 command -v mscompress >/dev/null && command -v msexpand >/dev/null ||
   { echo "compress bench: mscompress/msexpand missing (make deps)"; exit 1; }
@@ -44,7 +44,7 @@ mkdir -p "$work"
 cp "$src" "$work/ms.dat"
 "$bin/compress" "$src" "$work/ours.da_"
 mscompress "$work/ms.dat"
-hf() { hyperfine --style none --runs "$runs" --warmup 1 "$@" >/dev/null; }
+hf() { hyperfine --style none --runs "$runs" "$@" >/dev/null; }
 
 hf --export-json "$work/compress.json" \
   --prepare "rm -f $work/c.da_" "$bin/compress $src $work/c.da_" \
@@ -62,11 +62,11 @@ mb = os.path.getsize(src) / 1e6
 def medians(name):
     with open(os.path.join(work, name)) as f:
         return [r["median"] for r in json.load(f)["results"]]
-print("== SZDD on a %.0f MB mixed file, MB/s of input (output) data, medians" % mb)
+print("== SZDD on a %.0f MB mixed file, MB/s of the original data, medians of %s runs" % (mb, os.environ.get("VP_BENCH_RUNS", "2")))
 for title, name, ours, peer in (("compress", "compress.json", "compress", "mscompress"),
                                 ("expand", "expand.json", "compress -d", "msexpand")):
     a, b = medians(name)
-    print("   %-8s ours (%s) %7.1f MB/s   %s %7.1f MB/s   -> ours/peer = %.2fx" % (
+    print("   %-8s ours (%s) %7.1f MB/s   %s %7.1f MB/s   -> speed ours/peer = %.2fx" % (
         title, ours, mb / a, peer, mb / b, b / a))
 print("   sizes: ours %d B, mscompress %d B" % (os.path.getsize(os.path.join(work, "ours.da_")),
                                                os.path.getsize(os.path.join(work, "ms.dat_"))))
