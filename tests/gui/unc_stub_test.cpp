@@ -220,6 +220,47 @@ TEST_F(UncStub, HostileNamesAreRefusedAndNothingIsWritten) {
   EXPECT_NE(messages_[0].find("not inside the folder"), std::string::npos) << messages_[0];
 }
 
+// Wine's CreateSymbolicLink makes nothing, so the link is a Unix one, made by ln through Wine's
+// start of Unix programs; it reads as a folder with the reparse-point attribute.
+bool MakeFolderLink(const std::string& link, const std::string& target) {
+  using UnixName = char* (*)(const wchar_t*);
+  auto unix_name = reinterpret_cast<UnixName>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+  if (!unix_name) return false;
+  char* l = unix_name(Wide(link).c_str());
+  char* t = unix_name(Wide(target).c_str());
+  if (!l || !t) return false;
+  std::string line = std::string("/bin/ln -s \"") + t + "\" \"" + l + "\"";
+  HeapFree(GetProcessHeap(), 0, l);
+  HeapFree(GetProcessHeap(), 0, t);
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessA("Z:\\bin\\ln", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return WaitFor([&] {
+    DWORD attrs = GetFileAttributesA(link.c_str());
+    return attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_REPARSE_POINT);
+  });
+}
+
+TEST_F(UncStub, LinksInTheDestinationAreNotFollowed) {
+  box_.MakeFolder("outside");
+  box_.MakeFolder("out");
+  if (!MakeFolderLink(box_.Path("out\\link"), box_.Path("outside"))) GTEST_SKIP() << "no folder links here";
+  for (const char* name : {"link\\x.txt", "link\\deeper\\x.txt", "link"}) {
+    SCOPED_TRACE(name);
+    messages_.clear();
+    const std::string exe = Make("linked.exe", "a.txt", Bundle({{"a.txt", "alpha", 1}, {name, "through", 1}}));
+    EXPECT_EQ(Run(exe, "-d \"" + box_.Path("out") + "\" -n -k"), 1u);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_NE(messages_[0].find("link"), std::string::npos) << messages_[0];
+    EXPECT_TRUE(FolderNames(box_.Path("outside")).empty()) << "nothing written through the link";
+    EXPECT_EQ(FolderNames(box_.Path("out")), std::vector<std::string>{"link"}) << "a.txt removed again";
+  }
+}
+
 TEST_F(UncStub, DamagedBundlesAreRefusedAndWhatWasWrittenGoes) {
   const std::string good = Bundle({{"a.txt", "alpha", 1}, {"b.txt", Noise(5000, 9), 2}});
   std::string too_big = good;
