@@ -1,10 +1,32 @@
 #include "fileops/wse_bundle.h"
 
+#include <algorithm>
+
 namespace vp::wse {
 namespace {
 
 void PutLe(std::string& out, uint64_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(char((v >> (8 * i)) & 0xFF));
+}
+
+// Little-endian value of `bytes` bytes at `at`; nothing when the data is too short.
+std::optional<uint64_t> GetLe(std::string_view data, uint64_t at, int bytes) {
+  if (at > data.size() || data.size() - at < uint64_t(bytes)) return std::nullopt;
+  uint64_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(data[at + i]);
+  return v;
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return (x >= 'A' && x <= 'Z' ? x + 32 : x) == (y >= 'A' && y <= 'Z' ? y + 32 : y);
+         });
 }
 
 }  // namespace
@@ -17,6 +39,129 @@ std::string BundleRecordHeader(std::string_view name, const BundleTimes& times, 
   PutLe(out, times.last_write, 8);
   PutLe(out, size, 4);
   return out;
+}
+
+std::optional<uint64_t> PeImageEnd(std::string_view file) {
+  if (file.size() < 0x40 || file.substr(0, 2) != "MZ") return std::nullopt;
+  const uint64_t pe = *GetLe(file, 0x3C, 4);
+  if (pe + 24 > file.size() || file.substr(pe, 4) != std::string_view("PE\0\0", 4)) return std::nullopt;
+  const uint64_t sections = *GetLe(file, pe + 6, 2);
+  const uint64_t symbols_at = *GetLe(file, pe + 12, 4);
+  const uint64_t symbols = *GetLe(file, pe + 16, 4);
+  const uint64_t optional_size = *GetLe(file, pe + 20, 2);
+  const uint64_t opt = pe + 24;
+  auto magic = GetLe(file, opt, 2);
+  if (!magic || (*magic != 0x10B && *magic != 0x20B)) return std::nullopt;
+  const bool plus = *magic == 0x20B;
+  uint64_t end = opt + optional_size + sections * 40;
+  if (end > file.size()) return std::nullopt;
+  // The headers themselves: at least up to the end of the section table.
+  for (uint64_t i = 0; i < sections; ++i) {
+    const uint64_t s = opt + optional_size + i * 40;
+    const uint64_t raw_size = *GetLe(file, s + 16, 4);
+    const uint64_t raw_at = *GetLe(file, s + 20, 4);
+    if (raw_size) end = std::max(end, raw_at + raw_size);
+  }
+  // The certificate table's address is a file offset, not a memory address.
+  const uint64_t dirs_count_at = opt + (plus ? 108 : 92);
+  const uint64_t dirs_at = opt + (plus ? 112 : 96);
+  auto dirs = GetLe(file, dirs_count_at, 4);
+  if (dirs && *dirs > 4 && dirs_at + 5 * 8 <= opt + optional_size) {
+    const uint64_t cert_at = *GetLe(file, dirs_at + 4 * 8, 4);
+    const uint64_t cert_size = *GetLe(file, dirs_at + 4 * 8 + 4, 4);
+    if (cert_at && cert_size) end = std::max(end, cert_at + cert_size);
+  }
+  // A symbol table, then the string table whose first 4 bytes give its size.
+  if (symbols_at) {
+    const uint64_t strings_at = symbols_at + symbols * 18;
+    auto strings = GetLe(file, strings_at, 4);
+    end = std::max(end, strings_at + (strings ? *strings : 0));
+  }
+  return end;
+}
+
+std::optional<Appended> SplitAppended(std::string_view after_image) {
+  const size_t nul = after_image.find('\0');
+  if (nul == std::string_view::npos) return std::nullopt;
+  return Appended{std::string(after_image.substr(0, nul)), nul + 1};
+}
+
+RunParameters ParseRunParameters(std::string_view line) {
+  RunParameters r;
+  const size_t comma = line.find(',');
+  r.program = std::string(Trim(line.substr(0, comma)));
+  if (comma != std::string_view::npos) {
+    r.skip_prompt = true;
+    std::string_view second = Trim(line.substr(comma + 1));
+    if (!EqualsNoCase(second, "auto")) r.second = std::string(second);
+  }
+  return r;
+}
+
+CommandParts SplitCommand(std::string_view text) {
+  text = Trim(text);
+  CommandParts c;
+  size_t end;
+  if (!text.empty() && text.front() == '"') {
+    end = text.find('"', 1);
+    c.program = std::string(text.substr(1, end == std::string_view::npos ? std::string_view::npos : end - 1));
+    end = end == std::string_view::npos ? text.size() : end + 1;
+  } else {
+    end = std::min(text.find_first_of(" \t"), text.size());
+    c.program = std::string(text.substr(0, end));
+  }
+  c.arguments = std::string(Trim(text.substr(end)));
+  return c;
+}
+
+std::string SafeBundleName(std::string_view name) {
+  if (name.empty() || name.front() == '\\' || name.front() == '/') return {};
+  std::string out;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t stop = std::min(name.find_first_of("\\/", start), name.size());
+    std::string_view part = name.substr(start, stop - start);
+    if (part.empty() || part == "." || part == ".." || part.find(':') != std::string_view::npos) return {};
+    for (char c : part)
+      if (static_cast<unsigned char>(c) < 0x20 || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|')
+        return {};
+    // The platform drops trailing dots and blanks, so "..." or ". ." would name a parent.
+    if (part.find_first_not_of(". ") == std::string_view::npos) return {};
+    if (!out.empty()) out.push_back('\\');
+    out.append(part);
+    start = stop + 1;
+  }
+  return out;
+}
+
+bool ReadBundle(std::string_view bundle, std::vector<BundleEntry>& out, std::string& error) {
+  out.clear();
+  size_t at = 0;
+  for (;;) {
+    if (bundle.substr(at, kBundleEnd.size()) == kBundleEnd) return true;
+    const size_t nul = bundle.find('\0', at);
+    if (nul == std::string_view::npos) {
+      error = at == bundle.size() ? "the end marker is missing" : "a record is cut short";
+      return false;
+    }
+    BundleEntry e;
+    e.name = std::string(bundle.substr(at, nul - at));
+    const size_t fixed = nul + 1;
+    if (bundle.size() - fixed < 28) {
+      error = "the record of " + e.name + " is cut short";
+      return false;
+    }
+    e.times = {*GetLe(bundle, fixed, 8), *GetLe(bundle, fixed + 8, 8), *GetLe(bundle, fixed + 16, 8)};
+    const uint64_t size = *GetLe(bundle, fixed + 24, 4);
+    const size_t data_at = fixed + 28;
+    if (size > bundle.size() - data_at) {
+      error = "the data of " + e.name + " is cut short";
+      return false;
+    }
+    e.data = bundle.substr(data_at, size);
+    out.push_back(std::move(e));
+    at = data_at + size;
+  }
 }
 
 }  // namespace vp::wse

@@ -3,8 +3,10 @@
 // file (name, three file times, size, bytes) and an end marker.  Velopak writes it; the UNC32.EXE
 // stub reads it back.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vp::wse {
 
@@ -25,5 +27,48 @@ inline constexpr std::string_view kBundleEnd{"///END\0", 7};
 
 // Files this large cannot be described by the record's 4-byte size.
 inline constexpr uint64_t kBundleMaxFileSize = 0xFFFFFFFFu;
+
+// Where the stub's own program image ends in its file: past the last section's raw data, past the
+// certificate table when there is one and past a symbol table left by the linker.  Nothing when
+// the bytes are not a PE image.
+std::optional<uint64_t> PeImageEnd(std::string_view file);
+
+// What follows the image: the run-parameter line up to its NUL byte, then the payload.
+struct Appended {
+  std::string run;
+  size_t payload_offset = 0;  // in the bytes given to SplitAppended
+};
+std::optional<Appended> SplitAppended(std::string_view after_image);
+
+// The run-parameter line "<program and arguments>[,<second setup program>|,auto]".  A ',' means
+// the user is not asked where to expand and the files go without a question.
+struct RunParameters {
+  std::string program;  // program and its arguments; empty when nothing is to run
+  std::string second;   // a second setup program to wait for (not "auto")
+  bool skip_prompt = false;
+};
+RunParameters ParseRunParameters(std::string_view line);
+
+// The program part split into its first token (quotes dropped) and the rest.
+struct CommandParts {
+  std::string program;
+  std::string arguments;
+};
+CommandParts SplitCommand(std::string_view text);
+
+// A name from a bundle turned into a relative path with '\' between folders, or an empty string
+// when it is refused: empty, absolute, with a drive, a leading '\' or '/', a ".." or ":" anywhere,
+// or an empty or "." component.
+std::string SafeBundleName(std::string_view name);
+
+struct BundleEntry {
+  std::string name;  // as recorded
+  BundleTimes times;
+  std::string_view data;  // into the bundle given to ReadBundle
+};
+
+// Every record of a whole bundle.  False, with the reason in `error`, for a bundle cut short, one
+// without its end marker, or a record whose size runs past the data.
+bool ReadBundle(std::string_view bundle, std::vector<BundleEntry>& out, std::string& error);
 
 }  // namespace vp::wse

@@ -91,6 +91,9 @@ bash bench/split_bench.sh
 # The mail decoders against base64 -d and uudecode (native, same run).
 bash bench/mail_bench.sh
 
+# compress / compress -d against mscompress / msexpand (native, same run).
+bash bench/compress_bench.sh
+
 # Listing a 100,001-entry zip for the content list (native; VP_BENCH_WINE=1 adds the Wine figures).
 cd "$root"
 bash bench/listing_bench.sh

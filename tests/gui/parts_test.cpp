@@ -308,6 +308,26 @@ TEST_F(Parts, BundleBasedProgramPacksTheSelectedFiles) {
   EXPECT_EQ(packed.compare(stub.size(), params.size(), params), 0);
   EXPECT_EQ(packed.compare(stub.size() + params.size(), 8, "SZDD\x88\xF0\x27\x33"), 0);
   EXPECT_FALSE(PathExists(box_.Path("profile\\~tmp1")));
+
+  // Both programs expand again: the files with their bytes and last-write times.
+  auto last_write = [](const std::string& path) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    FILETIME t[3] = {};
+    GetFileTime(h, &t[0], &t[1], &t[2]);
+    CloseHandle(h);
+    return uint64_t(t[2].dwHighDateTime) << 32 | t[2].dwLowDateTime;
+  };
+  for (const char* made : {"setup.exe", "packed.exe"}) {
+    const std::string out = box_.Path(std::string("expanded-") + made);
+    Velopak program(box_);
+    ASSERT_TRUE(program.Start("-d \"" + out + "\" -n -k", box_.Root(), zips(made)));
+    EXPECT_EQ(program.WaitExit(30s), std::optional<DWORD>(0)) << made;
+    for (const char* name : {"a.txt", "b.txt"}) {
+      EXPECT_EQ(ReadWholeFile(out + "\\" + name), ReadWholeFile(work(name))) << made << ": " << name;
+      EXPECT_EQ(last_write(out + "\\" + name), last_write(work(name))) << made << ": " << name;
+    }
+    EXPECT_FALSE(PathExists(out + "\\c.txt")) << made;
+  }
 }
 
 // Compress mode: Compress writes compressed copies into the zip folder with compress.exe; Expand

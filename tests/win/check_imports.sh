@@ -5,7 +5,7 @@ allowed='^(kernel32|user32|gdi32|msimg32|comdlg32|advapi32|shell32|ole32|oleaut3
 status=0
 count=0
 for dir in "$@"; do
-  for exe in "$dir"/*.exe; do
+  for exe in "$dir"/*.exe "$dir"/*.EXE; do
     [ -e "$exe" ] || continue
     count=$((count + 1))
     while read -r dll; do

@@ -1,0 +1,19 @@
+#pragma once
+// compress: one file to SZDD and back.
+//   compress SRC DST       DST a folder: writes DST/<compressed name>; else DST is the file
+//   compress -d SRC DST    expands; in a folder the name comes from the header or drops the '_'
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vp::tools {
+
+// Exit codes: 0 done, 1 failed (nothing written), 2 wrong arguments.
+int RunCompress(const std::vector<std::string>& args, const std::function<void(std::string_view)>& err);
+
+// The name a compressed file expands to: its '_' gives way to the header's missing character, or
+// goes when there is none.  Other names stay.
+std::string ExpandedName(std::string_view compressed_name, char missing);
+
+}  // namespace vp::tools
