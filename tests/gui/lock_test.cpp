@@ -3,6 +3,7 @@
 // key, and "No file selected!".
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "fileops/vkey.h"
@@ -18,6 +19,12 @@ void SetItemText(HWND dlg, int id, const std::string& text) {
   std::wstring w(text.begin(), text.end());
   DWORD_PTR r;
   SendMessageTimeoutW(GetDlgItem(dlg, id), WM_SETTEXT, 0, LPARAM(w.c_str()), SMTO_NORMAL, 5000, &r);
+}
+
+// Presses a button of the lock dialog without waiting for what it opens (a message box over the
+// dialog would hold a sent click until it closes).
+void Press(HWND dlg, int id) {
+  PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(GetDlgItem(dlg, id)));
 }
 
 // What the lock must write: the cipher over `plain` with the password-only base text.
@@ -47,7 +54,20 @@ class Lock : public ::testing::Test {
   }
   // The next message box (its text checked), answered with `button`.
   MessageBoxInfo Answer(const std::string& text, int button) {
-    auto box = app_.WaitMessageBox(20s);
+    // The lock dialog stays open under its messages: it is no message box.
+    std::optional<MessageBoxInfo> box;
+    WaitFor(
+        [&] {
+          for (HWND d : DialogsOf(app_.Pid()))
+            if (IsWindowVisible(d) && WindowText(d) != kCaption) {
+              MessageBoxInfo info = ReadMessageBox(d);
+              if (info.text.empty()) continue;  // still being made
+              box = info;
+              return true;
+            }
+          return false;
+        },
+        20s);
     EXPECT_TRUE(box) << text;
     if (!box) return {};
     EXPECT_EQ(box->text, text);
@@ -85,13 +105,13 @@ TEST_F(Lock, LockAndUnlockWithAPassword) {
   EXPECT_EQ(DialogItemText(dlg, IDC_KEY_MINE), vp::vkey::ComputerKey(serial));
 
   // Password only without a password: back to the dialog.
-  app_.PressButton(dlg, IDOK);
+  Press(dlg, IDOK);
   EXPECT_EQ(Answer("Please supply a password.", IDOK).caption, "Error");
   ASSERT_TRUE(IsWindow(dlg));
 
   // The confirmation typed differently: nothing changes, the dialog stays.
   SetItemText(dlg, IDC_KEY_PASSWORD, "garden 7");
-  app_.PressButton(dlg, IDOK);
+  Press(dlg, IDOK);
   auto confirm = app_.WaitDialog(work("plans.txt.zlk"), 20s);
   ASSERT_TRUE(confirm) << "the confirmation is titled with the locked file";
   EXPECT_EQ(DialogItemText(confirm->hwnd, IDC_INPUT_PROMPT),
@@ -107,7 +127,7 @@ TEST_F(Lock, LockAndUnlockWithAPassword) {
   EXPECT_FALSE(PathExists(work("plans.txt.zlk")));
 
   // Typed the same twice: the locked file replaces the plain one.
-  app_.PressButton(dlg, IDOK);
+  Press(dlg, IDOK);
   confirm = app_.WaitDialog(work("plans.txt.zlk"), 20s);
   ASSERT_TRUE(confirm);
   ASSERT_TRUE(app_.EnterText(confirm->hwnd, IDC_INPUT_EDIT, "garden 7"));
@@ -120,7 +140,7 @@ TEST_F(Lock, LockAndUnlockWithAPassword) {
   dlg = OpenOn("notes.txt");
   ASSERT_TRUE(dlg);
   SetItemText(dlg, IDC_KEY_PASSWORD, "garden 7");
-  app_.PressButton(dlg, IDOK);
+  Press(dlg, IDOK);
   ASSERT_TRUE(Closed(dlg));
   EXPECT_FALSE(PathExists(work("notes.txt")));
   EXPECT_EQ(ReadWholeFile(work("notes.txt.zlk")), Locked("notes", "#9k!Rd2%", "garden 7"));
@@ -130,7 +150,7 @@ TEST_F(Lock, LockAndUnlockWithAPassword) {
   ASSERT_TRUE(dlg);
   EXPECT_EQ(DialogItemText(dlg, IDOK), "Unlock");
   SetItemText(dlg, IDC_KEY_PASSWORD, "garden 7");
-  app_.PressButton(dlg, IDOK);
+  Press(dlg, IDOK);
   ASSERT_TRUE(Closed(dlg));
   EXPECT_EQ(ReadWholeFile(work("plans.txt")), plain);
   EXPECT_TRUE(PathExists(work("plans.txt.zlk")));
@@ -139,7 +159,7 @@ TEST_F(Lock, LockAndUnlockWithAPassword) {
   dlg = OpenOn("plans.txt.zlk");
   ASSERT_TRUE(dlg);
   SetItemText(dlg, IDC_KEY_PASSWORD, "garden 7");
-  app_.PressButton(dlg, IDOK);
+  Press(dlg, IDOK);
   EXPECT_EQ(Answer("Overwrite file?", IDNO).caption, work("plans.txt"));
   auto rename = app_.WaitDialog("Lock/Unlock Output", 20s);
   ASSERT_TRUE(rename);
@@ -153,7 +173,7 @@ TEST_F(Lock, LockAndUnlockWithAPassword) {
   ASSERT_TRUE(dlg);
   SendMessageA(GetDlgItem(dlg, IDC_KEY_PASSONLY), BM_SETCHECK, BST_UNCHECKED, 0);
   SetItemText(dlg, IDC_KEY_OTHER, "");
-  app_.PressButton(dlg, IDOK);
+  Press(dlg, IDOK);
   EXPECT_EQ(Answer("You did not specify a key.  The file will be encrypted based on your computer's key, but anyone "
                    "using your computer can decrypt it.",
                    IDCANCEL)
@@ -163,7 +183,7 @@ TEST_F(Lock, LockAndUnlockWithAPassword) {
   // Another person's key instead: remembered for next time, and the lock made with it.
   SetItemText(dlg, IDC_KEY_OTHER, "k2-their-key");
   SetItemText(dlg, IDC_KEY_PASSWORD, "garden 7");
-  app_.PressButton(dlg, IDOK);
+  Press(dlg, IDOK);
   EXPECT_EQ(Answer("Overwrite file?", IDYES).caption, work("plans.txt.zlk"));
   ASSERT_TRUE(Closed(dlg));
   EXPECT_EQ(box_.ReadSetting("Paths", "lastZpath"), "k2-their-key");

@@ -341,11 +341,15 @@ TEST_F(Parts, CompressAndExpandInCompressMode) {
   ASSERT_TRUE(app_.Select(IDC_FILELIST, {"notes.txt"}));
   app_.Command(IDC_ZIP);
   EXPECT_EQ(Answer("notes.txt", IDOK).caption, "Compress to " + box_.Path("zips"));
-  ASSERT_TRUE(Idle());
-  std::vector<std::string> left = app_.ListItems(IDC_ZIPLIST);
   std::string compressed;
-  for (const std::string& row : left)
-    if (row.rfind("notes.", 0) == 0) compressed = row;
+  WaitFor(
+      [&] {
+        for (const std::string& row : app_.ListItems(IDC_ZIPLIST))
+          if (row.rfind("notes.", 0) == 0) compressed = row;
+        return !compressed.empty();
+      },
+      30s);
+  ASSERT_TRUE(Idle());
   ASSERT_FALSE(compressed.empty()) << "a compressed copy in the zip folder";
   EXPECT_EQ(compressed.back(), '_');
   EXPECT_EQ(ReadWholeFile(zips(compressed)).compare(0, 4, "SZDD"), 0);
@@ -360,9 +364,12 @@ TEST_F(Parts, CompressAndExpandInCompressMode) {
   app_.SendCommand(IDC_REFRESH);
   ASSERT_TRUE(WaitFor([&] { return app_.Select(IDC_ZIPLIST, {compressed, "poem.txt_"}); }));
   app_.Command(IDC_UNZIP);
+  // The command is posted: wait for its result, not only for a quiet window.
+  const std::string poem = ReadWholeFile("Z:" + fixture + "poem.txt");
+  ASSERT_FALSE(poem.empty());
+  EXPECT_TRUE(WaitFor([&] { return ReadWholeFile(work("notes.txt")) == text; }, 30s));
+  EXPECT_TRUE(WaitFor([&] { return ReadWholeFile(work("poem.txt")) == poem; }, 30s));
   ASSERT_TRUE(Idle());
-  EXPECT_EQ(ReadWholeFile(work("notes.txt")), text);
-  EXPECT_EQ(ReadWholeFile(work("poem.txt")), ReadWholeFile("Z:" + fixture + "poem.txt"));
 
   // Not compressed: copied, with the note.
   ASSERT_TRUE(app_.Select(IDC_ZIPLIST, {"plain.txt"}));
