@@ -38,6 +38,10 @@ std::string DialogItemText(HWND dlg, int id);
 
 // Whole contents of a file ("" when it cannot be read); size or -1.
 std::string ReadWholeFile(const std::string& path);
+// Writes `bytes` to `path` as they are.
+void WriteBytes(const std::string& path, const std::string& bytes);
+// `size` bytes that do not compress, the same for the same `seed`.
+std::string Noise(size_t size, uint32_t seed);
 long long FileSizeOf(const std::string& path);
 bool PathExists(const std::string& path);
 

@@ -14,20 +14,6 @@
 namespace vpt {
 namespace {
 
-// Bytes that do not compress, so the parts and programs keep the sizes the test expects.
-std::string Noise(size_t size, uint32_t seed) {
-  std::string s(size, '\0');
-  for (char& c : s) {
-    seed = seed * 1664525u + 1013904223u;
-    c = char(seed >> 24);
-  }
-  return s;
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-}
-
 class Parts : public ::testing::Test {
  protected:
   void SetUp() override { box_.MakeFolder("zips"); }

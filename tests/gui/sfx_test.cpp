@@ -18,19 +18,6 @@ namespace {
 constexpr DWORD kExitWarning = 1, kExitBadArchive = 3, kExitCancelled = 80;
 constexpr size_t kPartSize = 1'001'000;
 
-std::string Noise(size_t size, uint32_t seed) {
-  std::string s(size, '\0');
-  for (char& c : s) {
-    seed = seed * 1664525u + 1013904223u;
-    c = char(seed >> 24);
-  }
-  return s;
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-}
-
 uint32_t Crc32(const std::string& data) {
   uint32_t crc = 0xffffffffu;
   for (unsigned char c : data) {

@@ -25,15 +25,6 @@ std::string Recorder() {
   return "Z:" + dir + "\\arg_recorder.exe";
 }
 
-std::string Noise(size_t size, uint32_t seed) {
-  std::string s(size, '\0');
-  for (char& c : s) {
-    seed = seed * 1664525u + 1013904223u;
-    c = char(seed >> 24);
-  }
-  return s;
-}
-
 struct File {
   std::string name;
   std::string bytes;

@@ -20,7 +20,7 @@ zip::File NullFile() {
 #ifdef _WIN32
   return zip::File::Open("NUL", "wb");
 #else
-  return NullFile();
+  return zip::File::Open("/dev/null", "wb");
 #endif
 }
 

@@ -53,7 +53,9 @@ std::string Noise(size_t n, unsigned seed) {
 }
 
 std::string RunTransform(const std::string& data, const std::string& base, const std::string& password, bool lock) {
-  const auto dir = std::filesystem::temp_directory_path() / "vkey_test";
+  // A folder of each test's own: the tests may run side by side in separate processes.
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("vp_vkey_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
   std::filesystem::create_directories(dir);
   const std::string in_path = (dir / "in").string(), out_path = (dir / "out").string();
   std::ofstream(in_path, std::ios::binary).write(data.data(), std::streamsize(data.size()));
