@@ -209,7 +209,8 @@ TEST_F(CopyMode, CancelInTheProgressDialogLeavesNoHalfWrittenFile) {
   PostMessageA(bar->hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), LPARAM(GetDlgItem(bar->hwnd, IDCANCEL)));
   Answer("Transaction cancelled at your request.", IDOK);
   ASSERT_TRUE(WaitIdle());
-  EXPECT_FALSE(PathExists(left("big.bin"))) << "the partial copy is removed";
+  // The copy loop removes its file once the message it waited behind is gone.
+  EXPECT_TRUE(WaitFor([&] { return !PathExists(left("big.bin")); }, 10s)) << "the partial copy is removed";
   EXPECT_FALSE(PathExists(left("small.txt"))) << "nothing after the cancelled item";
   EXPECT_EQ(FileSizeOf(work("big.bin")), 768LL << 20);
 }

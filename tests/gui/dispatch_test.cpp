@@ -318,12 +318,13 @@ TEST_F(Dispatch, NotBuiltMessagesNameTheFeature) {
     EXPECT_EQ(msg->text, c.text);
     app_.PressButton(msg->hwnd, IDOK);
   }
-  // The centre button follows the mode: in mime mode it belongs to a feature not built yet.
+  // The centre button follows the mode: in mime mode it decodes attachments, and says so when no
+  // mail is open.
   app_.SendCommand(IDM_MODE_MIME);
   app_.Command(IDC_UNZIP);
   auto msg = app_.WaitMessageBox();
   ASSERT_TRUE(msg);
-  EXPECT_EQ(msg->text, "Mail attachment decoder is not built yet.");
+  EXPECT_EQ(msg->text, "Select a mail or news file on the left side; its attachments are listed below it.");
   app_.PressButton(msg->hwnd, IDOK);
 }
 

@@ -10,6 +10,7 @@
 
 #include "resources/resource_ids.h"
 #include "tests/gui/driver.h"
+#include "tools/sfx/sfx_ids.h"
 
 namespace vpt {
 namespace {
@@ -206,6 +207,20 @@ TEST_F(Parts, ZipBasedProgramAndTheOlderExtractors) {
   ASSERT_TRUE(AnswerFileDialog(app_, zips("pack.zip.exe")));
   ASSERT_TRUE(WaitFor([&] { return app_.ContentRows().size() >= 2; }));
   EXPECT_EQ(EntryNames(zips("pack.zip.exe")), (std::set<std::string>{"one.txt", "two.txt"}));
+
+  // Run: its dialog extracts into the folder typed there.
+  Velopak program(box_);
+  ASSERT_TRUE(program.Start("", box_.Root(), zips("pack.zip.exe")));
+  std::optional<MessageBoxInfo> dlg = program.WaitDialog("Self-Extracting Zip", 20s);
+  ASSERT_TRUE(dlg);
+  ASSERT_TRUE(program.EnterText(dlg->hwnd, IDC_SFX_FOLDER, box_.Path("unpacked")));
+  std::optional<MessageBoxInfo> done = program.WaitMessageBox(30s);
+  ASSERT_TRUE(done);
+  EXPECT_EQ(done->text, "2 files extracted to " + box_.Path("unpacked") + ".");
+  program.PressButton(done->hwnd, IDOK);
+  EXPECT_EQ(program.WaitExit(20s), 0u);
+  EXPECT_EQ(ReadWholeFile(box_.Path("unpacked\\one.txt")), "first file");
+  EXPECT_EQ(ReadWholeFile(box_.Path("unpacked\\two.txt")), "second file");
 
   // A zip with a comment and an older extractor (found in the companion folder set as "mydir").
   box_.MakeFolder("older");
