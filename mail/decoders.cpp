@@ -49,6 +49,25 @@ constexpr std::array<uint8_t, 256> MakeUuCheckedTable() {
 }
 constexpr std::array<uint8_t, 256> kUuChecked = MakeUuCheckedTable();
 
+// Two characters at once (the first in the low byte, as two bytes load on a little-endian
+// machine): their twelve bits, or kUuPairControl when either is a control character.
+constexpr uint16_t kUuPairControl = 0x8000;
+const uint16_t* UuPairTable() {
+  static const std::array<uint16_t, 65536> table = [] {
+    std::array<uint16_t, 65536> t{};
+    for (uint32_t i = 0; i < 65536; ++i) {
+      const uint8_t first = kUuChecked[i & 0xFF], second = kUuChecked[i >> 8];
+      t[i] = ((first | second) & kUuControl) ? kUuPairControl : uint16_t(first << 6 | second);
+    }
+    return t;
+  }();
+  return table.data();
+}
+
+uint32_t Load2(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8;
+}
+
 int Hex(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -138,6 +157,7 @@ int DecodeUuLine(std::string_view line, uint8_t* out) {
 size_t DecodeUuLines(std::string_view w, bool stop_at_dash, uint8_t* out, size_t& written) {
   constexpr size_t kLongest = 1 + 60 + 2;  // count, 15 groups, a two-byte line end
   const uint8_t* s = reinterpret_cast<const uint8_t*>(w.data());
+  const uint16_t* pairs = UuPairTable();
   uint8_t* o = out;
   size_t p = 0;
   while (p + kLongest < w.size()) {
@@ -151,11 +171,11 @@ size_t DecodeUuLines(std::string_view w, bool stop_at_dash, uint8_t* out, size_t
     const uint8_t* in = s + p + 1;
     uint32_t seen = 0;
     for (int g = 0; g < groups; ++g, in += 4) {
-      const uint32_t a = kUuChecked[in[0]], b = kUuChecked[in[1]], d = kUuChecked[in[2]], f = kUuChecked[in[3]];
-      seen |= a | b | d | f;
-      Put3Wide(o + g * 3, (a << 18) | (b << 12) | (d << 6) | f);
+      const uint32_t hi = pairs[Load2(in)], lo = pairs[Load2(in + 2)];
+      seen |= hi | lo;
+      Put3Wide(o + g * 3, (hi << 12) | lo);
     }
-    if (seen & kUuControl) break;  // not a data line after all; what was written is dropped
+    if (seen & kUuPairControl) break;  // not a data line after all; what was written is dropped
     o += count;
     p += len + 1;
     if (s[p] == (e == '\r' ? '\n' : '\r')) ++p;
