@@ -116,18 +116,8 @@ void OnCompanionEnded(HWND hwnd) {
 bool Launch(HWND hwnd, jobs::JobKind kind, const std::string& exe, const std::string& params,
             const std::string& folder) {
   JobState& job = vp::Job();
-  SHELLEXECUTEINFOA info{};
-  info.cbSize = sizeof info;
-  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
-  info.hwnd = hwnd;
-  info.lpFile = exe.c_str();
-  info.lpParameters = params.empty() ? nullptr : params.c_str();
-  info.lpDirectory = folder.c_str();
-  info.nShow = SW_SHOWNORMAL;
-  BOOL ok = ShellExecuteExA(&info);
-  ProcessHandle process(info.hProcess);
-  intptr_t result = reinterpret_cast<intptr_t>(info.hInstApp);
-  if (!ok && result > 32) result = SE_ERR_FNF;
+  ProcessHandle process;
+  intptr_t result = jobs::StartProgram(hwnd, exe, params, folder, process);
   if (auto failure = CheckStartResult(result, exe)) {
     ShowMessage(failure->text, failure->caption, kMsgIconStop);
     return false;
@@ -143,6 +133,23 @@ bool Launch(HWND hwnd, jobs::JobKind kind, const std::string& exe, const std::st
 }
 
 }  // namespace
+
+intptr_t StartProgram(HWND hwnd, const std::string& exe, const std::string& params, const std::string& folder,
+                      ProcessHandle& process) {
+  SHELLEXECUTEINFOA info{};
+  info.cbSize = sizeof info;
+  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+  info.hwnd = hwnd;
+  info.lpFile = exe.c_str();
+  info.lpParameters = params.empty() ? nullptr : params.c_str();
+  info.lpDirectory = folder.c_str();
+  info.nShow = SW_SHOWNORMAL;
+  BOOL ok = ShellExecuteExA(&info);
+  process = ProcessHandle(info.hProcess);
+  intptr_t result = reinterpret_cast<intptr_t>(info.hInstApp);
+  if (!ok && result > 32) result = SE_ERR_FNF;
+  return result;
+}
 
 std::string CompanionFolder() {
   const std::string& program = App().program_folder;

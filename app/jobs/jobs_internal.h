@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/zip_jobs.h"
+#include "platform/win32/handles.h"
 
 namespace vp::jobs {
 
@@ -23,6 +24,11 @@ bool StartJob(HWND hwnd, jobs::Job job, int command = 0);
 // Starts a companion program with `args` on its command line in `folder` and watches it like a
 // job (viewing an entry, writing a changed copy back).  False after the start failure's message.
 bool StartCompanion(HWND hwnd, jobs::JobKind kind, const std::string& args, const std::string& folder);
+
+// Starts `exe` with `params` in `folder` (shown normally, no error boxes of the shell); the
+// platform's start result (32 or less: not started), the process in `process`.
+intptr_t StartProgram(HWND hwnd, const std::string& exe, const std::string& params, const std::string& folder,
+                      ProcessHandle& process);
 
 // Shows the results of a finished job: both sides listed again, the working files re-selected,
 // the zip read again with the job's listing style.

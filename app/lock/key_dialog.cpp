@@ -14,6 +14,7 @@
 #include "core/messages.h"
 #include "core/text.h"
 #include "fileops/vkey.h"
+#include "platform/win32/files.h"
 #include "platform/win32/text.h"
 #include "platform/win32/window_text.h"
 #include "resources/resource_ids.h"
@@ -60,17 +61,6 @@ bool Exists(const std::string& path) {
   return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-void RemoveFile(const std::string& path) {
-  std::wstring w = Wide(path);
-  SetFileAttributesW(w.c_str(), FILE_ATTRIBUTE_NORMAL);
-  DeleteFileW(w.c_str());
-}
-
-std::string FolderOf(const std::string& path) {
-  size_t slash = path.find_last_of("\\/");
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
 // The output path: asks before replacing a file and offers another name.  Empty when the user
 // cancelled.
 std::string ChooseOutput(HWND dlg, const std::string& input, std::string output) {
@@ -85,7 +75,7 @@ std::string ChooseOutput(HWND dlg, const std::string& input, std::string output)
     name = Trim(name);
     if (name.empty()) continue;
     // A bare name goes beside the input.
-    if (name.find_first_of("\\/:") == std::string::npos) name = FolderOf(input) + "\\" + name;
+    if (name.find_first_of("\\/:") == std::string::npos) name = JoinPath(SplitPath(input).folder, name);
     output = name;
   }
 }
@@ -94,20 +84,20 @@ std::string ChooseOutput(HWND dlg, const std::string& input, std::string output)
 // after the message.
 std::string Transform(const std::string& input, const std::string& output, vkey::KeyStream& key, bool lock) {
   wchar_t temp[MAX_PATH];
-  if (!GetTempFileNameW(Wide(FolderOf(output)).c_str(), L"vk", 0, temp)) {
+  if (!GetTempFileNameW(Wide(SplitPath(output).folder).c_str(), L"vk", 0, temp)) {
     ShowMessage("Error opening file.", output, kMsgIconExclamation);
     return {};
   }
   const std::string temp_path = Utf8(temp);
   zip::File in = zip::File::Open(input, "rb");
   if (!in) {
-    RemoveFile(temp_path);
+    DeleteAnyFile(temp_path);
     ShowMessage("Error opening file.", input, kMsgIconExclamation);
     return {};
   }
   zip::File out = zip::File::Open(temp_path, "wb");
   if (!out) {
-    RemoveFile(temp_path);
+    DeleteAnyFile(temp_path);
     ShowMessage("Error opening file.", output, kMsgIconExclamation);
     return {};
   }
@@ -129,7 +119,7 @@ std::string Transform(const std::string& input, const std::string& output, vkey:
     if (flushed && out_size == in_size) return temp_path;
     status = vkey::Status::kWriteFailed;
   }
-  RemoveFile(temp_path);
+  DeleteAnyFile(temp_path);
   if (status == vkey::Status::kReadFailed)
     ShowMessage("Error reading input file.", "V-Key", kMsgIconStop);
   else
@@ -140,7 +130,7 @@ std::string Transform(const std::string& input, const std::string& output, vkey:
 bool PutInPlace(const std::string& temp, const std::string& output) {
   if (MoveFileExW(Wide(temp).c_str(), Wide(output).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return true;
-  RemoveFile(temp);
+  DeleteAnyFile(temp);
   ShowMessage("Error writing file.", output, kMsgIconStop);
   return false;
 }
@@ -199,13 +189,13 @@ void OnLockOrUnlock(HWND dlg, KeyDialogState& st) {
     std::string again;
     if (InputBox(App().instance, dlg, output,
                  "Re-type password for above file to make sure your data will be recoverable:", again) != IDOK) {
-      RemoveFile(temp);
+      DeleteAnyFile(temp);
       ShowMessage("Your file was not be changed.", st.path, kMsgIconInformation);
       Finish(dlg);
       return;
     }
     if (again != password) {
-      RemoveFile(temp);
+      DeleteAnyFile(temp);
       ShowMessage("Try again and be sure to enter same password both times.  If the original file were deleted and you "
                   "could not duplicate the password, the data would be lost.",
                   "Password does not match.", kMsgIconExclamation);
@@ -214,7 +204,7 @@ void OnLockOrUnlock(HWND dlg, KeyDialogState& st) {
   }
   LastPassword() = password;
   if (!PutInPlace(temp, output)) return;
-  RemoveFile(st.path);
+  DeleteAnyFile(st.path);
   Finish(dlg);
 }
 

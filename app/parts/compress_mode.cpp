@@ -15,6 +15,7 @@
 #include "app/parts/parts.h"
 #include "core/messages.h"
 #include "core/text.h"
+#include "fileops/szdd.h"
 #include "jobs/job_arguments.h"
 #include "platform/win32/files.h"
 #include "platform/win32/handles.h"
@@ -85,29 +86,15 @@ void Compress(HWND hwnd) {
 }
 
 
-// The name the expanded file gets: a compressed name's trailing '_' becomes the character the
-// header kept (in the name's case), or goes when none was kept.
+// The name the expanded file gets, from the file's header when it has one.
 std::string ExpandedName(const std::string& path, const std::string& name) {
-  if (name.empty() || name.back() != '_') return name;
-  unsigned char head[14] = {};
+  char head[szdd::kHeaderSize] = {};
   DWORD got = 0;
   FileHandle f(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-  if (f.get() == INVALID_HANDLE_VALUE || !ReadFile(f.get(), head, sizeof head, &got, nullptr) || got < 10 ||
-      memcmp(head, "SZDD\x88\xF0\x27\x33", 8) != 0)
-    return name;
-  std::string out = name.substr(0, name.size() - 1);
-  char kept = char(head[9]);
-  if (kept != 0 && kept != '_' && kept != '\\' && kept != '/' && kept != ':' &&
-      static_cast<unsigned char>(kept) >= 32) {
-    bool upper = false, lower = false;
-    for (char c : out) {
-      upper |= c >= 'A' && c <= 'Z';
-      lower |= c >= 'a' && c <= 'z';
-    }
-    out += upper && !lower ? char(toupper(static_cast<unsigned char>(kept)))
-                           : char(tolower(static_cast<unsigned char>(kept)));
-  }
-  return out.empty() ? name : out;
+  if (f.get() == INVALID_HANDLE_VALUE || !ReadFile(f.get(), head, sizeof head, &got, nullptr)) return name;
+  auto header = szdd::ReadHeader(std::string_view(head, got));
+  if (!header) return name;
+  return szdd::ExpandedName(name, header->missing);
 }
 
 // Expands one file; false when the command is to stop.

@@ -46,12 +46,6 @@ bool Valid(const FileHandle& h) {
   return h.get() && h.get() != INVALID_HANDLE_VALUE;
 }
 
-void DeleteQuietly(const std::string& path) {
-  std::wstring w = Wide(path);
-  SetFileAttributesW(w.c_str(), FILE_ATTRIBUTE_NORMAL);
-  DeleteFileW(w.c_str());
-}
-
 // An entry or the zip itself has a comment: the older extractors cannot take such a zip.
 bool ZipHasComments(const std::string& path) {
   zip::DirectoryIndex index = zip::ReadDirectoryIndex(path);
@@ -130,7 +124,7 @@ std::optional<std::string> MakeZipExe(HWND hwnd, const std::string& zip, bool fo
   LeaveBusy();
   if (!error.empty()) {
     // A program cut short would not run: it goes.
-    DeleteQuietly(program);
+    DeleteAnyFile(program);
     if (error == "cancel")
       ShowMessage("The program was not made.", program, kMsgIconInformation);
     else if (error == "read" || error == "write")
@@ -283,7 +277,7 @@ void MakeBundleExe(HWND hwnd) {
   }
   // An older program of that name goes first.
   if (FileExists(target)) {
-    DeleteQuietly(target);
+    DeleteAnyFile(target);
     if (EqualsNoCase(w.zipdir, w.workdir)) {
       LRESULT row = SendMessageA(files, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(name.c_str()));
       if (row != LB_ERR) SendMessageA(files, LB_SETSEL, FALSE, row);
@@ -296,8 +290,8 @@ void MakeBundleExe(HWND hwnd) {
   struct Cleanup {
     std::string a, b;
     ~Cleanup() {
-      DeleteQuietly(a);
-      DeleteQuietly(b);
+      DeleteAnyFile(a);
+      DeleteAnyFile(b);
     }
   } cleanup{tmp1, tmp2};
 
@@ -377,7 +371,7 @@ void MakeBundleExe(HWND hwnd) {
   }
   LeaveBusy();
   if (!error.empty()) {
-    DeleteQuietly(target);
+    DeleteAnyFile(target);
     if (error == "Unable to create file.")
       ShowMessage(error, target, kMsgIconStop);
     else if (error != "cancel")

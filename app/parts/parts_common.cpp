@@ -108,23 +108,14 @@ std::string QuotedPair(const std::string& a, const std::string& b) {
 
 intptr_t RunAndWait(HWND hwnd, const std::string& program, const std::string& parameters, const std::string& folder,
                     DWORD& exit_code) {
-  SHELLEXECUTEINFOA info{};
-  info.cbSize = sizeof info;
-  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
-  info.hwnd = hwnd;
-  info.lpFile = program.c_str();
-  info.lpParameters = parameters.c_str();
-  info.lpDirectory = folder.c_str();
-  info.nShow = SW_SHOWNORMAL;
-  BOOL ok = ShellExecuteExA(&info);
-  ProcessHandle process(info.hProcess);
-  intptr_t result = reinterpret_cast<intptr_t>(info.hInstApp);
-  if (!ok && result > 32) result = SE_ERR_FNF;
+  ProcessHandle process;
+  const intptr_t result = jobs::StartProgram(hwnd, program, parameters, folder, process);
   exit_code = 0;
   if (result <= 32 || !process) return result;
   // The window stays responsive while the program runs.
+  HANDLE h = process.get();
   for (;;) {
-    DWORD wait = MsgWaitForMultipleObjects(1, &info.hProcess, FALSE, INFINITE, QS_ALLINPUT);
+    DWORD wait = MsgWaitForMultipleObjects(1, &h, FALSE, INFINITE, QS_ALLINPUT);
     if (wait == WAIT_OBJECT_0) break;
     PumpMessages();
   }
@@ -146,11 +137,7 @@ void CompressToolMessage(HWND hwnd, intptr_t result, const std::string& tmp1) {
       "with most software development kits.\n\nIt can be downloaded from:\n" +
           std::string(kUpdatePage) + "\n\nDo you want to connect to this URL now?",
       "Execute Error: " + std::to_string(result), kMsgYesNo | kMsgIconStop);
-  if (!tmp1.empty()) {
-    std::wstring w = Wide(tmp1);
-    SetFileAttributesW(w.c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileW(w.c_str());
-  }
+  if (!tmp1.empty()) DeleteAnyFile(tmp1);
   if (answer == kAnswerYes) OpenWebPage(hwnd, kUpdatePage);
 }
 

@@ -162,11 +162,9 @@ void SplitZip(HWND hwnd, const std::string& zip, uint64_t part_size) {
     std::optional<std::string> program = MakeZipExe(hwnd, zip, true);
     if (!program) return;
     // The first part is a program only when it holds the whole extractor.
-    WIN32_FILE_ATTRIBUTE_DATA made{}, plain{};
-    if (GetFileAttributesExW(Wide(*program).c_str(), GetFileExInfoStandard, &made) &&
-        GetFileAttributesExW(Wide(JoinPath(w.zipdir, zip)).c_str(), GetFileExInfoStandard, &plain)) {
-      const uint64_t extractor = (uint64_t(made.nFileSizeHigh) << 32 | made.nFileSizeLow) -
-                                 (uint64_t(plain.nFileSizeHigh) << 32 | plain.nFileSizeLow);
+    const std::optional<uint64_t> made = SizeOf(*program), plain = SizeOf(JoinPath(w.zipdir, zip));
+    if (made && plain) {
+      const uint64_t extractor = *made - *plain;
       if (extractor >= part_size) {
         DeleteFileW(Wide(*program).c_str());
         const uint64_t needed = extractor / 1000 + 1;

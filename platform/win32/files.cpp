@@ -30,6 +30,12 @@ bool IsLink(const std::string& path) {
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
+bool DeleteAnyFile(const std::string& path) {
+  const std::wstring w = Wide(path);
+  SetFileAttributesW(w.c_str(), FILE_ATTRIBUTE_NORMAL);
+  return DeleteFileW(w.c_str()) != 0;
+}
+
 bool RemoveLink(const std::string& path) {
   // Opened as the link itself, then marked for deletion: the target is not touched.
   FileHandle link(CreateFileW(Wide(path).c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

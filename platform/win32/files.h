@@ -12,6 +12,8 @@ bool CanEnterFolder(const std::string& path);
 bool IsLink(const std::string& path);
 // Removes a link itself, never what it points to; false when it stays.
 bool RemoveLink(const std::string& path);
+// Deletes a file, read-only or not; true when it is gone.
+bool DeleteAnyFile(const std::string& path);
 // Deletes a folder with everything in it; true when it is gone.  Links inside it (and the path
 // itself, when it is one) are removed as links: the walk never goes into what they point to.
 bool DeleteTree(const std::string& path);
