@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 
 #include "core/messages.h"
 
@@ -209,6 +210,19 @@ std::string ShownLineBreaks(std::string_view stored) {
     }
   }
   return out;
+}
+
+bool IsUnsafeNameChar(unsigned char c) {
+  return c < 0x20 || c == 0x7F || (c != 0 && std::strchr("<>:\"|?*", c) != nullptr);
+}
+
+bool IsDeviceName(std::string_view component) {
+  std::string stem(component.substr(0, component.find('.')));
+  while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+  stem = ToLowerAscii(stem);
+  if (stem == "con" || stem == "prn" || stem == "aux" || stem == "nul") return true;
+  return stem.size() == 4 && (stem.compare(0, 3, "com") == 0 || stem.compare(0, 3, "lpt") == 0) && stem[3] >= '1' &&
+         stem[3] <= '9';
 }
 
 }  // namespace vp

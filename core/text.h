@@ -38,6 +38,10 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix);
 bool EndsWithNoCase(std::string_view s, std::string_view suffix);
 bool ContainsNoCase(std::string_view s, std::string_view part);
 std::string ToLowerAscii(std::string_view s);
+// A character no Windows file name may hold: control characters and <>:"|?* (separators apart).
+bool IsUnsafeNameChar(unsigned char c);
+// A reserved device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9), with or without an extension.
+bool IsDeviceName(std::string_view component);
 
 // A zip name ends in ".zip" or ".nasa" (any case) and has at least four characters.
 bool IsZipName(std::string_view name);

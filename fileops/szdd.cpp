@@ -1,8 +1,11 @@
 #include "fileops/szdd.h"
 
 #include <array>
+#include <cctype>
 #include <cstring>
 #include <vector>
+
+#include "core/text.h"
 
 namespace vp::szdd {
 namespace {
@@ -161,6 +164,21 @@ CompressedName NameWhenCompressed(std::string_view name) {
     r.name.push_back('_');
   }
   return r;
+}
+
+std::string ExpandedName(std::string_view compressed_name, char missing) {
+  if (compressed_name.size() < 2 || compressed_name.back() != '_') return std::string(compressed_name);
+  std::string out(compressed_name.substr(0, compressed_name.size() - 1));
+  const auto kept = static_cast<unsigned char>(missing);
+  if (kept != 0 && !IsUnsafeNameChar(kept) && missing != '_' && missing != '\\' && missing != '/') {
+    bool upper = false, lower = false;
+    for (char c : out) {
+      upper |= c >= 'A' && c <= 'Z';
+      lower |= c >= 'a' && c <= 'z';
+    }
+    out += upper && !lower ? char(std::toupper(kept)) : char(std::tolower(kept));
+  }
+  return out;
 }
 
 }  // namespace vp::szdd

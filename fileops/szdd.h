@@ -34,4 +34,9 @@ struct CompressedName {
 };
 CompressedName NameWhenCompressed(std::string_view name);
 
+// The name a compressed file expands to: a trailing '_' becomes the header's `missing` character
+// (in the name's case) or goes when none was kept; a character no file name may hold, a separator
+// or '_' is not taken.  Other names stay.
+std::string ExpandedName(std::string_view compressed_name, char missing);
+
 }  // namespace vp::szdd

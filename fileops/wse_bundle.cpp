@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/text.h"
+
 namespace vp::wse {
 namespace {
 
@@ -121,10 +123,9 @@ std::string SafeBundleName(std::string_view name) {
   while (start <= name.size()) {
     size_t stop = std::min(name.find_first_of("\\/", start), name.size());
     std::string_view part = name.substr(start, stop - start);
-    if (part.empty() || part == "." || part == ".." || part.find(':') != std::string_view::npos) return {};
+    if (part.empty() || part == "." || part == ".." || IsDeviceName(part)) return {};
     for (char c : part)
-      if (static_cast<unsigned char>(c) < 0x20 || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|')
-        return {};
+      if (IsUnsafeNameChar(static_cast<unsigned char>(c))) return {};
     // The platform drops trailing dots and blanks, so "..." or ". ." would name a parent.
     if (part.find_first_not_of(". ") == std::string_view::npos) return {};
     if (!out.empty()) out.push_back('\\');

@@ -240,7 +240,7 @@ void SplitExtended(std::string_view v, std::string& charset, std::string& bytes)
 }
 
 bool IsUnsafeByte(uint8_t c) {
-  return c < 0x20 || c == 0x7F || std::strchr("<>:\"|?*", c) != nullptr;
+  return IsUnsafeNameChar(c);
 }
 
 std::string TrimDotsAndBlanks(std::string s) {
@@ -248,15 +248,6 @@ std::string TrimDotsAndBlanks(std::string s) {
   while (a < b && (s[a] == '.' || s[a] == ' ')) ++a;
   while (b > a && (s[b - 1] == '.' || s[b - 1] == ' ')) --b;
   return s.substr(a, b - a);
-}
-
-bool IsDeviceName(std::string_view name) {
-  std::string stem(name.substr(0, name.find('.')));
-  while (!stem.empty() && stem.back() == ' ') stem.pop_back();
-  stem = ToLowerAscii(stem);
-  if (stem == "con" || stem == "prn" || stem == "aux" || stem == "nul") return true;
-  return stem.size() == 4 && (stem.compare(0, 3, "com") == 0 || stem.compare(0, 3, "lpt") == 0) && stem[3] >= '1' &&
-         stem[3] <= '9';
 }
 
 constexpr size_t kMaxNameBytes = 240;

@@ -92,4 +92,20 @@ TEST(Szdd, CompressedNames) {
   }
 }
 
+// The expanded name takes the header's character back, in the name's case, unless the header
+// would make the name point somewhere else.
+TEST(Szdd, ExpandedNames) {
+  struct Case {
+    const char* compressed;
+    char missing;
+    const char* expanded;
+  };
+  for (const Case& c : {Case{"poem.tx_", 't', "poem.txt"}, Case{"POEM.TX_", 't', "POEM.TXT"},
+                        Case{"poem.txt_", 0, "poem.txt"}, Case{"README_", 0, "README"}, Case{"plain.txt", 'x', "plain.txt"},
+                        Case{"evil.tx_", '\\', "evil.tx"}, Case{"evil.tx_", '/', "evil.tx"}, Case{"evil.tx_", ':', "evil.tx"},
+                        Case{"evil.tx_", '\n', "evil.tx"}, Case{"evil.tx_", '|', "evil.tx"}, Case{"evil.tx_", '*', "evil.tx"}, Case{"_", 'a', "_"}}) {
+    EXPECT_EQ(vp::szdd::ExpandedName(c.compressed, c.missing), c.expanded) << c.compressed << " " << int(c.missing);
+  }
+}
+
 }  // namespace

@@ -158,6 +158,10 @@ TEST(WseBundle, SafeNamesStayInsideTheDestination) {
       {".\\a.txt", ""},
       {"a*.txt", ""},
       {std::string("a\x01.txt"), ""},
+      {"nul.txt", ""},
+      {"sub\\CON", ""},
+      {"COM1", ""},
+      {"console.txt", "console.txt"},
   };
   for (const auto& [name, safe] : cases) EXPECT_EQ(SafeBundleName(name), safe) << name;
 }
