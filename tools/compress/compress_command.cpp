@@ -33,9 +33,18 @@ bool ReadFile(const fs::path& p, std::string& out) {
 // Writes beside `target` under a temporary name and renames it into place, so a failure never
 // leaves a half-written `target`.
 bool WriteFileSafely(const fs::path& target, std::string_view data, std::string& error) {
-  fs::path tmp = target;
-  tmp += ".cmp~";
+  // A name beside the target that no file has yet, so no file of the user's is overwritten.
   std::error_code ec;
+  fs::path tmp;
+  for (int n = 0;; ++n) {
+    tmp = target;
+    tmp += ".cmp~" + std::to_string(n);
+    if (!fs::exists(tmp, ec) && !ec) break;
+    if (n == 999) {
+      error = "cannot find a temporary name beside " + U8(target);
+      return false;
+    }
+  }
   {
     std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
     if (!f) {
@@ -60,17 +69,6 @@ bool WriteFileSafely(const fs::path& target, std::string_view data, std::string&
 }
 
 }  // namespace
-
-std::string ExpandedName(std::string_view compressed_name, char missing) {
-  std::string name(compressed_name);
-  if (name.size() > 1 && name.back() == '_') {
-    if (missing)
-      name.back() = missing;
-    else
-      name.pop_back();
-  }
-  return name;
-}
 
 int RunCompress(const std::vector<std::string>& args, const std::function<void(std::string_view)>& err) {
   bool expand = false;
@@ -105,7 +103,7 @@ int RunCompress(const std::vector<std::string>& args, const std::function<void(s
     std::string error;
     auto header = szdd::ReadHeader(data);
     if (!szdd::Expand(data, out, error)) return fail(names[0] + ": " + error);
-    out_name = ExpandedName(base, header->missing);
+    out_name = szdd::ExpandedName(base, header->missing);
   } else {
     if (data.size() > 0xFFFFFFFFull) return fail(names[0] + " is too large (4 GB at most)");
     szdd::CompressedName cn = szdd::NameWhenCompressed(base);

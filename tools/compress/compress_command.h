@@ -12,8 +12,4 @@ namespace vp::tools {
 // Exit codes: 0 done, 1 failed (nothing written), 2 wrong arguments.
 int RunCompress(const std::vector<std::string>& args, const std::function<void(std::string_view)>& err);
 
-// The name a compressed file expands to: its '_' gives way to the header's missing character, or
-// goes when there is none.  Other names stay.
-std::string ExpandedName(std::string_view compressed_name, char missing);
-
 }  // namespace vp::tools
