@@ -92,15 +92,22 @@ bool ExpandedFiles::Write(const std::string& safe_name, const wse::BundleEntry& 
   }
   FILETIME c = FileTimeOf(entry.times.creation), a = FileTimeOf(entry.times.last_access),
            w = FileTimeOf(entry.times.last_write);
-  SetFileTime(h.get(), &c, &a, &w);
+  if (!SetFileTime(h.get(), &c, &a, &w)) {
+    error = "Cannot set the dates of " + Utf8(path) + ".";
+    return false;
+  }
   return true;
 }
 
-void ExpandedFiles::Remove() {
-  for (auto it = files_.rbegin(); it != files_.rend(); ++it) DeleteFileW(it->c_str());
+std::vector<std::wstring> ExpandedFiles::Remove() {
+  std::vector<std::wstring> left;
+  for (auto it = files_.rbegin(); it != files_.rend(); ++it)
+    if (!DeleteFileW(it->c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) left.push_back(*it);
+  // A folder that still holds a file left behind stays too; it is named with that file.
   for (auto it = folders_.rbegin(); it != folders_.rend(); ++it) RemoveDirectoryW(it->c_str());
   files_.clear();
   folders_.clear();
+  return left;
 }
 
 }  // namespace vp::unc

@@ -20,8 +20,9 @@ class ExpandedFiles {
   // created; an existing link or junction on the way is refused, never followed.
   bool Write(const std::string& safe_name, const wse::BundleEntry& entry, std::string& error);
 
-  // Deletes the files written and then the folders created (when empty), newest first.
-  void Remove();
+  // Deletes the files written and then the folders created (when empty), newest first.  Returns
+  // what could not be deleted (a file still open in the program that was run, say).
+  std::vector<std::wstring> Remove();
 
  private:
   bool MakeFolder(const std::wstring& path, std::string& error);

@@ -302,8 +302,15 @@ int Expand(const Options& opt) {
   }
   if (opt.keep) return code;
   if (params.skip_prompt ||
-      Message("Delete the expanded files from " + Utf8(files.Root()) + "?", MB_YESNO | MB_ICONQUESTION) == IDYES)
-    files.Remove();
+      Message("Delete the expanded files from " + Utf8(files.Root()) + "?", MB_YESNO | MB_ICONQUESTION) == IDYES) {
+    std::vector<std::wstring> left = files.Remove();
+    if (!left.empty()) {
+      std::string text = "These expanded files could not be deleted (still in use?):";
+      for (const std::wstring& f : left) text += "\n" + Utf8(f);
+      Message(text, MB_OK | MB_ICONEXCLAMATION);
+      code = code ? code : 1;
+    }
+  }
   return code;
 }
 
