@@ -1,6 +1,7 @@
 #include "fileops/wse_bundle.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/text.h"
 
@@ -25,12 +26,6 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return (x >= 'A' && x <= 'Z' ? x + 32 : x) == (y >= 'A' && y <= 'Z' ? y + 32 : y);
-         });
-}
-
 }  // namespace
 
 std::string BundleRecordHeader(std::string_view name, const BundleTimes& times, uint32_t size) {
@@ -43,43 +38,57 @@ std::string BundleRecordHeader(std::string_view name, const BundleTimes& times, 
   return out;
 }
 
-std::optional<uint64_t> PeImageEnd(std::string_view file) {
-  if (file.size() < 0x40 || file.substr(0, 2) != "MZ") return std::nullopt;
-  const uint64_t pe = *GetLe(file, 0x3C, 4);
-  if (pe + 24 > file.size() || file.substr(pe, 4) != std::string_view("PE\0\0", 4)) return std::nullopt;
-  const uint64_t sections = *GetLe(file, pe + 6, 2);
-  const uint64_t symbols_at = *GetLe(file, pe + 12, 4);
-  const uint64_t symbols = *GetLe(file, pe + 16, 4);
-  const uint64_t optional_size = *GetLe(file, pe + 20, 2);
-  const uint64_t opt = pe + 24;
-  auto magic = GetLe(file, opt, 2);
-  if (!magic || (*magic != 0x10B && *magic != 0x20B)) return std::nullopt;
+std::optional<uint64_t> PeImageEnd(const ReadAtFn& read_at) {
+  // A little-endian field of `size` bytes; nothing when the file ends first.
+  auto field = [&](uint64_t at, size_t size) -> std::optional<uint64_t> {
+    unsigned char b[8] = {};
+    if (!read_at(at, b, size)) return std::nullopt;
+    uint64_t v = 0;
+    for (size_t i = size; i-- > 0;) v = v << 8 | b[i];
+    return v;
+  };
+  char mz[2];
+  if (!read_at(0, mz, 2) || mz[0] != 'M' || mz[1] != 'Z') return std::nullopt;
+  const auto pe = field(0x3C, 4);
+  char sig[4];
+  if (!pe || !read_at(*pe, sig, 4) || std::string_view(sig, 4) != std::string_view("PE\0\0", 4)) return std::nullopt;
+  const uint64_t coff = *pe + 4;
+  const auto sections = field(coff + 2, 2), symbols_at = field(coff + 8, 4), symbols = field(coff + 12, 4),
+             optional_size = field(coff + 16, 2);
+  const uint64_t opt = coff + 20;
+  const auto magic = field(opt, 2);
+  if (!sections || !symbols_at || !symbols || !optional_size || !magic || (*magic != 0x10B && *magic != 0x20B))
+    return std::nullopt;
   const bool plus = *magic == 0x20B;
-  uint64_t end = opt + optional_size + sections * 40;
-  if (end > file.size()) return std::nullopt;
-  // The headers themselves: at least up to the end of the section table.
-  for (uint64_t i = 0; i < sections; ++i) {
-    const uint64_t s = opt + optional_size + i * 40;
-    const uint64_t raw_size = *GetLe(file, s + 16, 4);
-    const uint64_t raw_at = *GetLe(file, s + 20, 4);
-    if (raw_size) end = std::max(end, raw_at + raw_size);
+  const uint64_t table = opt + *optional_size;
+  uint64_t end = table + *sections * 40;
+  for (uint64_t i = 0; i < *sections; ++i) {
+    const auto raw_size = field(table + i * 40 + 16, 4), raw_at = field(table + i * 40 + 20, 4);
+    if (!raw_size || !raw_at) return std::nullopt;
+    if (*raw_size) end = std::max(end, *raw_at + *raw_size);
   }
   // The certificate table's address is a file offset, not a memory address.
-  const uint64_t dirs_count_at = opt + (plus ? 108 : 92);
   const uint64_t dirs_at = opt + (plus ? 112 : 96);
-  auto dirs = GetLe(file, dirs_count_at, 4);
-  if (dirs && *dirs > 4 && dirs_at + 5 * 8 <= opt + optional_size) {
-    const uint64_t cert_at = *GetLe(file, dirs_at + 4 * 8, 4);
-    const uint64_t cert_size = *GetLe(file, dirs_at + 4 * 8 + 4, 4);
-    if (cert_at && cert_size) end = std::max(end, cert_at + cert_size);
+  const auto dirs = field(dirs_at - 4, 4);
+  if (dirs && *dirs > 4 && dirs_at + 5 * 8 <= table) {
+    const auto cert_at = field(dirs_at + 4 * 8, 4), cert_size = field(dirs_at + 4 * 8 + 4, 4);
+    if (cert_at && cert_size && *cert_at && *cert_size) end = std::max(end, *cert_at + *cert_size);
   }
-  // A symbol table, then the string table whose first 4 bytes give its size.
-  if (symbols_at) {
-    const uint64_t strings_at = symbols_at + symbols * 18;
-    auto strings = GetLe(file, strings_at, 4);
-    end = std::max(end, strings_at + (strings ? *strings : 0));
+  // A symbol table left by the linker, then the string table whose first 4 bytes give its size.
+  if (*symbols_at) {
+    const uint64_t strings_at = *symbols_at + *symbols * 18;
+    const auto strings = field(strings_at, 4);
+    end = std::max(end, strings_at + (strings && *strings >= 4 ? *strings : 0));
   }
   return end;
+}
+
+std::optional<uint64_t> PeImageEnd(std::string_view file) {
+  return PeImageEnd([file](uint64_t offset, void* buffer, size_t size) {
+    if (offset > file.size() || file.size() - offset < size) return false;
+    std::memcpy(buffer, file.data() + offset, size);
+    return true;
+  });
 }
 
 std::optional<Appended> SplitAppended(std::string_view after_image) {

@@ -3,6 +3,7 @@
 // file (name, three file times, size, bytes) and an end marker.  Velopak writes it; the UNC32.EXE
 // stub reads it back.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,7 +31,9 @@ inline constexpr uint64_t kBundleMaxFileSize = 0xFFFFFFFFu;
 
 // Where the stub's own program image ends in its file: past the last section's raw data, past the
 // certificate table when there is one and past a symbol table left by the linker.  Nothing when
-// the bytes are not a PE image.
+// the bytes are not a PE image.  `read_at` reads `size` bytes at `offset`, false past the end.
+using ReadAtFn = std::function<bool(uint64_t offset, void* buffer, size_t size)>;
+std::optional<uint64_t> PeImageEnd(const ReadAtFn& read_at);
 std::optional<uint64_t> PeImageEnd(std::string_view file);
 
 // What follows the image: the run-parameter line up to its NUL byte, then the payload.

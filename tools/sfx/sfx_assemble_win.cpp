@@ -8,6 +8,7 @@
 #include "platform/win32/text.h"
 #include "tools/progress_window_win.h"
 #include "tools/sfx/sfx_win.h"
+#include "zip/file_io.h"
 #include "zip/job.h"
 
 namespace vp::sfx {
@@ -19,6 +20,18 @@ std::optional<uint64_t> SizeOf(const std::string& path) {
       (a.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
     return std::nullopt;
   return (uint64_t(a.nFileSizeHigh) << 32) | a.nFileSizeLow;
+}
+
+// Whether the last 64 KiB (and an end record) of the file hold a zip's end-record signature.  A
+// joined set of full-size parts can only be a whole zip when its last part has one.
+bool TailHasEndRecord(const std::string& path, uint64_t size) {
+  constexpr uint64_t kTail = 65536 + 22;
+  zip::File f = zip::File::Open(path, "rb");
+  const uint64_t from = size > kTail ? size - kTail : 0;
+  if (!f || !f.Seek(from)) return true;  // unreadable: let the full check say so
+  std::string tail(size_t(size - from), '\0');
+  tail.resize(f.Read(tail.data(), tail.size()));
+  return tail.find(std::string_view("PK\x05\x06", 4)) != std::string::npos;
 }
 
 std::vector<JoinedSource::Piece> Pieces(const std::string& folder, const std::vector<std::string>& names,
@@ -75,6 +88,12 @@ std::optional<std::string> AssembleParts(const Session& s, uint64_t image_end, i
   PartsCheck c = CheckParts(
       first, [&](const std::string& name) { return SizeOf(folder + name); },
       [&](const std::vector<std::string>& names) {
+        // Reading every part's directory again for each part added would take time that grows
+        // with the square of the parts; a full-size last part without an end record is no end.
+        if (names.size() > 1) {
+          const std::optional<uint64_t> size = SizeOf(folder + names.back());
+          if (size && size == SizeOf(s.program) && !TailHasEndRecord(folder + names.back(), *size)) return false;
+        }
         auto joined = JoinedSource::Open(Pieces(folder, names, image_end));
         return joined && HoldsCompleteZip(*joined);
       });

@@ -4,68 +4,13 @@
 
 #include "core/text.h"
 #include "fileops/split_merge.h"
+#include "fileops/wse_bundle.h"
 #include "zip/directory.h"
 
 namespace vp::sfx {
-namespace {
-
-// A little-endian field of `size` bytes at `off`; nullopt when the source ends first.
-std::optional<uint64_t> Field(zip::ByteSource& src, uint64_t off, size_t size) {
-  uint8_t b[8] = {};
-  if (!src.ReadAt(off, b, size)) return std::nullopt;
-  uint64_t v = 0;
-  for (size_t i = size; i-- > 0;) v = (v << 8) | b[i];
-  return v;
-}
-
-bool EndsWithNoCase(std::string_view s, std::string_view tail) {
-  return s.size() >= tail.size() && ToLowerAscii(std::string(s.substr(s.size() - tail.size()))) == tail;
-}
-
-}  // namespace
 
 std::optional<uint64_t> ProgramImageEnd(zip::ByteSource& src) {
-  char mz[2];
-  if (!src.ReadAt(0, mz, 2) || mz[0] != 'M' || mz[1] != 'Z') return std::nullopt;
-  auto pe = Field(src, 0x3c, 4);
-  char sig[4];
-  if (!pe || !src.ReadAt(*pe, sig, 4) || std::string_view(sig, 4) != std::string_view("PE\0\0", 4)) return std::nullopt;
-  const uint64_t coff = *pe + 4;
-  auto sections = Field(src, coff + 2, 2);
-  auto symbols_at = Field(src, coff + 8, 4);
-  auto symbols = Field(src, coff + 12, 4);
-  auto optional_size = Field(src, coff + 16, 2);
-  if (!sections || !symbols_at || !symbols || !optional_size) return std::nullopt;
-  const uint64_t optional_at = coff + 20;
-  uint64_t end = optional_at + *optional_size + *sections * 40;
-
-  const uint64_t table = optional_at + *optional_size;
-  for (uint64_t i = 0; i < *sections; ++i) {
-    auto raw_size = Field(src, table + i * 40 + 16, 4);
-    auto raw_at = Field(src, table + i * 40 + 20, 4);
-    if (!raw_size || !raw_at) return std::nullopt;
-    if (*raw_size) end = std::max(end, *raw_at + *raw_size);
-  }
-  // Builds without stripping keep a symbol table after the sections; its string table follows
-  // it and starts with its own length.
-  if (*symbols_at) {
-    uint64_t strings_at = *symbols_at + *symbols * 18;
-    auto strings = Field(src, strings_at, 4);
-    end = std::max(end, strings_at + (strings && *strings >= 4 ? *strings : 0));
-  }
-  // The certificate table of a signed program is addressed by file position.
-  auto magic = Field(src, optional_at, 2);
-  if (magic && (*magic == 0x10b || *magic == 0x20b)) {
-    const uint64_t dirs = optional_at + (*magic == 0x10b ? 96 : 112);
-    auto count = Field(src, dirs - 4, 4);
-    const uint64_t cert = dirs + 4 * 8;
-    if (count && *count > 4 && cert + 8 <= optional_at + *optional_size) {
-      auto at = Field(src, cert, 4);
-      auto size = Field(src, cert + 4, 4);
-      if (at && size && *at && *size) end = std::max(end, *at + *size);
-    }
-  }
-  return end;
+  return wse::PeImageEnd([&src](uint64_t offset, void* buffer, size_t size) { return src.ReadAt(offset, buffer, size); });
 }
 
 std::unique_ptr<JoinedSource> JoinedSource::Open(const std::vector<Piece>& pieces) {
