@@ -68,14 +68,14 @@ uint32_t Load2(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8;
 }
 
+}  // namespace
+
 int Hex(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
 }
-
-}  // namespace
 
 size_t Base64Decoder::Feed(const char* s, size_t n, uint8_t* out) {
   if (done) return 0;

@@ -13,6 +13,9 @@ namespace vp::mail {
 Encoding EncodingOf(std::string_view name);
 
 // Base64 across lines: characters outside the alphabet are skipped, '=' ends the data.
+// The value of a hexadecimal digit, -1 for any other character.
+int Hex(char c);
+
 struct Base64Decoder {
   uint32_t acc = 0;
   int have = 0;  // characters in acc

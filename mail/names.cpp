@@ -8,6 +8,7 @@
 
 #include "core/text.h"
 #include "mail/attachments.h"
+#include "mail/mail_format.h"
 
 namespace vp::mail {
 namespace {
@@ -104,40 +105,13 @@ Charset CharsetOf(std::string_view name) {
   return Charset::kUtf8;
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 std::string DecodeB(std::string_view s) {
-  std::string out;
-  uint32_t acc = 0;
-  int bits = 0;
-  for (char ch : s) {
-    int v;
-    if (ch >= 'A' && ch <= 'Z')
-      v = ch - 'A';
-    else if (ch >= 'a' && ch <= 'z')
-      v = ch - 'a' + 26;
-    else if (ch >= '0' && ch <= '9')
-      v = ch - '0' + 52;
-    else if (ch == '+')
-      v = 62;
-    else if (ch == '/')
-      v = 63;
-    else if (ch == '=')
-      break;
-    else
-      continue;
-    acc = (acc << 6) | uint32_t(v);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out += char((acc >> bits) & 0xFF);
-    }
-  }
+  std::string out(s.size() / 4 * 3 + 8, '\0');
+  Base64Decoder d;
+  auto* o = reinterpret_cast<uint8_t*>(out.data());
+  size_t n = d.Feed(s.data(), s.size(), o);
+  if (!d.done) n += d.Finish(o + n);
+  out.resize(n);
   return out;
 }
 
@@ -146,8 +120,8 @@ std::string DecodeQ(std::string_view s) {
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] == '_') {
       out += ' ';
-    } else if (s[i] == '=' && i + 2 < s.size() && HexValue(s[i + 1]) >= 0 && HexValue(s[i + 2]) >= 0) {
-      out += char(HexValue(s[i + 1]) * 16 + HexValue(s[i + 2]));
+    } else if (s[i] == '=' && i + 2 < s.size() && Hex(s[i + 1]) >= 0 && Hex(s[i + 2]) >= 0) {
+      out += char(Hex(s[i + 1]) * 16 + Hex(s[i + 2]));
       i += 2;
     } else {
       out += s[i];
@@ -159,8 +133,8 @@ std::string DecodeQ(std::string_view s) {
 std::string PercentDecode(std::string_view s) {
   std::string out;
   for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size() && HexValue(s[i + 1]) >= 0 && HexValue(s[i + 2]) >= 0) {
-      out += char(HexValue(s[i + 1]) * 16 + HexValue(s[i + 2]));
+    if (s[i] == '%' && i + 2 < s.size() && Hex(s[i + 1]) >= 0 && Hex(s[i + 2]) >= 0) {
+      out += char(Hex(s[i + 1]) * 16 + Hex(s[i + 2]));
       i += 2;
     } else {
       out += s[i];
