@@ -65,12 +65,7 @@ std::vector<std::string> Arguments() {
   if (rest.empty()) return {};
   // A '|' list is one item text, whatever blanks or quotes it holds.
   if (rest == "+" || rest.find('|') != std::string::npos) return {rest};
-  int argc = 0;
-  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.push_back(Utf8(argv[i]));
-  LocalFree(argv);
-  return args;
+  return CommandArguments();
 }
 
 zip::Descriptions LoadDescriptions() {

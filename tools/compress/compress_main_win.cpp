@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/command_tail.h"
 #include "platform/win32/text.h"
 #include "tools/compress/compress_command.h"
 
@@ -38,10 +39,5 @@ void WriteError(std::string_view s) {
 }  // namespace
 
 int main() {
-  int argc = 0;
-  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.push_back(vp::Utf8(argv[i]));
-  LocalFree(argv);
-  return vp::tools::RunCompress(args, WriteError);
+  return vp::tools::RunCompress(vp::CommandArguments(), WriteError);
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text.h"
 #include "fileops/split_merge.h"
 #include "platform/win32/text.h"
 #include "tools/progress_window_win.h"
@@ -59,7 +60,7 @@ Written WritePieces(const std::vector<JoinedSource::Piece>& pieces, uint64_t tot
     if (!in || !in.Seek(p.from)) return Written::kReadFailed;
     {
       std::lock_guard lk(state.mu);
-      state.item = p.path.substr(p.path.find_last_of('\\') + 1);
+      state.item = NameOf(p.path);
     }
     uint64_t copied = 0;
     split::CopyStatus st = split::AppendFile(

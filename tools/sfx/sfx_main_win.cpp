@@ -10,6 +10,8 @@
 
 #include "core/messages.h"
 #include "platform/win32/message_box.h"
+#include "core/text.h"
+#include "platform/win32/command_tail.h"
 #include "platform/win32/text.h"
 #include "tools/sfx/sfx_win.h"
 #include "zip/directory.h"
@@ -24,31 +26,6 @@ constexpr const char* kUsage =
     "  -o            overwrite existing files\n"
     "  -y  (or -s)   extract at once, without the dialog\n"
     "  -q            with -y: no messages; the exit code tells how it went";
-
-std::string ModulePath() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    DWORD n = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
-    if (n < path.size()) {
-      path.resize(n);
-      return Utf8(path);
-    }
-    path.resize(path.size() * 2);
-  }
-}
-
-std::vector<std::string> Arguments() {
-  int argc = 0;
-  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.push_back(Utf8(argv[i]));
-  LocalFree(argv);
-  return args;
-}
-
-std::string FileName(const std::string& path) {
-  return path.substr(path.find_last_of("\\/") + 1);
-}
 
 // Where the zip is: the program itself, or the zip joined from the parts.  nullopt with `code` set
 // when there is none (the user has been told).
@@ -69,7 +46,7 @@ std::optional<std::string> FindZip(const Session& s, int& code) {
     problem = index.message;
   }
   if (status == zip::ReadStatus::kOk) return s.program;
-  if (AssemblerBase(FileName(s.program))) return AssembleParts(s, *image_end, code);
+  if (AssemblerBase(NameOf(s.program))) return AssembleParts(s, *image_end, code);
   code = zip::kExitBadArchive;
   if (!appended || status == zip::ReadStatus::kNoDirectory)
     Tell(s, "This program holds no zip archive.", MB_ICONSTOP);
@@ -81,8 +58,8 @@ std::optional<std::string> FindZip(const Session& s, int& code) {
 int Run() {
   Session s;
   std::string error;
-  s.options = ParseOptions(Arguments(), error);
-  s.program = ModulePath();
+  s.options = ParseOptions(CommandArguments(), error);
+  s.program = Utf8(ProgramPath());
   if (!error.empty()) {
     Tell(s, error + "\n\n" + kUsage, MB_ICONSTOP);
     return zip::kExitUsage;
@@ -109,7 +86,7 @@ int Run() {
   if (s.options.at_once) {
     if (!MakeFolder(s, fields.folder)) return zip::kExitIo;
   } else {
-    fields.contents = FileName(*zip_path) + ": " + DescribeContents(files, bytes);
+    fields.contents = NameOf(*zip_path) + ": " + DescribeContents(files, bytes);
     if (!RunExtractDialog(fields)) return zip::kExitCancelled;
   }
   return ExtractWithProgress(s, *zip_path, fields.folder, fields.overwrite, files);

@@ -16,6 +16,7 @@
 #include "fileops/szdd.h"
 #include "fileops/wse_bundle.h"
 #include "platform/win32/handles.h"
+#include "platform/win32/command_tail.h"
 #include "platform/win32/text.h"
 #include "tools/unc/expanded_files_win.h"
 #include "tools/unc/unc_ids.h"
@@ -31,18 +32,6 @@ struct Options {
   std::string error;
 };
 
-std::wstring OwnPath() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    DWORD n = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
-    if (n < path.size()) {
-      path.resize(n);
-      return path;
-    }
-    path.resize(path.size() * 2);
-  }
-}
-
 std::wstring BaseName(const std::wstring& path, bool drop_extension) {
   std::wstring base = path.substr(path.find_last_of(L"\\/") + 1);
   size_t dot = base.rfind(L'.');
@@ -51,7 +40,7 @@ std::wstring BaseName(const std::wstring& path, bool drop_extension) {
 }
 
 int Message(const std::string& text, UINT flags = MB_OK | MB_ICONSTOP) {
-  std::wstring caption = BaseName(OwnPath(), false);
+  std::wstring caption = BaseName(ProgramPath(), false);
   return MessageBoxW(nullptr, Wide(text).c_str(), caption.c_str(), flags | MB_SETFOREGROUND | MB_TASKMODAL);
 }
 
@@ -103,8 +92,8 @@ bool ReadWholeFile(const std::wstring& path, std::string& out) {
 // The bundle carried by this program, expanded when it is compressed.  False with a message.
 bool LoadBundle(std::string& bundle, std::string& run, std::string& error) {
   std::string self;
-  if (!ReadWholeFile(OwnPath(), self)) {
-    error = "Cannot read " + Utf8(OwnPath()) + ".";
+  if (!ReadWholeFile(ProgramPath(), self)) {
+    error = "Cannot read " + Utf8(ProgramPath()) + ".";
     return false;
   }
   auto end = wse::PeImageEnd(self);
@@ -267,7 +256,7 @@ int Expand(const Options& opt) {
                   "\", which would be written outside the folder.  Nothing was expanded.");
   }
   const wse::RunParameters params = wse::ParseRunParameters(run);
-  const std::wstring base = BaseName(OwnPath(), true);
+  const std::wstring base = BaseName(ProgramPath(), true);
   std::wstring folder;
   if (!opt.folder.empty()) {
     folder = opt.folder;
