@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/win32/command_tail.h"
+#include "platform/win32/console_out.h"
 #include "platform/win32/text.h"
 #include "store/profile_folder.h"
 #include "tools/progress_window_win.h"
@@ -18,44 +19,6 @@
 
 namespace vp::tools {
 namespace {
-
-bool Usable(HANDLE h) {
-  return h && h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_UNKNOWN;
-}
-
-// Standard output and error: inherited handles (pipes, files, a console), else the console of
-// the parent process when there is one.
-class ConsoleOut {
- public:
-  void Init(bool may_attach) {
-    out_ = GetStdHandle(STD_OUTPUT_HANDLE);
-    err_ = GetStdHandle(STD_ERROR_HANDLE);
-    if (!Usable(out_) && !Usable(err_) && may_attach && AttachConsole(ATTACH_PARENT_PROCESS)) {
-      out_ = err_ = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, 0, nullptr);
-      attached_ = true;
-    }
-    if (!Usable(out_)) out_ = nullptr;
-    if (!Usable(err_)) err_ = out_;
-  }
-  void Out(std::string_view s) { Write(out_, s); }
-  void Err(std::string_view s) { Write(err_ ? err_ : out_, s); }
-  bool attached() const { return attached_; }
-
- private:
-  static void Write(HANDLE h, std::string_view s) {
-    if (!h || s.empty()) return;
-    DWORD mode, n;
-    if (GetConsoleMode(h, &mode)) {
-      std::wstring w = Wide(s);
-      WriteConsoleW(h, w.data(), DWORD(w.size()), &n, nullptr);
-    } else {
-      WriteFile(h, s.data(), DWORD(s.size()), &n, nullptr);
-    }
-  }
-  HANDLE out_ = nullptr, err_ = nullptr;
-  bool attached_ = false;
-};
 
 // The command line without the program name, and as separate arguments.
 std::vector<std::string> Arguments() {
@@ -152,7 +115,7 @@ int ToolMain(Tool tool, int, char**) {
   } else {
     HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
     DWORD mode;
-    if (Usable(in) && GetConsoleMode(in, &mode))
+    if (IsUsableHandle(in) && GetConsoleMode(in, &mode))
       io.ask = [&](const std::string& path) { return AskConsole(con, path); };
     r = RunTool(tool, items.items, io);
     code = r.code;

@@ -111,7 +111,9 @@ bool LoadBundle(std::string& bundle, std::string& run, std::string& error) {
       return false;
     }
   } else {
-    bundle.assign(payload);
+    // The bundle is the rest of the file: keep those bytes rather than copy them.
+    self.erase(0, self.size() - payload.size());
+    bundle = std::move(self);
   }
   return true;
 }
