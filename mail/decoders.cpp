@@ -1,6 +1,12 @@
 // Table-driven decoders: base64 four characters at a time, uuencode by line, quoted-printable.
+// Full uuencoded lines also have a vector path for processors with SSSE3, chosen at run time.
 #include <array>
 #include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define VP_UU_VECTOR 1
+#endif
 
 #include "mail/mail_format.h"
 
@@ -154,10 +160,58 @@ int DecodeUuLine(std::string_view line, uint8_t* out) {
   return count;
 }
 
+namespace {
+
+#ifdef VP_UU_VECTOR
+#define VP_SSSE3 __attribute__((target("ssse3")))
+
+// Bit i set when byte i is a control character: min(byte, 0x1F) is the byte itself.
+VP_SSSE3 inline int ControlBytes(__m128i x) {
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(0x1F)), x));
+}
+
+// Sixteen characters (four groups a b c d) into twelve bytes at the start of the result: their
+// 6-bit values, then a*64+b and c*64+d, then the 24-bit group, high byte first.
+VP_SSSE3 inline __m128i DecodeUuGroups(__m128i x) {
+  const __m128i v = _mm_and_si128(_mm_sub_epi8(x, _mm_set1_epi8(32)), _mm_set1_epi8(63));
+  const __m128i pairs = _mm_maddubs_epi16(v, _mm_set1_epi32(0x01400140));
+  const __m128i groups = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
+  return _mm_shuffle_epi8(groups, _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
+}
+
+// A full line ('M', 45 bytes in 60 characters) at `in` (just after its count character) into
+// `o`, which must have 52 bytes of room; reads the 64 bytes from `in`.  False when one of the 60
+// characters is a control character.
+VP_SSSE3 bool DecodeFullUuLine(const uint8_t* in, uint8_t* o) {
+  const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+  const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));
+  const __m128i x2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 32));
+  const __m128i x3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 48));
+  // Of the last sixteen bytes only the first twelve are characters of the line.
+  if ((ControlBytes(x0) | ControlBytes(x1) | ControlBytes(x2) | (ControlBytes(x3) & 0x0FFF)) != 0) return false;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o), DecodeUuGroups(x0));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 12), DecodeUuGroups(x1));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 24), DecodeUuGroups(x2));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 36), DecodeUuGroups(x3));
+  return true;
+}
+
+bool HasSsse3() {
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+}
+#endif
+
+}  // namespace
+
 size_t DecodeUuLines(std::string_view w, bool stop_at_dash, uint8_t* out, size_t& written) {
-  constexpr size_t kLongest = 1 + 60 + 2;  // count, 15 groups, a two-byte line end
+  // The longest line with a two-byte line end, and the 64 bytes the vector path reads.
+  constexpr size_t kLongest = 1 + 64 + 2;
   const uint8_t* s = reinterpret_cast<const uint8_t*>(w.data());
   const uint16_t* pairs = UuPairTable();
+#ifdef VP_UU_VECTOR
+  const bool vector = HasSsse3();
+#endif
   uint8_t* o = out;
   size_t p = 0;
   while (p + kLongest < w.size()) {
@@ -169,13 +223,20 @@ size_t DecodeUuLines(std::string_view w, bool stop_at_dash, uint8_t* out, size_t
     const uint8_t e = s[p + len];
     if (e != '\n' && e != '\r') break;
     const uint8_t* in = s + p + 1;
-    uint32_t seen = 0;
-    for (int g = 0; g < groups; ++g, in += 4) {
-      const uint32_t hi = pairs[Load2(in)], lo = pairs[Load2(in + 2)];
-      seen |= hi | lo;
-      Put3Wide(o + g * 3, (hi << 12) | lo);
+#ifdef VP_UU_VECTOR
+    if (vector && c == 'M') {
+      if (!DecodeFullUuLine(in, o)) break;  // not a data line after all
+    } else
+#endif
+    {
+      uint32_t seen = 0;
+      for (int g = 0; g < groups; ++g, in += 4) {
+        const uint32_t hi = pairs[Load2(in)], lo = pairs[Load2(in + 2)];
+        seen |= hi | lo;
+        Put3Wide(o + g * 3, (hi << 12) | lo);
+      }
+      if (seen & kUuPairControl) break;  // not a data line after all; what was written is dropped
     }
-    if (seen & kUuPairControl) break;  // not a data line after all; what was written is dropped
     o += count;
     p += len + 1;
     if (s[p] == (e == '\r' ? '\n' : '\r')) ++p;

@@ -1,10 +1,13 @@
 // Writing one attachment: checks that the record still fits the file, decodes from its body
 // offset up to its boundary into a temporary file and renames that into place when complete.
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "core/text.h"
@@ -23,17 +26,25 @@ constexpr size_t kOutputBuffer = size_t(1) << 20;
 // Input read between two polls of the cancel and progress hooks.
 constexpr uint64_t kPollBytes = uint64_t(1) << 20;
 
-// Decoded bytes gathered into one large buffer and written in big blocks.
+// Decoded bytes gathered into large buffers.  A full buffer goes to a writer thread while the
+// decoder fills the other one, so that decoding and writing overlap; a small attachment is
+// written at the end without a thread.
 class Output {
  public:
-  explicit Output(zip::File& file) : file_(file), buf_(kOutputBuffer) {}
+  explicit Output(zip::File& file) : file_(file) {
+    for (auto& b : bufs_) b.resize(kOutputBuffer);
+  }
+  ~Output() { Finish(); }
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
 
   uint8_t* Reserve(size_t n) {
-    if (buf_.size() - used_ < n) {
-      Flush();
-      if (buf_.size() < n) buf_.resize(n);
+    std::vector<uint8_t>& buf = bufs_[current_];
+    if (buf.size() - used_ < n) {
+      Hand();
+      if (bufs_[current_].size() < n) bufs_[current_].resize(n);
     }
-    return buf_.data() + used_;
+    return bufs_[current_].data() + used_;
   }
   void Commit(size_t n) {
     used_ += n;
@@ -43,19 +54,75 @@ class Output {
     std::memcpy(Reserve(n), data, n);
     Commit(n);
   }
+  // Writes everything given so far and waits for the writer; false when a write failed.
   bool Flush() {
-    if (used_ > 0 && !failed_ && !file_.Write(buf_.data(), used_)) failed_ = true;
+    if (writer_.joinable()) {
+      Hand();
+      Finish();
+    } else if (used_ > 0 && !failed_) {
+      if (!file_.Write(bufs_[current_].data(), used_)) failed_ = true;
+    }
     used_ = 0;
-    return !failed_;
+    return !failed();
   }
-  bool failed() const { return failed_; }
+  bool failed() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return failed_;
+  }
   uint64_t written() const { return written_; }
+  // Waits for the write in progress and ends the writer; what was not handed over is dropped.
+  void Finish() {
+    if (!writer_.joinable()) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    work_.notify_one();
+    writer_.join();
+  }
 
  private:
+  // The current buffer to the writer (after the one before it is written); decoding goes on in
+  // the other.
+  void Hand() {
+    if (used_ == 0) return;
+    if (!writer_.joinable()) writer_ = std::thread([this] { Write(); });
+    std::unique_lock<std::mutex> lock(mutex_);
+    idle_.wait(lock, [this] { return pending_ == nullptr; });
+    pending_ = &bufs_[current_];
+    pending_size_ = used_;
+    lock.unlock();
+    work_.notify_one();
+    current_ ^= 1;
+    used_ = 0;
+  }
+  void Write() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      work_.wait(lock, [this] { return pending_ != nullptr || stop_; });
+      if (!pending_) return;
+      const std::vector<uint8_t>* buf = pending_;
+      const size_t size = pending_size_;
+      const bool skip = failed_;
+      lock.unlock();
+      const bool ok = skip || file_.Write(buf->data(), size);
+      lock.lock();
+      if (!ok) failed_ = true;
+      pending_ = nullptr;
+      idle_.notify_one();
+    }
+  }
   zip::File& file_;
-  std::vector<uint8_t> buf_;
+  std::vector<uint8_t> bufs_[2];
+  int current_ = 0;
   size_t used_ = 0;
   uint64_t written_ = 0;
+  std::thread writer_;
+  mutable std::mutex mutex_;
+  std::condition_variable work_, idle_;
+  const std::vector<uint8_t>* pending_ = nullptr;  // the buffer being written
+  size_t pending_size_ = 0;
+  bool stop_ = false;  // the writer ends once nothing is pending
   bool failed_ = false;
 };
 
@@ -227,6 +294,7 @@ ExtractResult ExtractAttachment(const std::string& mail_path, const Attachment& 
     }
     Output sink(out);
     status = Decode(in, attachment, sink, hooks);
+    sink.Finish();  // the file is closed next: no write may still be running
     r.bytes_written = sink.written();
     if (!out.Close() && status == ExtractStatus::kWritten) status = ExtractStatus::kWriteFailed;
   }

@@ -3,6 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace vp::mail {
 
 LineReader::LineReader(zip::File& file, uint64_t start, size_t block) : file_(file), buf_(block), base_(start) {}
@@ -113,6 +117,14 @@ size_t MidLineCut(std::string_view w) {
 bool HasControlByte(const char* s, size_t n) {
   constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
   size_t i = 0;
+#ifdef __SSE2__
+  // Sixteen at a time: a byte is below 0x20 when min(byte, 0x1F) is the byte itself.
+  const __m128i top = _mm_set1_epi8(0x1F);
+  for (; i + 16 <= n; i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(x, top), x))) return true;
+  }
+#endif
   for (; i + 8 <= n; i += 8) {
     uint64_t x;
     std::memcpy(&x, s + i, 8);

@@ -408,5 +408,29 @@ TEST(MailDecoders, UuencodedLines) {
   }
 }
 
+// The bulk decoder against the line decoder on full lines of every character, and a control
+// character at each place of a full line, which must stop the run before that line.
+TEST(MailDecoders, BulkUuLinesMatchTheLineDecoderAndStopAtControlCharacters) {
+  std::string line = "M";
+  for (int i = 0; i < 60; ++i) line += char(32 + (i * 37 + 11) % 65);  // every character, '`' too
+  std::string block;
+  for (int i = 0; i < 4; ++i) block += line + "\n";
+  block += std::string(80, 'x');  // room after the last line for the bulk reads
+  std::vector<uint8_t> out(block.size() + 64), one(64);
+  size_t written = 0;
+  ASSERT_EQ(DecodeUuLines(block, false, out.data(), written), 4 * 62u);
+  ASSERT_EQ(written, 4 * 45u);
+  ASSERT_EQ(DecodeUuLine(line, one.data()), 45);
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(std::equal(one.begin(), one.begin() + 45, out.begin() + i * 45)) << i;
+  for (size_t at = 1; at <= 60; ++at) {
+    for (const char control : {'\r', '\0', '\x1f'}) {
+      std::string bad = block;
+      bad[62 + at] = control;  // in the second line
+      EXPECT_EQ(DecodeUuLines(bad, false, out.data(), written), 62u) << at << " " << int(control);
+      EXPECT_EQ(written, 45u) << at;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vp::mail
