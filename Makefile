@@ -39,8 +39,9 @@ fuzz:
 screenshots: deps
 	$(XVFB) scripts/win-phase.sh screenshots
 
-dist: win
-	@echo "build/win/bin is the complete program folder: copy it to Windows."
+# dist/velopak-<version>-setup.exe (NSIS installer) and dist/velopak-<version>-portable.zip.
+dist: deps
+	$(XVFB) scripts/win-phase.sh dist
 
 clean:
 	rm -rf build

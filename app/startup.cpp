@@ -106,9 +106,13 @@ int RunVelopak(HINSTANCE instance, const char* raw_command_line) {
     case StartKind::Url:
       ShellExecuteA(nullptr, "open", ExtractUrl(command_line).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
       return 0;
-    case StartKind::Uninstall:
-      WinExec("UNINSTAL.EXE", SW_SHOWNORMAL);
+    case StartKind::Uninstall: {
+      // The uninstaller beside the program, by its full path: never one found on the search path.
+      const std::string uninstaller = JoinPath(ProgramFolder(), "UNINSTAL.EXE");
+      if (WinExec(("\"" + uninstaller + "\"").c_str(), SW_SHOWNORMAL) <= 31)
+        ShowMessage("Unable to start the uninstaller.", uninstaller, kMsgIconStop);
       return 0;
+    }
     case StartKind::PlainFile:
       if (HandOffToRunningInstance(command_line)) return 0;
       break;

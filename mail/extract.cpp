@@ -79,6 +79,7 @@ class Output {
     }
     work_.notify_one();
     writer_.join();
+    stop_ = false;  // a later buffer starts a new writer
   }
 
  private:

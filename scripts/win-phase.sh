@@ -3,6 +3,7 @@
 #   build        configure and build the Windows preset
 #   test         build, then the console tests under Wine and the GUI tests
 #   screenshots  build, then save the window's screenshots under docs/screenshots
+#   dist         build, then make the installer and the portable zip in dist/
 set -uo pipefail
 cd "$(dirname "$0")/.."
 . cmake/wine-env.sh
@@ -31,6 +32,9 @@ case "$mode" in
     ;;
   screenshots)
     scripts/screenshots.sh || rc=1
+    ;;
+  dist)
+    scripts/dist.sh dist || rc=1
     ;;
 esac
 exit $rc

@@ -1,5 +1,7 @@
 #include "tools/tool_run.h"
 
+#include "vp_version.h"
+
 namespace vp::tools {
 
 ToolOutcome RunZip(const std::vector<std::string>& items, ToolIo& io);
@@ -14,7 +16,15 @@ ToolOutcome RunTool(Tool tool, const std::vector<std::string>& items, ToolIo& io
     io.out(UsageText(tool));
     return {zip::kExitUsage, std::string(ToolName(tool)) + ": no arguments"};
   }
+  if (items.size() == 1 && items[0] == "--version") {
+    io.out(VersionText(tool));
+    return {};
+  }
   return tool == Tool::kZip ? RunZip(items, io) : RunUnzip(items, io);
+}
+
+std::string VersionText(Tool tool) {
+  return std::string(VP_PRODUCT_NAME " ") + std::string(ToolName(tool)) + " " VP_VERSION_TEXT "\n";
 }
 
 std::string UsageText(Tool tool) {
@@ -29,7 +39,8 @@ std::string UsageText(Tool tool) {
            "  -D no folder entries         -q quiet\n"
            "  -T test the new zip before it replaces the old one\n"
            "  -f freshen: replace entries whose file is newer\n"
-           "  -u update: add new files and replace entries whose file is newer\n";
+           "  -u update: add new files and replace entries whose file is newer\n"
+           "  --version  print the version\n";
   return "usage: unzip [options] zipfile [entries...]\n"
          "Items may also be given as one '|'-separated argument, or as \"+\" to read them from\n"
          "vpwin.arg in the temporary folder.\n"
@@ -38,7 +49,8 @@ std::string UsageText(Tool tool) {
          "  -j junk folder names                -q quiet\n"
          "  -t test entries                     -l list entries\n"
          "  -d folder  extract into folder      -P password  for encrypted entries\n"
-         "  -s spaces in names become '_'       (-a and -V are accepted and have no effect)\n";
+         "  -s spaces in names become '_'       (-a and -V are accepted and have no effect)\n"
+         "  --version  print the version\n";
 }
 
 }  // namespace vp::tools

@@ -42,5 +42,7 @@ ToolOutcome RunTool(Tool tool, const std::vector<std::string>& items, ToolIo& io
 
 std::string_view ToolName(Tool tool);
 std::string UsageText(Tool tool);
+// "Velopak zip 1.0.0" and a line end.
+std::string VersionText(Tool tool);
 
 }  // namespace vp::tools
