@@ -11,6 +11,8 @@ set -euo pipefail
 dest="$1"
 shift
 zip_cmd=("$@")
+# The zip runs inside the staging folders: a program given by a relative path is made absolute.
+if [ -f "${zip_cmd[-1]}" ]; then zip_cmd[-1]="$(realpath "${zip_cmd[-1]}")"; fi
 windows=0
 case "${zip_cmd[-1]}" in *.exe | *.EXE) windows=1 ;; esac
 
@@ -49,7 +51,7 @@ run_zip() {
 # Only the demo's own folders are replaced.
 rm -rf "$dest/zips" "$dest/work" "$dest/profile"
 mkdir -p "$dest"
-stage="$(mktemp -d "$dest/.stage.XXXXXX")"
+stage="$(realpath "$(mktemp -d "$dest/.stage.XXXXXX")")"
 trap 'rm -rf "$stage"' EXIT
 
 mkdir -p "$dest/zips" "$dest/work/docs" "$dest/profile" "$stage/profile"
@@ -120,13 +122,20 @@ printf 'Quarterly report\r\n================\r\nAll well.\r\n' >"$w/report.txt"
 printf 'Minutes of the meeting.\r\n' >"$w/docs/minutes.txt"
 printf 'Ideas to try.\r\n' >"$w/docs/ideas.txt"
 
-# The demo's profile: both sides start on the demo folders, in the full view, without the tips.
+# The demo's profile: both sides start on the demo folders, in the full view, without the tips;
+# the Memory/Recent menu holds one job to repeat.
 cat >"$dest/profile/vpwin.ini" <<EOF
 [Paths]
 zipdir=$(host_path "$dest/zips")
 workdir=$(host_path "$w")
 View=0
 Tips=0
+[Memorized]
+zfile1=project.zip
+zipdir1=$(host_path "$dest/zips")
+workdir1=$(host_path "$w")
+sel1=notes.txt|report.txt
+date1=2025 01/15 10:30:00
 EOF
 cp "$stage/profile/desc.ini" "$dest/profile/desc.ini"
 echo "demo: made $dest"

@@ -54,6 +54,9 @@ elif [ ! -f "$profile/vpwin.ini" ] || [ ! -d "$demo/zips" ]; then
   echo "run: a demo was made in $demo; 'make run DIR=folder' starts on another folder"
 fi
 export VELOPAK_PROFILE_DIR="$(wine_path "$profile")"
+# A run ends by a kill (Ctrl+C, RUN_SECONDS), which the program's guard against hanging starts
+# would take for a start that never finished, and start the next run on C:\.
+set_path_setting "$profile/vpwin.ini" startflag no
 
 args=()
 for a in "$@"; do

@@ -5,7 +5,7 @@
 # usage: tests/demo_test.sh scripts/make-demo.sh ZIP-PROGRAM
 set -uo pipefail
 builder="$1"
-zip="$2"
+zip="$(realpath "$2")"
 export LC_ALL=C.UTF-8
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
@@ -19,7 +19,9 @@ expect_in() {  # expect_in TEXT WANTED WHAT
 }
 
 demo="$tmp/demo"
-"$builder" "$demo" "$zip" >/dev/null || { echo "FAIL: the demo builder failed" >&2; exit 1; }
+builder="$(realpath "$builder")"
+# Given relative to the current folder, as `make run` gives it.
+(cd "$tmp" && "$builder" demo "$zip" >/dev/null) || { echo "FAIL: the demo builder failed" >&2; exit 1; }
 
 for z in letters project photos; do
   [ -f "$demo/zips/$z.zip" ] || { fail "$z.zip was not made"; continue; }
@@ -44,6 +46,7 @@ expect_in "$(unzip -v "$demo/zips/photos.zip")" "Stored" "photos.zip stored"
 ini="$(cat "$demo/profile/vpwin.ini" 2>/dev/null)"
 expect_in "$ini" "zipdir=$(realpath "$demo/zips")" "the zip folder in vpwin.ini"
 expect_in "$ini" "workdir=$(realpath "$demo/work")" "the working folder in vpwin.ini"
+expect_in "$ini" "zfile1=project.zip" "the memorized job"
 
 # For the Windows zip the folders are written as Wine sees them.
 printf '#!/bin/sh\nexec "%s" "$@"\n' "$zip" >"$tmp/zip.exe"
