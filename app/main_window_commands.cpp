@@ -292,9 +292,10 @@ void OnHelp(HWND hwnd, int, int) {
   std::string file = JoinPath(folder, "vpwin.hlp");
   if (!FileExists(file)) file = JoinPath(folder, ModeAt(Main().mode).guide_page);
   // A missing page gets the start failure's text, as a missing program would.
-  intptr_t r = FileExists(file) ? reinterpret_cast<intptr_t>(
-                                      ShellExecuteA(hwnd, "open", file.c_str(), nullptr, folder.c_str(), SW_SHOW))
-                                : intptr_t(ERROR_FILE_NOT_FOUND);
+  intptr_t r =
+      FileExists(file)
+          ? reinterpret_cast<intptr_t>(ShellExecuteA(hwnd, "open", file.c_str(), nullptr, folder.c_str(), SW_SHOW))
+          : intptr_t(ERROR_FILE_NOT_FOUND);
   if (std::optional<StartFailure> f = CheckStartResult(r, file)) ShowMessage(f->text, f->caption, kMsgIconExclamation);
 }
 

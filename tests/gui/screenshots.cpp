@@ -163,7 +163,8 @@ int main(int argc, char** argv) {
     const char* name;
     bool (*save)(const std::string&);
   };
-  for (const Dialog& d : {Dialog{"sync", SaveSyncDialog}, Dialog{"find", SaveFindDialog}, Dialog{"lock", SaveLockDialog}})
+  for (const Dialog& d :
+       {Dialog{"sync", SaveSyncDialog}, Dialog{"find", SaveFindDialog}, Dialog{"lock", SaveLockDialog}})
     if (!d.save(out)) {
       std::fprintf(stderr, "screenshots: the %s dialog was not saved\n", d.name);
       ++failures;
