@@ -24,8 +24,9 @@ test: test-native test-win
 win: deps
 	$(XVFB) scripts/win-phase.sh build
 
+# make run: a demo on the first run; DIR=folder starts on a folder; ARGS are velopak.exe's arguments.
 run: deps
-	@scripts/run.sh
+	@DIR="$(DIR)" scripts/run.sh $(ARGS)
 
 bench: deps native win
 	@scripts/bench.sh

@@ -285,12 +285,17 @@ void OnResetSize(HWND hwnd, int, int) {
   EndDialog(hwnd, 1);
 }
 
+// F1 and Help, User's Guide: an older installation's vpwin.hlp beside the program is kept as the
+// first choice; otherwise the HTML guide opens in the browser at the page of the current mode.
 void OnHelp(HWND hwnd, int, int) {
-  std::string file = JoinPath(App().program_folder, "vpwin.hlp");
-  // The help file is opened only when it is there; a missing one gets the start failure's text.
-  intptr_t r = FileExists(file) ? reinterpret_cast<intptr_t>(ShellExecuteA(hwnd, "open", file.c_str(), nullptr,
-                                                                           App().program_folder.c_str(), SW_SHOW))
-                                : intptr_t(ERROR_FILE_NOT_FOUND);
+  const std::string& folder = App().program_folder;
+  std::string file = JoinPath(folder, "vpwin.hlp");
+  if (!FileExists(file)) file = JoinPath(folder, ModeAt(Main().mode).guide_page);
+  // A missing page gets the start failure's text, as a missing program would.
+  intptr_t r =
+      FileExists(file)
+          ? reinterpret_cast<intptr_t>(ShellExecuteA(hwnd, "open", file.c_str(), nullptr, folder.c_str(), SW_SHOW))
+          : intptr_t(ERROR_FILE_NOT_FOUND);
   if (std::optional<StartFailure> f = CheckStartResult(r, file)) ShowMessage(f->text, f->caption, kMsgIconExclamation);
 }
 

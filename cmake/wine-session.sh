@@ -17,9 +17,11 @@ case "${1:-}" in
   stop)
     # A desktop keeper still starting would bring up a fresh server after the kill: end it first.
     for proc in /proc/[0-9]*; do
-      case "$(tr '\0' ' ' <"$proc/cmdline" 2>/dev/null)" in
+      # Processes end while the loop reads them: stderr goes to /dev/null before the file is opened,
+      # so a vanished one says nothing.
+      case "$(tr '\0' ' ' 2>/dev/null <"$proc/cmdline")" in
         *wine_keeper*)
-          tr '\0' '\n' <"$proc/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && kill "${proc#/proc/}" 2>/dev/null
+          tr '\0' '\n' 2>/dev/null <"$proc/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" && kill "${proc#/proc/}" 2>/dev/null
           ;;
       esac
     done

@@ -13,9 +13,13 @@ trap 'rm -rf "$tmp"' EXIT
 for companion in zip unzip; do
   [ -f "build/win/bin/$companion.exe" ] || { echo "screenshots: build/win/bin/$companion.exe is missing" >&2; exit 1; }
 done
-wine "$tool" "Z:${tmp//\//\\}" </dev/null || { echo "screenshots: capture failed" >&2; exit 1; }
+rc=0
+wine "$tool" "Z:${tmp//\//\\}" </dev/null || { echo "screenshots: some captures failed" >&2; rc=1; }
+# The pictures that were taken are kept even when another one failed.
 for bmp in "$tmp"/*.bmp; do
+  [ -f "$bmp" ] || continue
   name=$(basename "$bmp" .bmp)
   convert "$bmp" "$out/$name.png"
 done
 ls "$out"
+exit $rc

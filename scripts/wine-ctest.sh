@@ -18,6 +18,9 @@ trap 'cmake/wine-session.sh stop' EXIT
 cmake/wine-session.sh start || exit 1
 keeper=build/win/tests/wine_keeper.exe
 [ -f "$keeper" ] && { setsid wine "$keeper" </dev/null >/dev/null 2>&1 & }
+# The desktop process is started here, detached: started by the first GUI test it would inherit
+# ctest's pipes and, kept alive by the keeper, hold ctest after that test has ended.
+setsid wine explorer.exe /desktop </dev/null >/dev/null 2>&1 &
 preset=win-gui
 args=()
 while [ $# -gt 0 ]; do

@@ -9,11 +9,13 @@ namespace vp {
 namespace {
 
 constexpr ModeInfo kModes[kModeCount] = {
-    {'z', "ZIP/UNZIP", "b_zip", "b_unzip", "*.zip,*.zlk,*.lnk,*.nasa", ContentAction::Show, 135, "ZIP  "},
-    {'c', "cmprs/expnd", "b_cmprs", "b_expan", "*.*", ContentAction::Hide, 136, "CMPRS"},
-    {'y', "copy/browse", "b_copy1", "b_copy2", "*.*", ContentAction::Hide, 137, "COPY "},
-    {'s', "split/merge", "b_merge", "b_split", "*.*", ContentAction::Unchanged, 138, "SPLIT"},
-    {'m', "mime/uue", nullptr, "b_mime", "*.mim,*.uue,*.uu,*.txt,*.lnk", ContentAction::Show, 139, "MIME "},
+    {'z', "ZIP/UNZIP", "b_zip", "b_unzip", "*.zip,*.zlk,*.lnk,*.nasa", ContentAction::Show, 135, "ZIP  ",
+     "help\\zip.html"},
+    {'c', "cmprs/expnd", "b_cmprs", "b_expan", "*.*", ContentAction::Hide, 136, "CMPRS", "help\\compress.html"},
+    {'y', "copy/browse", "b_copy1", "b_copy2", "*.*", ContentAction::Hide, 137, "COPY ", "help\\copy.html"},
+    {'s', "split/merge", "b_merge", "b_split", "*.*", ContentAction::Unchanged, 138, "SPLIT", "help\\split.html"},
+    {'m', "mime/uue", nullptr, "b_mime", "*.mim,*.uue,*.uu,*.txt,*.lnk", ContentAction::Show, 139, "MIME ",
+     "help\\mail.html"},
 };
 
 constexpr const char* kBitmapNames[] = {

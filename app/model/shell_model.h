@@ -21,6 +21,7 @@ struct ModeInfo {
   ContentAction content;
   int menu_id;
   const char* short_name;  // five characters, for the "default mode" message
+  const char* guide_page;  // the user's guide page about the mode, relative to the program folder
 };
 
 inline constexpr int kModeCount = 5;

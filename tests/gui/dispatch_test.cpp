@@ -466,15 +466,20 @@ TEST_F(Dispatch, PasteAwayFromTheListsAsksToHoldTheCursorThere) {
   app_.PressButton(msg->hwnd, IDOK);
 }
 
-TEST_F(Dispatch, HelpWithoutItsFileGivesTheStartFailure) {
+// The guide is there, but the test prefix has no program for .html pages: the start failure
+// names the page that could not be opened.
+TEST_F(Dispatch, HelpWithoutABrowserGivesTheStartFailure) {
   ASSERT_FALSE(PathExists(ProgramFolder() + "\\vpwin.hlp"));
+  HKEY html;
+  ASSERT_NE(RegOpenKeyExA(HKEY_CLASSES_ROOT, ".html", 0, KEY_READ, &html), ERROR_SUCCESS)
+      << "the test prefix registers no browser";
   app_.Command(IDM_HELP);
   auto msg = app_.WaitMessageBox();
   ASSERT_TRUE(msg);
   EXPECT_EQ(msg->text,
             "Executable invalid or not found.  Possibly due to lack of an associated application for this file "
             "type.");
-  EXPECT_TRUE(EndsWith(msg->caption, "vpwin.hlp")) << msg->caption;
+  EXPECT_EQ(msg->caption, ProgramFolder() + "\\help\\zip.html");
   app_.PressButton(msg->hwnd, IDOK);
 }
 

@@ -84,6 +84,51 @@ bool SaveSyncDialog(const std::string& out) {
   return saved;
 }
 
+// The Find dialog with the files found by a part of their name.
+bool SaveFindDialog(const std::string& out) {
+  vpt::Sandbox box("shots-find");
+  Populate(box);
+  box.RememberFolders(box.Path("zips"), box.Work());
+  vpt::Velopak app(box);
+  if (!app.Start() || !app.WaitMainWindow()) return false;
+  app.Command(IDM_FIND);
+  auto dlg = app.WaitDialog("Find...");
+  bool saved = false;
+  if (dlg) {
+    SetDlgItemTextA(dlg->hwnd, IDC_FIND_PATH, box.Work().c_str());
+    SetDlgItemTextA(dlg->hwnd, IDC_FIND_NAME, "re");
+    PostMessageA(dlg->hwnd, WM_COMMAND, IDOK, 0);
+    vpt::WaitFor([&] { return SendDlgItemMessageA(dlg->hwnd, IDC_FIND_RESULTS, LB_GETCOUNT, 0, 0) >= 2; });
+    vpt::WaitFor([] { return false; }, std::chrono::milliseconds(700));
+    saved = SaveWindowBitmap(dlg->hwnd, out + "\\find-dialog.bmp");
+    PostMessageA(dlg->hwnd, WM_CLOSE, 0, 0);
+    vpt::WaitFor([&] { return !IsWindow(dlg->hwnd); });
+  }
+  app.CloseAndWait();
+  return saved;
+}
+
+// The lock dialog on a file of the working folder.
+bool SaveLockDialog(const std::string& out) {
+  vpt::Sandbox box("shots-lock");
+  Populate(box);
+  box.RememberFolders(box.Path("zips"), box.Work());
+  vpt::Velopak app(box);
+  if (!app.Start() || !app.WaitMainWindow()) return false;
+  app.Select(IDC_FILELIST, {"budget.xls"});
+  app.Command(IDC_KEY);
+  auto dlg = app.WaitDialog("V-Key: Convenient High-Entropy File Privacy");
+  bool saved = false;
+  if (dlg) {
+    vpt::WaitFor([] { return false; }, std::chrono::milliseconds(700));
+    saved = SaveWindowBitmap(dlg->hwnd, out + "\\lock-dialog.bmp");
+    PostMessageA(dlg->hwnd, WM_COMMAND, IDCANCEL, 0);
+    vpt::WaitFor([&] { return !IsWindow(dlg->hwnd); });
+  }
+  app.CloseAndWait();
+  return saved;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,6 +159,15 @@ int main(int argc, char** argv) {
     }
     app.CloseAndWait();
   }
-  if (!SaveSyncDialog(out)) ++failures;
+  struct Dialog {
+    const char* name;
+    bool (*save)(const std::string&);
+  };
+  for (const Dialog& d :
+       {Dialog{"sync", SaveSyncDialog}, Dialog{"find", SaveFindDialog}, Dialog{"lock", SaveLockDialog}})
+    if (!d.save(out)) {
+      std::fprintf(stderr, "screenshots: the %s dialog was not saved\n", d.name);
+      ++failures;
+    }
   return failures ? 1 : 0;
 }

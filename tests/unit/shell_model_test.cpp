@@ -2,7 +2,9 @@
 // releases and tip rotation.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
+#include <string>
 
 #include "app/model/shell_model.h"
 
@@ -43,6 +45,20 @@ TEST(Modes, TableGivesBitmapsFiltersContentAndMenu) {
   }
   EXPECT_EQ(ModeIndexOf('x'), -1);
   EXPECT_EQ(ModeIndexOf('\0'), -1);
+}
+
+// F1 opens the guide at the page of the mode; every page named must be one the build copies.
+TEST(Modes, EachModeNamesItsOwnGuidePage) {
+  const char* const pages[kModeCount] = {"zip.html", "compress.html", "copy.html", "split.html", "mail.html"};
+  std::set<std::string> seen;
+  for (int i = 0; i < kModeCount; ++i) {
+    SCOPED_TRACE(i);
+    const std::string page = ModeAt(i).guide_page;
+    EXPECT_EQ(page, std::string("help\\") + pages[i]);
+    EXPECT_TRUE(seen.insert(page).second) << "two modes share " << page;
+    std::ifstream source(std::string(VP_SOURCE_DIR) + "/docs/guide/" + pages[i]);
+    EXPECT_TRUE(source.good()) << pages[i] << " is missing from docs/guide";
+  }
 }
 
 TEST(Modes, StartModeFollowsLastmodeThenModeAndOnlyInTheFullView) {
