@@ -66,6 +66,13 @@ class MapiLoadOrder {
   std::string key_;
 };
 
+// The icon a message box of another process shows (its icon control, 1088), or null when none.
+HICON BoxIcon(HWND box) {
+  HWND icon = GetDlgItem(box, 1088);
+  if (!icon || !IsWindowVisible(icon)) return nullptr;
+  return reinterpret_cast<HICON>(SendMessageW(icon, STM_GETICON, 0, 0));
+}
+
 class SendMail : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -116,6 +123,7 @@ class SendMail : public ::testing::Test {
     ASSERT_TRUE(msg);
     EXPECT_EQ(msg->text, "Unable to load Windows messaging services.");
     EXPECT_EQ(msg->caption, caption);
+    EXPECT_NE(BoxIcon(msg->hwnd), nullptr) << "the box has an icon";
     app_.PressButton(msg->hwnd, IDOK);
     EXPECT_TRUE(WaitFor([&] { return DialogsOf(app_.Pid()).empty(); }));
     EXPECT_TRUE(IsWindow(app_.Main()));
@@ -152,6 +160,7 @@ TEST_F(SendMail, SelectedZipGoesToTheMailClient) {
     ASSERT_TRUE(msg);
     EXPECT_EQ(msg->text, kAdvice);
     EXPECT_EQ(msg->caption, std::string("Mail return code: ") + code);
+    EXPECT_EQ(BoxIcon(msg->hwnd), nullptr) << "a plain box";
     app_.PressButton(msg->hwnd, IDOK);
     ASSERT_TRUE(WaitFor([&] { return DialogsOf(app_.Pid()).empty(); }));
     EXPECT_EQ(Call()["names"], "b.zip");
