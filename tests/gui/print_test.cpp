@@ -7,6 +7,7 @@
 // winspool.h needs the types of windows.h.
 #include <winspool.h>
 
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <regex>

@@ -4,6 +4,7 @@
 // Without a library, or with one that lacks the call, the messaging box names what is missing.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <optional>
