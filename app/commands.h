@@ -58,4 +58,9 @@ void OnCopyFileDate(HWND hwnd, int id, int code);
 void OnSetFileDate(HWND hwnd, int id, int code);
 void OnCreateFolder(HWND hwnd, int id, int code);
 
+// print_list.cpp: the working folder's list on the default printer.
+void OnPrintFileList(HWND hwnd, int id, int code);
+// send_mail.cpp: the selected zip as a mail attachment.
+void OnSendMail(HWND hwnd, int id, int code);
+
 }  // namespace vp

@@ -72,6 +72,8 @@ using KernelHandle = UniqueHandle<KernelTraits>;  // mappings, events and other 
 using GdiObject = UniqueHandle<GdiTraits>;
 using MenuHandle = UniqueHandle<MenuTraits>;
 using MemoryDC = UniqueHandle<MemoryDcTraits>;
+// A printer's device context (CreateDC) is deleted the same way.
+using PrinterDC = UniqueHandle<MemoryDcTraits>;
 
 // The device context of a window (GetDC), given back to the window when the scope ends.
 class WindowDC {

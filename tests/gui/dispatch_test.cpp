@@ -308,8 +308,6 @@ TEST_F(Dispatch, NotBuiltMessagesNameTheFeature) {
   };
   const Case cases[] = {
       {IDM_CLONEWIZARD, "Clone wizard is not built yet."},
-      {IDC_PRINT, "Printing is not built yet."},
-      {IDC_SEND, "Send as mail is not built yet."},
   };
   for (const Case& c : cases) {
     app_.Command(c.id);
