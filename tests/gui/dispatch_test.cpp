@@ -307,7 +307,6 @@ TEST_F(Dispatch, NotBuiltMessagesNameTheFeature) {
     const char* text;
   };
   const Case cases[] = {
-      {IDM_CLONEWIZARD, "Clone wizard is not built yet."},
       {IDC_PRINT, "Printing is not built yet."},
       {IDC_SEND, "Send as mail is not built yet."},
   };
