@@ -95,7 +95,10 @@ bool ChangeComputerName(HWND hwnd) {
                "changing)",
                name) != 1)
     return false;
-  if (!SetComputerNameA(name.c_str())) {
+  // An empty name, or one with a control character, is never handed to the system.
+  bool plain = !name.empty();
+  for (unsigned char c : name) plain = plain && c >= 0x20 && c != 0x7f;
+  if (!plain || !SetComputerNameA(name.c_str())) {
     ShowMessage("Unable to change computer name to the string above.  Be sure it does not contain strange "
                 "characters, and that it doesn't duplicate other names on your network.  Also be sure that you are "
                 "logged in to an account with administrator priviledges.",

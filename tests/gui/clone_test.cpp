@@ -69,6 +69,12 @@ std::vector<std::string> FilesIn(const std::string& folder) {
   return names;
 }
 
+std::string JoinList(const std::vector<std::string>& rows) {
+  std::string all;
+  for (const std::string& r : rows) all += r + "|";
+  return all;
+}
+
 const std::string kEmptyZip = std::string("PK\x05\x06", 4) + std::string(18, '\0');
 
 class CloneWizard : public ::testing::Test {
@@ -79,6 +85,7 @@ class CloneWizard : public ::testing::Test {
     box_.WriteFile("favs\\news.url", "[InternetShortcut]\r\nURL=http://example.invalid/\r\n");
     box_.WriteFile("favs\\tools.url", "[InternetShortcut]\r\nURL=http://tools.invalid/\r\n");
     box_.MakeFolder("desk");
+    box_.MakeFolder("user");
     box_.MakeFolder("user\\Documents");
     box_.MakeFolder("user\\AppData");
     box_.MakeFolder("books");
@@ -123,6 +130,8 @@ class CloneWizard : public ::testing::Test {
     ASSERT_TRUE(box) << "no message: " << text;
     EXPECT_EQ(box->text, text);
     EXPECT_EQ(box->caption, caption);
+    // Whatever the test expected, a restart is never agreed to.
+    if (box->text.rfind("Successfully changed computer name", 0) == 0) answer = IDCANCEL;
     ASSERT_TRUE(app_.PressButton(box->hwnd, answer));
   }
   void Tick(HWND page, int box) {
@@ -144,7 +153,7 @@ TEST_F(CloneWizard, WalkMakesRecordsAndSyncsTheCloneFiles) {
   // The special folders the listing shows come from the same keys.
   std::vector<std::string> rows = app_.ListItems(IDC_FILELIST);
   EXPECT_NE(std::find(rows.begin(), rows.end(), "<-desktop->"), rows.end());
-  EXPECT_NE(std::find(rows.begin(), rows.end(), "<-my documents->"), rows.end());
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "<-my documents->"), rows.end()) << JoinList(rows);
 
   app_.Command(IDM_CLONEWIZARD);
   HWND page = WaitPage(1);
@@ -229,6 +238,11 @@ TEST_F(CloneWizard, WalkMakesRecordsAndSyncsTheCloneFiles) {
   ASSERT_TRUE(sync);
   HWND dlg = sync->hwnd;
   ASSERT_TRUE(WaitFor([&] { return DialogItemText(dlg, IDOK) == "OK"; }, 30s));
+  // Clone files have help pages, and a hint says so.
+  auto hint = app_.WaitDialog("Special Folder Help Available...");
+  ASSERT_TRUE(hint);
+  EXPECT_EQ(DialogItemText(hint->hwnd, IDC_GEN_TITLE), "clone_favorites.zip");
+  ASSERT_TRUE(app_.PressButton(hint->hwnd, IDOK));
   EXPECT_EQ(DialogItemText(dlg, IDC_SYNC_HELP), "WIZARD>>");
   EXPECT_EQ(ListBoxItems(GetDlgItem(dlg, IDC_SYNC_NEWRIGHT)), (std::vector<std::string>{"news.url", "tools.url"}));
   SendMessageW(GetDlgItem(dlg, IDC_SYNC_NEWRIGHT), LB_SETSEL, TRUE, -1);
