@@ -230,11 +230,19 @@ Step SpecialFilesPage(HWND hwnd) {
 
 // ---- Page 5: user data folders --------------------------------------------------------------
 
-std::string BrowseForFolder(HWND hwnd, const char* title) {
+// The folder chooser opens at `start`.
+int CALLBACK BrowseStart(HWND dlg, UINT msg, LPARAM, LPARAM data) {
+  if (msg == BFFM_INITIALIZED) SendMessageA(dlg, BFFM_SETSELECTIONA, TRUE, data);
+  return 0;
+}
+
+std::string BrowseForFolder(HWND hwnd, const char* title, const std::string& start) {
   BROWSEINFOA bi{};
   bi.hwndOwner = hwnd;
   bi.lpszTitle = title;
-  bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX;
+  bi.ulFlags = BIF_RETURNONLYFSDIRS;
+  bi.lpfn = BrowseStart;
+  bi.lParam = LPARAM(start.c_str());
   PIDLIST_ABSOLUTE pidl = SHBrowseForFolderA(&bi);
   if (!pidl) return {};
   char path[MAX_PATH] = "";
@@ -244,7 +252,7 @@ std::string BrowseForFolder(HWND hwnd, const char* title) {
 }
 
 void AddUserClone(HWND hwnd) {
-  const std::string folder = BrowseForFolder(hwnd, "Select folder to include in clone/sync group:");
+  const std::string folder = BrowseForFolder(hwnd, "Select folder to include in clone/sync group:", Main().workdir);
   if (folder.empty()) return;
   const std::optional<std::string> name = clone::UserCloneName(folder);
   if (!name || !clone::UsablePartnerPath(folder)) {

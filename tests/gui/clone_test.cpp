@@ -6,6 +6,7 @@
 // answered with Cancel, and the program then sets the old name back.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <string>
@@ -334,6 +335,84 @@ TEST_F(CloneWizard, SinglePagesAndTheKeyButton) {
   app_.Command(IDM_CLONE_LAST);
   page = WaitPage(5);
   ASSERT_TRUE(page);
+  ASSERT_TRUE(app_.PressButton(page, IDC_CLONE_UNDO));
+  Expect("To perform additional undo's:\n\n   - cancel the wizard,\n   - delete the files you don't want,\n   - "
+         "re-start the wizard.",
+         "No more undo information available.");
+  page = WaitPage(5);
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(app_.PressButton(page, IDCANCEL));
+}
+
+// The folder dialog of the user-folders page opens at the working folder, which is taken.
+bool AcceptFolderDialog(const Velopak& app) {
+  auto dlg = app.WaitDialog("Browse for Folder");
+  if (!dlg) return false;
+  HWND tree = FindWindowExA(dlg->hwnd, nullptr, "SysTreeView32", nullptr);
+  if (!tree) return false;
+  // The tree has moved from its root (the desktop) to the start folder.
+  WaitFor([&] {
+    LRESULT caret = SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0);
+    return caret != 0 && caret != SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0);
+  });
+  return app.PressButton(dlg->hwnd, IDOK);
+}
+
+// Folders of the user's own: a drive root is refused, a folder gets a clone file named after it
+// and is recorded as its partner; undo removes the file made last and keeps its record.
+TEST_F(CloneWizard, UserFoldersPageAddsAndUndoesAFolder) {
+  // The folder chooser is opened at the working folder; it was seen to reach a folder near a
+  // drive's root by its path, but not the test's temporary folder inside the user's profile.
+  const std::string top = "C:\\vpgui-clone-" + std::to_string(GetCurrentProcessId());
+  const std::string data = top + "\\Data";
+  CreateDirectoryA(top.c_str(), nullptr);
+  CreateDirectoryA(data.c_str(), nullptr);
+  WriteBytes(data + "\\notes.txt", "notes");
+  struct Cleanup {
+    std::string top;
+    ~Cleanup() {
+      DeleteFileA((top + "\\Data\\notes.txt").c_str());
+      RemoveDirectoryA((top + "\\Data").c_str());
+      RemoveDirectoryA(top.c_str());
+    }
+  } cleanup{top};
+  box_.RememberFolders(box_.Path("zips"), "C:\\");
+  Start();
+  app_.Command(IDM_CLONE_LAST);
+  HWND page = WaitPage(5);
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(app_.PressButton(page, IDC_CLONE_BUTTON6));
+  ASSERT_TRUE(AcceptFolderDialog(app_));
+  Expect("Cloning the root of a drive or an entire drive is not recommended.", "Error");
+  page = WaitPage(5);
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(app_.PressButton(page, IDCANCEL));
+
+  ASSERT_TRUE(app_.CloseAndWait());
+
+  // A second session, started in the folder to add.
+  box_.RememberFolders(box_.Path("zips"), data);
+  Start();
+  app_.Command(IDM_CLONE_LAST);
+  page = WaitPage(5);
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(app_.PressButton(page, IDC_CLONE_BUTTON6));
+  ASSERT_TRUE(AcceptFolderDialog(app_));
+  Expect("Create Data.zip (if not existing) and associate with " + data + " ?", "User clone file:");
+  page = WaitPage(5);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(DialogItemText(page, IDC_GEN_TITLE), "Data.zip added to clone/sync group");
+  EXPECT_EQ(ReadWholeFile(Zips("Data.zip")), kEmptyZip);
+  EXPECT_EQ(Recorded(DirsIni(), "Data.zip"), data);
+
+  ASSERT_TRUE(app_.PressButton(page, IDC_CLONE_UNDO));
+  Expect("Are you sure you want to delete the above file?", "Data.zip", IDYES);
+  page = WaitPage(5);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(DialogItemText(page, IDC_GEN_TITLE), "Data.zip removed from clone/sync group");
+  EXPECT_FALSE(PathExists(Zips("Data.zip")));
+  EXPECT_EQ(Recorded(DirsIni(), "Data.zip"), data) << "the record stays";
+  EXPECT_TRUE(PathExists(data + "\\notes.txt"));
   ASSERT_TRUE(app_.PressButton(page, IDC_CLONE_UNDO));
   Expect("To perform additional undo's:\n\n   - cancel the wizard,\n   - delete the files you don't want,\n   - "
          "re-start the wizard.",
