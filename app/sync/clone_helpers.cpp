@@ -125,8 +125,11 @@ void CheckCloneScan(HWND dlg, HWND main, bool left_only_found) {
   if (!StartsWithNoCase(zip, "clone_")) return;
   if (EqualsNoCase(zip, "clone_mailfolders.zip") && left_only_found) {
     bool has_folders = false;
-    for (const std::string& row : Rows(GetDlgItem(main, LeftListId())))
-      has_folders = has_folders || EqualsNoCase(row, "Folders.dbx");
+    for (const sync::SyncRow& row : SyncRowsOf(LeftListId())) {
+      const size_t cut = row.name.find_last_of("/\\");
+      has_folders = has_folders || EqualsNoCase(cut == std::string::npos ? row.name : row.name.substr(cut + 1),
+                                                "Folders.dbx");
+    }
     if (!has_folders)
       ShowMessage(
           "When syncing mail folders, you must NOT add a new folder unless you have included the FOLDERS.DBX to "

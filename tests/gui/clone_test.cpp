@@ -125,9 +125,9 @@ class CloneWizard : public ::testing::Test {
     auto d = app_.WaitDialog(kPage[page]);
     return d ? d->hwnd : nullptr;
   }
-  // The next message box: its text and caption are checked, then it is answered.
+  // The next message box with `caption`: its text is checked, then it is answered.
   void Expect(const std::string& text, const std::string& caption, int answer = IDOK) {
-    auto box = app_.WaitMessageBox();
+    auto box = app_.WaitDialog(caption);
     ASSERT_TRUE(box) << "no message: " << text;
     EXPECT_EQ(box->text, text);
     EXPECT_EQ(box->caption, caption);
@@ -420,6 +420,113 @@ TEST_F(CloneWizard, UserFoldersPageAddsAndUndoesAFolder) {
   page = WaitPage(5);
   ASSERT_TRUE(page);
   ASSERT_TRUE(app_.PressButton(page, IDCANCEL));
+}
+
+// A sync of a clone file, its help pages and their helper.
+class CloneSync : public CloneWizard {
+ protected:
+  // zips\<zip> holding `entries` (made in a staging folder), recorded with the working folder.
+  void MakeClone(const std::string& zip, const std::vector<std::string>& entries) {
+    box_.MakeFolder("stage");
+    std::string names;
+    for (const std::string& e : entries) {
+      box_.WriteFile("stage\\" + e, "old " + e);
+      names += " \"" + e + "\"";
+    }
+    ASSERT_TRUE(MakeZip(box_.Path("stage"), "-q " + Zips(zip) + names));
+    WriteBytes(DirsIni(), "[work_from_zip]\r\n" + zip + "=" + box_.Work() + "\r\n");
+  }
+  // Opens the zip, syncs it and answers the clone hint; the sync dialog once its scan is done.
+  HWND Sync(const std::string& zip, const std::string& warning = "") {
+    EXPECT_TRUE(app_.Select(IDC_ZIPLIST, {zip}));
+    PostMessageA(app_.Main(), WM_COMMAND, MAKEWPARAM(IDC_ZIPLIST, LBN_SELCHANGE), LPARAM(app_.Control(IDC_ZIPLIST)));
+    if (!WaitFor([&] { return !app_.ContentRows().empty(); })) return nullptr;
+    app_.Command(IDC_SYNCUPD);
+    if (!warning.empty()) Expect(warning, "MAIL FOLDERS PROTOCOL ERROR !");
+    auto hint = app_.WaitDialog("Special Folder Help Available...", 20s);
+    if (!hint) return nullptr;
+    EXPECT_EQ(DialogItemText(hint->hwnd, IDC_GEN_TITLE), zip);
+    app_.PressButton(hint->hwnd, IDOK);
+    auto dlg = app_.WaitDialog(zip + " - possible added files...");
+    if (!dlg || !WaitFor([&] { return DialogItemText(dlg->hwnd, IDOK) == "OK"; }, 30s)) return nullptr;
+    return dlg->hwnd;
+  }
+  // WIZARD>>, "source or backup", and the helper button of the help page that opens.
+  void RunHelper(HWND dlg, const std::string& help_page) {
+    EXPECT_EQ(DialogItemText(dlg, IDC_SYNC_HELP), "WIZARD>>");
+    PostMessageA(dlg, WM_COMMAND, IDC_SYNC_HELP, 0);
+    auto chooser = app_.WaitDialog("Sync Help");
+    ASSERT_TRUE(chooser);
+    ASSERT_TRUE(app_.PressButton(chooser->hwnd, IDYES));
+    auto page = app_.WaitDialog(help_page);
+    ASSERT_TRUE(page);
+    HWND button = GetDlgItem(page->hwnd, IDC_SYNC_CLONEHELPER);
+    ASSERT_TRUE(button);
+    PostMessageA(page->hwnd, WM_COMMAND, MAKEWPARAM(IDC_SYNC_CLONEHELPER, BN_CLICKED), LPARAM(button));
+  }
+};
+
+// New mail folders without FOLDERS.DBX are warned about; the automatic selection takes the mail
+// folders but the ones that must not travel.
+TEST_F(CloneSync, MailFoldersWarningAndAutomaticSelection) {
+  MakeClone("clone_mailfolders.zip", {"Old.dbx"});
+  for (const char* name : {"Inbox.dbx", "Folders.dbx", "Outbox.dbx", "Work.dbx", "Sent Items.dbx", "notes.txt"})
+    box_.WriteFile(std::string("work\\") + name, name);
+  Start();
+  HWND dlg = Sync("clone_mailfolders.zip",
+                  "When syncing mail folders, you must NOT add a new folder unless you have included the FOLDERS.DBX "
+                  "to force identical folder sets.\n\nIf you don't want identical folder sets, you MUST add folders to "
+                  "a new target this way:\n\n(1) First add them in Outlook Express, and PUT SOMETHING IN THEM which is "
+                  "disposable.\n(2) Exit Outlook and re-run the sync.\n(3) MANUALLY override the zip/unzip direction "
+                  "and select all mail folders to UN-zip.\n     ...because Outlook will have changed the folder dates "
+                  "after you ran it!\n\nIf you follow the procedure correctly, this message will NOT appear again, and "
+                  "you will\nhave to REMEMBER to reverse the sync direction to unzip instead of zip!\n\n");
+  ASSERT_TRUE(dlg);
+  ASSERT_TRUE(app_.Select(IDC_FILELIST, {"Work.dbx"}));
+  RunHelper(dlg, "Sync Help: mail folders, source");
+  Expect("1 mail folders already in sync list.\n1 new recommended items have selected.\n\nDeleted items, Offline, Sent "
+         "Items & Outbox were not selected.\n\nIf you wish to transfer ALL folders, click 'select all' and then "
+         "DE-select Pop3uidl.dbx.    ",
+         "Mail Folder Auto-Selection:");
+  EXPECT_EQ(app_.SelectedItems(IDC_FILELIST), (std::vector<std::string>{"Inbox.dbx", "Work.dbx"}));
+  ASSERT_TRUE(app_.PressButton(dlg, IDCANCEL));
+}
+
+// The address book gets the user's name: the first one found is renamed, its backup deleted, and
+// the new name offered and selected in the sync dialog.
+TEST_F(CloneSync, AddressBookIsRenamedToTheUsersName) {
+  MakeClone("clone_addressbook.zip", {"readme.txt"});
+  box_.WriteFile("work\\notes.txt", "notes");
+  box_.WriteFile("work\\Main Identity.wab", "book");
+  box_.WriteFile("work\\Main Identity.wa~", "backup");
+  const std::string expected = LocalUserName() + ".wab";
+  Start();
+  HWND dlg = Sync("clone_addressbook.zip");
+  ASSERT_TRUE(dlg);
+  RunHelper(dlg, "Sync Help: address book, source");
+  auto ask = app_.WaitDialog(expected);
+  ASSERT_TRUE(ask);
+  EXPECT_EQ(ask->text.rfind("An address book with the above name was not found.", 0), 0u) << ask->text;
+  ASSERT_TRUE(app_.PressButton(ask->hwnd, IDYES));
+  Expect("Main Identity.wab will be renamed as " + expected, "Address Book Reconciliation");
+  EXPECT_TRUE(WaitFor([&] { return PathExists(box_.Path("work\\" + expected)); }));
+  EXPECT_EQ(ReadWholeFile(box_.Path("work\\" + expected)), "book");
+  EXPECT_FALSE(PathExists(box_.Path("work\\Main Identity.wab")));
+  EXPECT_FALSE(PathExists(box_.Path("work\\Main Identity.wa~")));
+  HWND right = GetDlgItem(dlg, IDC_SYNC_NEWRIGHT);
+  std::vector<std::string> offered = ListBoxItems(right);
+  auto at = std::find(offered.begin(), offered.end(), expected);
+  ASSERT_NE(at, offered.end());
+  EXPECT_GT(SendMessageW(right, LB_GETSEL, WPARAM(at - offered.begin()), 0), 0);
+  EXPECT_EQ(std::find(offered.begin(), offered.end(), "Main Identity.wab"), offered.end());
+
+  // Asked again, the name is offered and selected at once.
+  SendMessageW(right, LB_SETSEL, FALSE, -1);
+  for (HWND h : DialogsOf(app_.Pid()))
+    if (WindowText(h) == "Sync Help: address book, source") PostMessageA(h, WM_CLOSE, 0, 0);
+  RunHelper(dlg, "Sync Help: address book, source");
+  EXPECT_TRUE(WaitFor([&] { return SendMessageW(right, LB_GETSEL, WPARAM(at - offered.begin()), 0) > 0; }));
+  ASSERT_TRUE(app_.PressButton(dlg, IDCANCEL));
 }
 
 // The logon page: the log-off question answered with Cancel, a rejected computer name, and an
