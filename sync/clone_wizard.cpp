@@ -69,10 +69,10 @@ bool UsablePartnerPath(std::string_view path) {
   if (path.empty() || path.size() > kMaxText) return false;
   for (unsigned char c : path)
     if (c < 0x20 || c == 0x7f) return false;
-  const bool drive = path.size() >= 3 && ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z') && path[1] == ':' &&
-                     path[2] == '\\';
-  const bool unc = path.size() > 2 && path[0] == '\\' && path[1] == '\\' && path[2] != '\\' && path[2] != '?' &&
-                   path[2] != '.';
+  const bool drive =
+      path.size() >= 3 && ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z') && path[1] == ':' && path[2] == '\\';
+  const bool unc =
+      path.size() > 2 && path[0] == '\\' && path[1] == '\\' && path[2] != '\\' && path[2] != '?' && path[2] != '.';
   return drive || unc;
 }
 

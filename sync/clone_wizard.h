@@ -45,10 +45,10 @@ bool UsablePartnerPath(std::string_view path);
 enum class Item { Favorites, MailFolders, AddressBook, MailUsers };
 struct ItemInfo {
   Item item;
-  const char* file;   // clone file in the zip folder
-  unsigned bit;       // wizard check bit (box 81, 80, 79, 78)
-  const char* word;   // the name in the status line ("favorites", ...)
-  const char* place;  // what it is associated with
+  const char* file;     // clone file in the zip folder
+  unsigned bit;         // wizard check bit (box 81, 80, 79, 78)
+  const char* word;     // the name in the status line ("favorites", ...)
+  const char* place;    // what it is associated with
   const char* missing;  // said when this computer has no such folder
 };
 const std::vector<ItemInfo>& Items();

@@ -1,6 +1,7 @@
 // The clone wizard: six pages run by GenDlg that make the clone files of the zip folder and record
 // the folder of this computer each one belongs to.
 #include <windows.h>
+
 #include <shlobj.h>
 
 #include "app/app.h"
@@ -99,10 +100,11 @@ bool ChangeComputerName(HWND hwnd) {
   bool plain = !name.empty();
   for (unsigned char c : name) plain = plain && c >= 0x20 && c != 0x7f;
   if (!plain || !SetComputerNameA(name.c_str())) {
-    ShowMessage("Unable to change computer name to the string above.  Be sure it does not contain strange "
-                "characters, and that it doesn't duplicate other names on your network.  Also be sure that you are "
-                "logged in to an account with administrator priviledges.",
-                name, kMsgIconStop);
+    ShowMessage(
+        "Unable to change computer name to the string above.  Be sure it does not contain strange "
+        "characters, and that it doesn't duplicate other names on your network.  Also be sure that you are "
+        "logged in to an account with administrator priviledges.",
+        name, kMsgIconStop);
     return false;
   }
   if (ShowMessage("Successfully changed computer name to the above string.\n\nFor this change to take effect, "
@@ -162,9 +164,10 @@ void CloneSpecialFolders(HWND hwnd, unsigned bits) {
     ShowMessage(clone::StatusLine(e.item, created), "Clone Wizard: Special Folders Status", kMsgIconInformation);
   }
   if (clone::AnyMailItem(bits))
-    ShowMessage("The first time you run the Sync Wizard on the mail related items you have selected,\nyou'll "
-                "receive additional assistance in selecting the correct files to sync.",
-                "Clone Wizard: Special Folders Setup Finalization", kMsgIconInformation);
+    ShowMessage(
+        "The first time you run the Sync Wizard on the mail related items you have selected,\nyou'll "
+        "receive additional assistance in selecting the correct files to sync.",
+        "Clone Wizard: Special Folders Setup Finalization", kMsgIconInformation);
   Refresh(hwnd);
 }
 
@@ -194,10 +197,11 @@ void FindSpecialFile(HWND hwnd, const std::string& pattern) {
   if (RunFindDialog(hwnd, pattern) <= 0) return;
   ChangeBtn(App().instance, hwnd, IDC_REFRESH, "b_syncnow");
   AltBtnID(IDC_REFRESH, IDM_SYNCMORE_FIRST);
-  ShowMessage("If you are on the SOURCE computer:\n  - Click ZIP to create your transfer zipfile.\n\nIf you are on "
-              "the DESTINATION computer:\n  - Select the corresponding zipfile (left side) and click SyncNow (or "
-              "unzip).   ",
-              "Special File Identified:");
+  ShowMessage(
+      "If you are on the SOURCE computer:\n  - Click ZIP to create your transfer zipfile.\n\nIf you are on "
+      "the DESTINATION computer:\n  - Select the corresponding zipfile (left side) and click SyncNow (or "
+      "unzip).   ",
+      "Special File Identified:");
 }
 
 Step SpecialFilesPage(HWND hwnd) {
@@ -259,8 +263,8 @@ void AddUserClone(HWND hwnd) {
     ShowMessage("Cloning the root of a drive or an entire drive is not recommended.", "Error");
     return;
   }
-  if (ShowMessage("Create " + *name + " (if not existing) and associate with " + folder + " ?", "User clone file:",
-                  kMsgOkCancel) != kAnswerOk)
+  if (ShowMessage("Create " + *name + " (if not existing) and associate with " + folder + " ?",
+                  "User clone file:", kMsgOkCancel) != kAnswerOk)
     return;
   const std::string file = JoinPath(Main().zipdir, *name);
   // Only a file made here can be undone: an older one may hold the user's data.
@@ -273,9 +277,10 @@ void AddUserClone(HWND hwnd) {
 void UndoUserClone(HWND hwnd) {
   WizardState& w = Wizard();
   if (w.undo_file.empty()) {
-    ShowMessage("To perform additional undo's:\n\n   - cancel the wizard,\n   - delete the files you don't want,\n   - "
-                "re-start the wizard.",
-                "No more undo information available.");
+    ShowMessage(
+        "To perform additional undo's:\n\n   - cancel the wizard,\n   - delete the files you don't want,\n   - "
+        "re-start the wizard.",
+        "No more undo information available.");
     return;
   }
   const std::string name = NameOf(w.undo_file);
@@ -312,9 +317,10 @@ Step UserFoldersPage(HWND hwnd) {
 void MakeClonePathFile(HWND hwnd) {
   const std::string file = JoinPath(Main().zipdir, "clone_folders.ini");
   if (FileExists(file)) {
-    ShowMessage("The file clone_folders.ini already exists.  Include this file along with the clone zipfiles when "
-                "transferring data to another machine.",
-                "Folder Path Memory & Auto-Creation");
+    ShowMessage(
+        "The file clone_folders.ini already exists.  Include this file along with the clone zipfiles when "
+        "transferring data to another machine.",
+        "Folder Path Memory & Auto-Creation");
     return;
   }
   HANDLE h = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -324,9 +330,10 @@ void MakeClonePathFile(HWND hwnd) {
   }
   CloseHandle(h);
   Refresh(hwnd);
-  ShowMessage("The file clone_folders.ini has been created to remember folder paths.  Include this file along with "
-              "the clone zipfiles when transferring data to another machine.",
-              "Folder Path Memory & Auto-Creation");
+  ShowMessage(
+      "The file clone_folders.ini has been created to remember folder paths.  Include this file along with "
+      "the clone zipfiles when transferring data to another machine.",
+      "Folder Path Memory & Auto-Creation");
 }
 
 Step ClonePathsPage(HWND hwnd) {

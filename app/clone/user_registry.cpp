@@ -18,12 +18,11 @@ std::string RootPrefix() {
 std::optional<std::string> ReadValue(const std::string& key, const std::string& value) {
   static const std::string prefix = RootPrefix();
   HKEY k;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, (prefix + key).c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS)
-    return std::nullopt;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, (prefix + key).c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return std::nullopt;
   char buf[2048];
   DWORD size = sizeof buf - 1, type = 0;
-  LONG r = RegQueryValueExA(k, value.empty() ? nullptr : value.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buf),
-                            &size);
+  LONG r =
+      RegQueryValueExA(k, value.empty() ? nullptr : value.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buf), &size);
   RegCloseKey(k);
   if (r != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return std::string();
   buf[size] = '\0';

@@ -47,8 +47,8 @@ void SelectMailFolders(HWND main) {
   }
   clone::MailSelection m = clone::SelectMailFolders(rows, selected);
   for (size_t i : m.to_select) SendMessageA(files, LB_SETSEL, TRUE, LPARAM(i));
-  ShowMessage(clone::MailSelectionReport(m.already, int(m.to_select.size())), "Mail Folder Auto-Selection:",
-              kMsgIconInformation);
+  ShowMessage(clone::MailSelectionReport(m.already, int(m.to_select.size())),
+              "Mail Folder Auto-Selection:", kMsgIconInformation);
 }
 
 void SelectDialogRow(HWND list, int row) {
@@ -68,9 +68,10 @@ void ReconcileAddressBook(HWND dlg, HWND main, std::vector<std::string>& right_n
       SelectDialogRow(right, FindRow(offered, expected));
       return;
     case clone::BookStep::AlreadyListed:
-      ShowMessage("Your addressbook name is already in the main sync list.\n\nIf you are trying to rename your "
-                  "addressbook, you first must remove any with conflicting names (be sure you have a backup).",
-                  "AddressBook Selection");
+      ShowMessage(
+          "Your addressbook name is already in the main sync list.\n\nIf you are trying to rename your "
+          "addressbook, you first must remove any with conflicting names (be sure you have a backup).",
+          "AddressBook Selection");
       return;
     case clone::BookStep::NotFound:
       break;
@@ -88,8 +89,7 @@ void ReconcileAddressBook(HWND dlg, HWND main, std::vector<std::string>& right_n
     ShowMessage("Sorry, didn't find any addressbooks in this folder.", folder);
     return;
   }
-  if (ShowMessage(*found + " will be renamed as " + expected, "Address Book Reconciliation", kMsgOkCancel) !=
-      kAnswerOk)
+  if (ShowMessage(*found + " will be renamed as " + expected, "Address Book Reconciliation", kMsgOkCancel) != kAnswerOk)
     return;
   if (!MoveFileA(JoinPath(folder, *found).c_str(), JoinPath(folder, expected).c_str())) {
     ShowMessage("Rename failed.  If Outlook is open, close it and try again.", "Address Book Reconciliation",
@@ -127,8 +127,8 @@ void CheckCloneScan(HWND dlg, HWND main, bool left_only_found) {
     bool has_folders = false;
     for (const sync::SyncRow& row : SyncRowsOf(LeftListId())) {
       const size_t cut = row.name.find_last_of("/\\");
-      has_folders = has_folders || EqualsNoCase(cut == std::string::npos ? row.name : row.name.substr(cut + 1),
-                                                "Folders.dbx");
+      has_folders =
+          has_folders || EqualsNoCase(cut == std::string::npos ? row.name : row.name.substr(cut + 1), "Folders.dbx");
     }
     if (!has_folders)
       ShowMessage(

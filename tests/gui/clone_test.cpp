@@ -6,6 +6,7 @@
 // answered with Cancel, and the program then sets the old name back.
 #include <gtest/gtest.h>
 #include <windows.h>
+
 #include <commctrl.h>
 
 #include <algorithm>
@@ -180,9 +181,10 @@ TEST_F(CloneWizard, WalkMakesRecordsAndSyncsTheCloneFiles) {
   Expect("This computer has no Outlook Express mail folders, so no mailfolders clone file was made.", kStatus);
   Expect("The addressbook clone file has been created and associated with the Windows Address Book folder.", kStatus);
   Expect("The mailusers clone file has been associated with the current zip folder.", kStatus);
-  Expect("The first time you run the Sync Wizard on the mail related items you have selected,\nyou'll receive "
-         "additional assistance in selecting the correct files to sync.",
-         "Clone Wizard: Special Folders Setup Finalization");
+  Expect(
+      "The first time you run the Sync Wizard on the mail related items you have selected,\nyou'll receive "
+      "additional assistance in selecting the correct files to sync.",
+      "Clone Wizard: Special Folders Setup Finalization");
 
   page = WaitPage(4);
   ASSERT_TRUE(page);
@@ -197,24 +199,25 @@ TEST_F(CloneWizard, WalkMakesRecordsAndSyncsTheCloneFiles) {
   ASSERT_TRUE(page);
   EXPECT_EQ(DialogItemText(page, IDC_GEN_TITLE), LocalComputerName());
   ASSERT_TRUE(app_.PressButton(page, IDC_CLONE_BUTTON6));
-  Expect("The file clone_folders.ini has been created to remember folder paths.  Include this file along with the "
-         "clone zipfiles when transferring data to another machine.",
-         "Folder Path Memory & Auto-Creation");
+  Expect(
+      "The file clone_folders.ini has been created to remember folder paths.  Include this file along with the "
+      "clone zipfiles when transferring data to another machine.",
+      "Folder Path Memory & Auto-Creation");
   page = WaitPage(6);
   ASSERT_TRUE(page);
   ASSERT_TRUE(app_.PressButton(page, IDC_CLONE_BUTTON6));
-  Expect("The file clone_folders.ini already exists.  Include this file along with the clone zipfiles when "
-         "transferring data to another machine.",
-         "Folder Path Memory & Auto-Creation");
+  Expect(
+      "The file clone_folders.ini already exists.  Include this file along with the clone zipfiles when "
+      "transferring data to another machine.",
+      "Folder Path Memory & Auto-Creation");
   page = WaitPage(6);
   ASSERT_TRUE(page);
   ASSERT_TRUE(app_.PressButton(page, IDC_CLONE_BUTTON7));
 
   // The zips are the template's copies; the one made earlier is untouched; no file for the
   // missing mail store.
-  EXPECT_EQ(FilesIn(box_.Path("zips")),
-            (std::vector<std::string>{"clone_addressbook.zip", "clone_favorites.zip", "clone_folders.ini",
-                                      "clone_mailusers.zip"}));
+  EXPECT_EQ(FilesIn(box_.Path("zips")), (std::vector<std::string>{"clone_addressbook.zip", "clone_favorites.zip",
+                                                                  "clone_folders.ini", "clone_mailusers.zip"}));
   EXPECT_EQ(ReadWholeFile(Zips("clone_favorites.zip")), kEmptyZip);
   EXPECT_EQ(ReadWholeFile(Zips("clone_addressbook.zip")), kEmptyZip);
   EXPECT_EQ(ReadWholeFile(Zips("clone_mailusers.zip")), "made earlier");
@@ -336,9 +339,10 @@ TEST_F(CloneWizard, SinglePagesAndTheKeyButton) {
   page = WaitPage(5);
   ASSERT_TRUE(page);
   ASSERT_TRUE(app_.PressButton(page, IDC_CLONE_UNDO));
-  Expect("To perform additional undo's:\n\n   - cancel the wizard,\n   - delete the files you don't want,\n   - "
-         "re-start the wizard.",
-         "No more undo information available.");
+  Expect(
+      "To perform additional undo's:\n\n   - cancel the wizard,\n   - delete the files you don't want,\n   - "
+      "re-start the wizard.",
+      "No more undo information available.");
   page = WaitPage(5);
   ASSERT_TRUE(page);
   ASSERT_TRUE(app_.PressButton(page, IDCANCEL));
@@ -414,9 +418,10 @@ TEST_F(CloneWizard, UserFoldersPageAddsAndUndoesAFolder) {
   EXPECT_EQ(Recorded(DirsIni(), "Data.zip"), data) << "the record stays";
   EXPECT_TRUE(PathExists(data + "\\notes.txt"));
   ASSERT_TRUE(app_.PressButton(page, IDC_CLONE_UNDO));
-  Expect("To perform additional undo's:\n\n   - cancel the wizard,\n   - delete the files you don't want,\n   - "
-         "re-start the wizard.",
-         "No more undo information available.");
+  Expect(
+      "To perform additional undo's:\n\n   - cancel the wizard,\n   - delete the files you don't want,\n   - "
+      "re-start the wizard.",
+      "No more undo information available.");
   page = WaitPage(5);
   ASSERT_TRUE(page);
   ASSERT_TRUE(app_.PressButton(page, IDCANCEL));
@@ -437,7 +442,8 @@ class CloneSync : public CloneWizard {
     WriteBytes(DirsIni(), "[work_from_zip]\r\n" + zip + "=" + box_.Work() + "\r\n");
   }
   // Opens the zip, syncs it and answers the clone hint; the sync dialog once its scan is done.
-  HWND Sync(const std::string& zip, const std::string& warning = "") {
+  // With `hint_again` off, the hint's "show this tip in the future" is unticked.
+  HWND Sync(const std::string& zip, const std::string& warning = "", bool hint_again = true) {
     EXPECT_TRUE(app_.Select(IDC_ZIPLIST, {zip}));
     PostMessageA(app_.Main(), WM_COMMAND, MAKEWPARAM(IDC_ZIPLIST, LBN_SELCHANGE), LPARAM(app_.Control(IDC_ZIPLIST)));
     if (!WaitFor([&] { return !app_.ContentRows().empty(); })) return nullptr;
@@ -446,7 +452,11 @@ class CloneSync : public CloneWizard {
     auto hint = app_.WaitDialog("Special Folder Help Available...", 20s);
     if (!hint) return nullptr;
     EXPECT_EQ(DialogItemText(hint->hwnd, IDC_GEN_TITLE), zip);
+    if (!hint_again) SendMessageW(GetDlgItem(hint->hwnd, IDC_GEN_FUTURE), BM_SETCHECK, BST_UNCHECKED, 0);
     app_.PressButton(hint->hwnd, IDOK);
+    return WaitSyncDialog(zip);
+  }
+  HWND WaitSyncDialog(const std::string& zip) {
     auto dlg = app_.WaitDialog(zip + " - possible added files...");
     if (!dlg || !WaitFor([&] { return DialogItemText(dlg->hwnd, IDOK) == "OK"; }, 30s)) return nullptr;
     return dlg->hwnd;
@@ -473,21 +483,31 @@ TEST_F(CloneSync, MailFoldersWarningAndAutomaticSelection) {
   for (const char* name : {"Inbox.dbx", "Folders.dbx", "Outbox.dbx", "Work.dbx", "Sent Items.dbx", "notes.txt"})
     box_.WriteFile(std::string("work\\") + name, name);
   Start();
-  HWND dlg = Sync("clone_mailfolders.zip",
-                  "When syncing mail folders, you must NOT add a new folder unless you have included the FOLDERS.DBX "
-                  "to force identical folder sets.\n\nIf you don't want identical folder sets, you MUST add folders to "
-                  "a new target this way:\n\n(1) First add them in Outlook Express, and PUT SOMETHING IN THEM which is "
-                  "disposable.\n(2) Exit Outlook and re-run the sync.\n(3) MANUALLY override the zip/unzip direction "
-                  "and select all mail folders to UN-zip.\n     ...because Outlook will have changed the folder dates "
-                  "after you ran it!\n\nIf you follow the procedure correctly, this message will NOT appear again, and "
-                  "you will\nhave to REMEMBER to reverse the sync direction to unzip instead of zip!\n\n");
+  const std::string warning =
+      "When syncing mail folders, you must NOT add a new folder unless you have included the FOLDERS.DBX to force "
+      "identical folder sets.\n\nIf you don't want identical folder sets, you MUST add folders to a new target this "
+      "way:\n\n(1) First add them in Outlook Express, and PUT SOMETHING IN THEM which is disposable.\n(2) Exit "
+      "Outlook and re-run the sync.\n(3) MANUALLY override the zip/unzip direction and select all mail folders to "
+      "UN-zip.\n     ...because Outlook will have changed the folder dates after you ran it!\n\nIf you follow the "
+      "procedure correctly, this message will NOT appear again, and you will\nhave to REMEMBER to reverse the sync "
+      "direction to unzip instead of zip!\n\n";
+  HWND dlg = Sync("clone_mailfolders.zip", warning, false);
   ASSERT_TRUE(dlg);
+  EXPECT_EQ(box_.ReadSetting("Paths", "CloneHelp"), "0");
+  ASSERT_TRUE(app_.PressButton(dlg, IDCANCEL));
+  // The hint switched off is not shown again; the warning is.
+  app_.Command(IDC_SYNCUPD);
+  Expect(warning, "MAIL FOLDERS PROTOCOL ERROR !");
+  dlg = WaitSyncDialog("clone_mailfolders.zip");
+  ASSERT_TRUE(dlg);
+  EXPECT_FALSE(app_.WaitDialog("Special Folder Help Available...", 1s));
   ASSERT_TRUE(app_.Select(IDC_FILELIST, {"Work.dbx"}));
   RunHelper(dlg, "Sync Help: mail folders, source");
-  Expect("1 mail folders already in sync list.\n1 new recommended items have selected.\n\nDeleted items, Offline, Sent "
-         "Items & Outbox were not selected.\n\nIf you wish to transfer ALL folders, click 'select all' and then "
-         "DE-select Pop3uidl.dbx.    ",
-         "Mail Folder Auto-Selection:");
+  Expect(
+      "1 mail folders already in sync list.\n1 new recommended items have selected.\n\nDeleted items, Offline, Sent "
+      "Items & Outbox were not selected.\n\nIf you wish to transfer ALL folders, click 'select all' and then "
+      "DE-select Pop3uidl.dbx.    ",
+      "Mail Folder Auto-Selection:");
   EXPECT_EQ(app_.SelectedItems(IDC_FILELIST), (std::vector<std::string>{"Inbox.dbx", "Work.dbx"}));
   ASSERT_TRUE(app_.PressButton(dlg, IDCANCEL));
 }
@@ -551,10 +571,11 @@ TEST_F(CloneWizard, LogonPageQuestionsAnsweredWithCancel) {
   ASSERT_TRUE(input);
   EXPECT_EQ(DialogItemText(input->hwnd, IDC_INPUT_EDIT), computer);
   ASSERT_TRUE(app_.EnterText(input->hwnd, IDC_INPUT_EDIT, ""));
-  Expect("Unable to change computer name to the string above.  Be sure it does not contain strange characters, and "
-         "that it doesn't duplicate other names on your network.  Also be sure that you are logged in to an account "
-         "with administrator priviledges.",
-         "");
+  Expect(
+      "Unable to change computer name to the string above.  Be sure it does not contain strange characters, and "
+      "that it doesn't duplicate other names on your network.  Also be sure that you are logged in to an account "
+      "with administrator priviledges.",
+      "");
 
   page = WaitPage(1);
   ASSERT_TRUE(page);
@@ -562,9 +583,10 @@ TEST_F(CloneWizard, LogonPageQuestionsAnsweredWithCancel) {
   input = app_.WaitDialog("Computer Name");
   ASSERT_TRUE(input);
   ASSERT_TRUE(app_.EnterText(input->hwnd, IDC_INPUT_EDIT, "VPTESTPC"));
-  Expect("Successfully changed computer name to the above string.\n\nFor this change to take effect, Windows must "
-         "reboot.",
-         "VPTESTPC", IDCANCEL);
+  Expect(
+      "Successfully changed computer name to the above string.\n\nFor this change to take effect, Windows must "
+      "reboot.",
+      "VPTESTPC", IDCANCEL);
   Expect("Computer name was restored to the above string.  No changes will be made.", computer);
   page = WaitPage(1);
   ASSERT_TRUE(page);

@@ -159,9 +159,9 @@ TEST(CloneUserFile, NameOfTheChosenFolder) {
 }
 
 TEST(CloneMailSelection, DbxFilesButTheKeptOnes) {
-  std::vector<std::string> rows = {"<..>",         "Inbox.dbx",  "Folders.dbx", "Outbox.dbx",
-                                   "deleted items.DBX", "Work.dbx", ".dbx",   "notes.txt",
-                                   "Sent Items.dbx", "Offline.dbx", "Pop3uidl.dbx", "Family.Dbx"};
+  std::vector<std::string> rows = {"<..>",         "Inbox.dbx", "Folders.dbx", "Outbox.dbx",     "deleted items.DBX",
+                                   "Work.dbx",     ".dbx",      "notes.txt",   "Sent Items.dbx", "Offline.dbx",
+                                   "Pop3uidl.dbx", "Family.Dbx"};
   std::vector<bool> selected(rows.size(), false);
   selected[5] = true;  // Work.dbx
   MailSelection m = SelectMailFolders(rows, selected);
