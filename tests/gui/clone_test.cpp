@@ -362,6 +362,43 @@ bool AcceptFolderDialog(const Velopak& app) {
   return app.PressButton(dlg->hwnd, IDOK);
 }
 
+// The special-files page hands the Find dialog "*." + the type, or the name pattern; what was
+// typed is kept for the next time the page shows.
+TEST_F(CloneWizard, SpecialFilesPageSearchesByTypeOrName) {
+  Start();
+  struct Case {
+    int button;
+    const char* type;
+    const char* name;
+    int find_field;
+    const char* looked_for;
+  } cases[] = {
+      {IDC_CLONE_BUTTON6, "xyz", "QDATA", IDC_FIND_TYPE, "*.xyz"},
+      {IDOK, "xyz", "MYDATA", IDC_FIND_NAME, "MYDATA"},
+  };
+  app_.Command(IDM_CLONE_FINDSPECIAL);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.looked_for);
+    HWND page = WaitPage(4);
+    ASSERT_TRUE(page);
+    SendMessageW(GetDlgItem(page, IDC_GEN_TITLE), WM_SETTEXT, 0, LPARAM(Wide(c.type).c_str()));
+    SendMessageW(GetDlgItem(page, IDC_GEN_ENTRY), WM_SETTEXT, 0, LPARAM(Wide(c.name).c_str()));
+    ASSERT_TRUE(app_.PressButton(page, c.button));
+    auto find = app_.WaitDialog("Find...");
+    ASSERT_TRUE(find);
+    EXPECT_TRUE(WaitFor([&] { return DialogItemText(find->hwnd, c.find_field) == c.looked_for; }))
+        << DialogItemText(find->hwnd, c.find_field);
+    PostMessageA(find->hwnd, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(find->hwnd); }, 20s));
+  }
+  HWND page = WaitPage(4);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(DialogItemText(page, IDC_GEN_TITLE), "xyz");
+  EXPECT_EQ(DialogItemText(page, IDC_GEN_ENTRY), "MYDATA");
+  ASSERT_TRUE(app_.PressButton(page, IDC_CLONE_BUTTON7));
+  EXPECT_FALSE(app_.WaitDialog("", 1s)) << "run alone, the page's forward button ends the command";
+}
+
 // Folders of the user's own: a drive root is refused, a folder gets a clone file named after it
 // and is recorded as its partner; undo removes the file made last and keeps its record.
 TEST_F(CloneWizard, UserFoldersPageAddsAndUndoesAFolder) {
