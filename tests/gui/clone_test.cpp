@@ -399,6 +399,38 @@ TEST_F(CloneWizard, SpecialFilesPageSearchesByTypeOrName) {
   EXPECT_FALSE(app_.WaitDialog("", 1s)) << "run alone, the page's forward button ends the command";
 }
 
+// A program folder without the template: the copy's message, and the record is written all the
+// same.  A registry value that would add lines to the record file is not a folder at all.
+TEST_F(CloneWizard, MissingTemplateAndHostileValues) {
+  SetValue(HKEY_CURRENT_USER, root_ + "\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+           "Favorites", box_.Path("favs") + "\r\n[zip_from_work]\r\nevil=C:\\");
+  box_.MakeFolder("prog");
+  const std::string exe = box_.Path("prog\\velopak.exe");
+  ASSERT_TRUE(CopyFileA(VelopakExe().c_str(), exe.c_str(), FALSE));
+  box_.WriteSetting("Paths", "mydir", ProgramFolder());  // the companion programs
+  ASSERT_TRUE(app_.Start("", "", exe));
+  ASSERT_TRUE(app_.WaitMainWindow());
+
+  app_.Command(IDM_CLONE_ASSOCIATE);
+  HWND page = WaitPage(3);
+  ASSERT_TRUE(page);
+  Tick(page, IDC_GEN_CHECK8);
+  ASSERT_TRUE(app_.PressButton(page, IDOK));
+  Expect("This computer has no Favorites folder, so no favorites clone file was made.", kStatus);
+  Expect("Could not find above file.", box_.Path("prog\\vpwnew.zip"));
+  Expect("The mailusers clone file has been associated with the current zip folder.", kStatus);
+  Expect(
+      "The first time you run the Sync Wizard on the mail related items you have selected,\nyou'll receive "
+      "additional assistance in selecting the correct files to sync.",
+      "Clone Wizard: Special Folders Setup Finalization");
+  EXPECT_TRUE(FilesIn(box_.Path("zips")).empty());
+  EXPECT_EQ(Recorded(DirsIni(), "clone_mailusers.zip"), box_.Path("zips"));
+  EXPECT_EQ(Recorded(DirsIni(), "clone_favorites.zip"), "<none>");
+  const std::string dirs = ReadWholeFile(DirsIni());
+  EXPECT_EQ(dirs.find("evil"), std::string::npos) << dirs;
+  EXPECT_EQ(dirs.find("zip_from_work"), std::string::npos) << dirs;
+}
+
 // Folders of the user's own: a drive root is refused, a folder gets a clone file named after it
 // and is recorded as its partner; undo removes the file made last and keeps its record.
 TEST_F(CloneWizard, UserFoldersPageAddsAndUndoesAFolder) {
