@@ -67,12 +67,15 @@ bool FinishGen(HWND dlg, int id) {
       }
       p.list = chosen;
     }
-    if (p.read_back & 1u) p.title = ItemText(dlg, IDC_GEN_TITLE);
-    if (p.read_back & 2u) p.entry = ItemText(dlg, p.entry_id);
     unsigned bits = 0;
     for (int bit = 0; bit < 4; ++bit)
       if (IsDlgButtonChecked(dlg, kCheckIds[bit]) == BST_CHECKED) bits |= 1u << bit;
     p.check_bits = bits;
+  }
+  // The fields are read back on OK, and with flag 4 on every other button that is not Cancel.
+  if (id == IDOK || (id != IDCANCEL && (p.read_back & 4u))) {
+    if (p.read_back & 1u) p.title = ItemText(dlg, IDC_GEN_TITLE);
+    if (p.read_back & 2u) p.entry = ItemText(dlg, p.entry_id);
   }
   if (!p.suppress_file.empty() && GetDlgItem(dlg, IDC_GEN_FUTURE) &&
       IsDlgButtonChecked(dlg, IDC_GEN_FUTURE) != BST_CHECKED)

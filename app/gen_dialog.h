@@ -13,7 +13,9 @@ struct GenDlgParams {
   int entry_id = 75;
   std::string list;         // '|' items for list 77; the chosen item comes back here
   unsigned check_bits = 0;  // bits 1, 2, 4, 8 <-> check boxes 81, 80, 79, 78
-  unsigned read_back = 0;   // flag 1: read the title back from 76; flag 2: read the entry back
+  // On OK, flag 1: read the title back from 76; flag 2: read the entry back.  Flag 4: read them
+  // back on any button but Cancel.
+  unsigned read_back = 0;
   // Suppress key: INI file, section and key; empty file = none.
   std::string suppress_file, suppress_section, suppress_key;
 };

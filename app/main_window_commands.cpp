@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/clone/clone.h"
 #include "app/commands.h"
 #include "app/flat_buttons.h"
 #include "app/hover_help.h"
@@ -430,8 +431,8 @@ constexpr CommandEntry kCommands[] = {
     {IDM_VIEWBINARY, IDM_ANNOTATE, OnLaunchCommand, nullptr},
     {IDM_SYNCMORE_FIRST, IDM_SYNCCONTINUE, OnSyncMoreCommand, nullptr},
     {IDM_SETSOURCE, IDM_SETSOURCE, OnSyncFolderCommand, nullptr},
-    {IDM_CLONEWIZARD, IDM_CLONE_LAST, nullptr, "Clone wizard"},
-    {IDM_REMEMBERPATHS, IDM_REMEMBERPATHS, nullptr, "Clone wizard"},
+    {IDM_CLONEWIZARD, IDM_CLONE_LAST, OnCloneWizardCommand, nullptr},
+    {IDM_REMEMBERPATHS, IDM_REMEMBERPATHS, OnCloneWizardCommand, nullptr},
     {IDM_REMEMBERPATHS_LAST, IDM_REMEMBERPATHS_LAST, OnSyncFolderCommand, nullptr},
     {IDM_UNZIPRUN, IDM_UNZIPRUN, OnZipJobCommand, nullptr},
     {IDM_OPEN_LEFT_FOLDER, IDM_OPEN_RIGHT_FOLDER, OnOpenFolder, nullptr},

@@ -182,6 +182,15 @@
 #define IDC_GEN_PICTURE2 98
 #define IDC_GEN_PICTURE1 99
 
+// The clone wizard pages CLONE1-CLONE6 (run by GenDlg): besides OK and Cancel each page ends with
+// one of these.
+#define IDC_CLONE_BUTTON6 6
+#define IDC_CLONE_BUTTON7 7
+#define IDC_CLONE_UNDO 89
+#define IDC_CLONE_BACK 90
+// The sync help pages' button that calls the mail folder and address book helpers.
+#define IDC_SYNC_CLONEHELPER 130
+
 // The sync dialog SYNCDLG.
 #define IDC_SYNC_NEWLEFT 103   // left-only items (or duplicates)
 #define IDC_SYNC_NEWRIGHT 101  // right-only items (or duplicates)

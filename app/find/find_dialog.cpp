@@ -165,8 +165,12 @@ std::string TranslatePath(const std::string& row, std::vector<std::string>* rest
   if (EqualsNoCase(row, "<my documents>")) return sf.documents;
   if (EqualsNoCase(row, "<windows>")) return WindowsFolder();
   if (EqualsNoCase(row, "<favorites>")) return sf.favorites;
-  if (EqualsNoCase(row, "<outlook folders>")) return JoinPath(sf.app_data, "Identities");
-  if (EqualsNoCase(row, "<windows address book>")) return JoinPath(sf.app_data, "Microsoft\\Address Book");
+  // The mail store and the address book of the user's registry keys, when they are set up.
+  if (EqualsNoCase(row, "<outlook folders>"))
+    return !sf.mail_store.empty() ? sf.mail_store : JoinPath(sf.app_data, "Identities");
+  if (EqualsNoCase(row, "<windows address book>"))
+    return !sf.address_book_folder.empty() ? sf.address_book_folder
+                                           : JoinPath(sf.app_data, "Microsoft\\Address Book");
   if (row.size() > 2 && row.front() == '<' && row.back() == '>') return row.substr(1, row.size() - 2);
   return row;
 }

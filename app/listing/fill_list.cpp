@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/clone/clone.h"
 #include "app/listing/listing.h"
 #include "app/main_window.h"
 #include "core/listing_rules.h"
@@ -31,36 +32,6 @@ constexpr size_t kFirstScreen = 160;
 // Escape is looked at once per this many milliseconds while a folder is read (each look is a round
 // trip to the window server under Wine).
 constexpr DWORD kEscapeEveryMs = 25;
-
-std::string ShellFolderValue(HKEY key, const char* name) {
-  char buf[MAX_PATH * 2];
-  DWORD size = sizeof buf - 1, type = 0;
-  if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buf), &size) != ERROR_SUCCESS) return {};
-  if (type != REG_SZ && type != REG_EXPAND_SZ) return {};
-  buf[size] = '\0';
-  return buf;
-}
-
-SpecialFolders ReadSpecialFolders() {
-  SpecialFolders s;
-  HKEY key;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", 0,
-                    KEY_READ, &key) != ERROR_SUCCESS)
-    return s;
-  s.desktop = ShellFolderValue(key, "Desktop");
-  s.documents = ShellFolderValue(key, "Personal");
-  s.favorites = ShellFolderValue(key, "Favorites");
-  s.app_data = ShellFolderValue(key, "App Data");
-  if (s.app_data.empty()) s.app_data = ShellFolderValue(key, "AppData");
-  RegCloseKey(key);
-  std::string up = s.documents;
-  for (int i = 0; i < 2; ++i) {
-    size_t cut = up.find_last_of('\\');
-    up = cut == std::string::npos ? std::string() : up.substr(0, cut);
-  }
-  if (up.size() > 3) s.all_users = up;
-  return s;
-}
 
 std::string Trimmed(std::string path) {
   if (path.size() > 3 && path.back() == '\\') path.pop_back();
@@ -336,7 +307,7 @@ std::vector<std::string> SelectedRowTexts(HWND list) {
 }
 
 const SpecialFolders& Specials() {
-  static const SpecialFolders folders = ReadSpecialFolders();
+  static const SpecialFolders folders = clone::ReadSpecialFolders(UserRegistry());
   return folders;
 }
 

@@ -10,17 +10,13 @@
 #include <vector>
 
 #include "panes/pane.h"
+#include "sync/clone_wizard.h"
 
 namespace vp {
 
-// Folders of the user read once from the Shell Folders key.
-struct SpecialFolders {
-  std::string desktop;
-  std::string documents;
-  std::string favorites;
-  std::string app_data;
-  std::string all_users;  // the documents path less its last two components; empty when too short
-};
+// Folders of the user read once from the registry (the desktop, documents, favorites, the mail
+// store and the address book).
+using SpecialFolders = clone::SpecialFolders;
 const SpecialFolders& Specials();
 
 // Empties list `list_id` of `hwnd` and fills it with the files of `folder` matching the

@@ -407,6 +407,7 @@ void RunScan(HWND dlg, DialogState& st, bool options_forced) {
   }
   EnableAfterScan(dlg);
   if (StartsWithNoCase(run.key, "clone_")) SetDlgItemTextA(dlg, IDC_SYNC_HELP, "WIZARD>>");
+  CheckCloneScan(dlg, hwnd, !result.new_left.empty());
   // Within a run an item with nothing to offer goes by without a stop.
   if (Multi().index > 0 && result.new_left.empty() && result.new_right.empty() &&
       !EqualsNoCase(run.key, "clone_mailusers.zip")) {
@@ -765,6 +766,9 @@ INT_PTR CALLBACK syncDlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
           return TRUE;
         case IDC_SYNC_HELP:
           ShowHelpPages(dlg);
+          return TRUE;
+        case IDC_SYNC_CLONEHELPER:
+          OnCloneHelper(dlg, st->main, st->right_names);
           return TRUE;
         default:
           return FALSE;

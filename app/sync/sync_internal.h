@@ -87,4 +87,9 @@ std::vector<sync::SyncRow> SyncRowsOf(int list_id);
 // Stamps of the files of a folder (or its tree), by the name the list shows.
 sync::RowStamp StampOfFile(uint64_t written_ticks, uint64_t size);
 
+// Clone files: after a scan, the mail folder warning (when `left_only_found`) and the hint that help
+// is available; the help pages' helper button (mail folder selection, address book naming).
+void CheckCloneScan(HWND dlg, HWND main, bool left_only_found);
+void OnCloneHelper(HWND dlg, HWND main, std::vector<std::string>& right_names);
+
 }  // namespace vp::syncui

@@ -307,7 +307,7 @@ TEST_F(Dispatch, NotBuiltMessagesNameTheFeature) {
     const char* text;
   };
   const Case cases[] = {
-      {IDM_CLONEWIZARD, "Clone wizard is not built yet."},
+      {IDM_SYNCVIEW, "Sync is not built yet."},
   };
   for (const Case& c : cases) {
     app_.Command(c.id);
