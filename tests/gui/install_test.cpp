@@ -92,6 +92,8 @@ TEST(Install, InstallerInstallsForTheUserStartsAndUninstallsLeavingNothing) {
 
   for (const char* program : kPrograms) EXPECT_TRUE(PathExists(folder + "\\" + program)) << program;
   EXPECT_TRUE(PathExists(folder + "\\UNINSTAL.EXE"));
+  EXPECT_TRUE(PathExists(folder + "\\help\\index.html"));
+  EXPECT_TRUE(PathExists(folder + "\\vpwnew.zip"));
   EXPECT_EQ(UninstallValue("DisplayName"), "Velopak");
   EXPECT_EQ(UninstallValue("InstallLocation"), folder);
   EXPECT_EQ(UninstallValue("UninstallString"), "\"" + folder + "\\UNINSTAL.EXE\"");
