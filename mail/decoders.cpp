@@ -74,6 +74,83 @@ uint32_t Load2(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8;
 }
 
+#ifdef VP_UU_VECTOR
+#define VP_SSSE3 __attribute__((target("ssse3")))
+
+// Bit i set when byte i is a control character: min(byte, 0x1F) is the byte itself.
+VP_SSSE3 inline int ControlBytes(__m128i x) {
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(0x1F)), x));
+}
+
+// Sixteen characters (four groups a b c d) into twelve bytes at the start of the result: their
+// 6-bit values, then a*64+b and c*64+d, then the 24-bit group, high byte first.
+VP_SSSE3 inline __m128i DecodeUuGroups(__m128i x) {
+  const __m128i v = _mm_and_si128(_mm_sub_epi8(x, _mm_set1_epi8(32)), _mm_set1_epi8(63));
+  const __m128i pairs = _mm_maddubs_epi16(v, _mm_set1_epi32(0x01400140));
+  const __m128i groups = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
+  return _mm_shuffle_epi8(groups, _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
+}
+
+// A full line ('M', 45 bytes in 60 characters) at `in` (just after its count character) into
+// `o`, which must have 52 bytes of room; reads the 64 bytes from `in`.  False when one of the 60
+// characters is a control character.
+VP_SSSE3 bool DecodeFullUuLine(const uint8_t* in, uint8_t* o) {
+  const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+  const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));
+  const __m128i x2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 32));
+  const __m128i x3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 48));
+  // Of the last sixteen bytes only the first twelve are characters of the line.
+  if ((ControlBytes(x0) | ControlBytes(x1) | ControlBytes(x2) | (ControlBytes(x3) & 0x0FFF)) != 0) return false;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o), DecodeUuGroups(x0));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 12), DecodeUuGroups(x1));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 24), DecodeUuGroups(x2));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 36), DecodeUuGroups(x3));
+  return true;
+}
+
+bool HasSsse3() {
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+}
+
+// Bytes lo..hi as all ones, the others as zero.
+VP_SSSE3 inline __m128i InRange(__m128i x, char lo, char hi) {
+  return _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8(char(lo - 1))), _mm_cmplt_epi8(x, _mm_set1_epi8(char(hi + 1))));
+}
+
+// Sixteen base64 characters into twelve bytes at the start of `bytes`; false (nothing decoded)
+// when one of them is not of the alphabet (a line end, padding, anything else).
+VP_SSSE3 inline bool DecodeBase64Block(__m128i c, __m128i& bytes) {
+  const __m128i upper = InRange(c, 'A', 'Z'), lower = InRange(c, 'a', 'z'), digit = InRange(c, '0', '9');
+  const __m128i plus = _mm_cmpeq_epi8(c, _mm_set1_epi8('+')), slash = _mm_cmpeq_epi8(c, _mm_set1_epi8('/'));
+  const __m128i valid = _mm_or_si128(_mm_or_si128(upper, lower), _mm_or_si128(digit, _mm_or_si128(plus, slash)));
+  if (_mm_movemask_epi8(valid) != 0xFFFF) return false;
+  // The value of each character: its code plus an offset that depends on its range.
+  __m128i offset = _mm_and_si128(upper, _mm_set1_epi8(-65));
+  offset = _mm_or_si128(offset, _mm_and_si128(lower, _mm_set1_epi8(-71)));
+  offset = _mm_or_si128(offset, _mm_and_si128(digit, _mm_set1_epi8(4)));
+  offset = _mm_or_si128(offset, _mm_and_si128(plus, _mm_set1_epi8(19)));
+  offset = _mm_or_si128(offset, _mm_and_si128(slash, _mm_set1_epi8(16)));
+  const __m128i v = _mm_add_epi8(c, offset);
+  const __m128i pairs = _mm_maddubs_epi16(v, _mm_set1_epi32(0x01400140));
+  const __m128i groups = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
+  bytes = _mm_shuffle_epi8(groups, _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
+  return true;
+}
+
+// Runs of sixteen alphabet characters from `in` (n characters) into `out`, twelve bytes each (a
+// store writes sixteen: `out` needs four bytes beyond what it gets).  Returns the characters used.
+VP_SSSE3 size_t DecodeBase64Blocks(const uint8_t* in, size_t n, uint8_t* out) {
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16, out += 12) {
+    __m128i bytes;
+    if (!DecodeBase64Block(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), bytes)) break;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+  }
+  return i;
+}
+#endif
+
 }  // namespace
 
 int Hex(char c) {
@@ -90,7 +167,14 @@ size_t Base64Decoder::Feed(const char* s, size_t n, uint8_t* out) {
   size_t i = 0;
   while (i < n) {
     if (have == 0) {
-      // Whole groups of alphabet characters: the common case, four at a time.
+      // Whole groups of alphabet characters: the common case, sixteen or four at a time.
+#ifdef VP_UU_VECTOR
+      if (HasSsse3()) {
+        const size_t used = DecodeBase64Blocks(in + i, n - i, o);
+        i += used;
+        o += used / 4 * 3;
+      }
+#endif
       while (i + 4 <= n) {
         const uint32_t a = kBase64[in[i]], b = kBase64[in[i + 1]], c = kBase64[in[i + 2]], d = kBase64[in[i + 3]];
         if ((a | b | c | d) & (kSkip | kPad)) break;
@@ -160,49 +244,6 @@ int DecodeUuLine(std::string_view line, uint8_t* out) {
   return count;
 }
 
-namespace {
-
-#ifdef VP_UU_VECTOR
-#define VP_SSSE3 __attribute__((target("ssse3")))
-
-// Bit i set when byte i is a control character: min(byte, 0x1F) is the byte itself.
-VP_SSSE3 inline int ControlBytes(__m128i x) {
-  return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(0x1F)), x));
-}
-
-// Sixteen characters (four groups a b c d) into twelve bytes at the start of the result: their
-// 6-bit values, then a*64+b and c*64+d, then the 24-bit group, high byte first.
-VP_SSSE3 inline __m128i DecodeUuGroups(__m128i x) {
-  const __m128i v = _mm_and_si128(_mm_sub_epi8(x, _mm_set1_epi8(32)), _mm_set1_epi8(63));
-  const __m128i pairs = _mm_maddubs_epi16(v, _mm_set1_epi32(0x01400140));
-  const __m128i groups = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
-  return _mm_shuffle_epi8(groups, _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
-}
-
-// A full line ('M', 45 bytes in 60 characters) at `in` (just after its count character) into
-// `o`, which must have 52 bytes of room; reads the 64 bytes from `in`.  False when one of the 60
-// characters is a control character.
-VP_SSSE3 bool DecodeFullUuLine(const uint8_t* in, uint8_t* o) {
-  const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-  const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));
-  const __m128i x2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 32));
-  const __m128i x3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 48));
-  // Of the last sixteen bytes only the first twelve are characters of the line.
-  if ((ControlBytes(x0) | ControlBytes(x1) | ControlBytes(x2) | (ControlBytes(x3) & 0x0FFF)) != 0) return false;
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(o), DecodeUuGroups(x0));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 12), DecodeUuGroups(x1));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 24), DecodeUuGroups(x2));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 36), DecodeUuGroups(x3));
-  return true;
-}
-
-bool HasSsse3() {
-  static const bool has = __builtin_cpu_supports("ssse3");
-  return has;
-}
-#endif
-
-}  // namespace
 
 size_t DecodeUuLines(std::string_view w, bool stop_at_dash, uint8_t* out, size_t& written) {
   // The longest line with a two-byte line end, and the 64 bytes the vector path reads.

@@ -359,6 +359,37 @@ TEST(MailDecoders, Base64SkipsForeignCharactersAndStopsAtPadding) {
   }
 }
 
+// Long runs of alphabet characters go through the bulk path sixteen at a time: every character of
+// the alphabet decodes to its value, and a foreign character at any place of a run is skipped.
+TEST(MailDecoders, Base64RunsDecodeLikeGroupsAndSkipForeignCharactersAnywhere) {
+  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  auto decode = [](const std::string& text) {
+    Base64Decoder d;
+    std::vector<uint8_t> buf(text.size() / 4 * 3 + 8);
+    size_t n = d.Feed(text.data(), text.size(), buf.data());
+    n += d.Finish(buf.data() + n);
+    return std::string(reinterpret_cast<char*>(buf.data()), n);
+  };
+  // The alphabet twice: 128 characters, 96 bytes; each group of four checked by hand.
+  const std::string run = alphabet + alphabet;
+  const std::string bytes = decode(run);
+  ASSERT_EQ(bytes.size(), 96u);
+  for (size_t g = 0; g < 32; ++g) {
+    uint32_t v = 0;
+    for (size_t k = 0; k < 4; ++k) v = v << 6 | uint32_t(alphabet.find(run[g * 4 + k]));
+    EXPECT_EQ(uint8_t(bytes[g * 3]), uint8_t(v >> 16)) << g;
+    EXPECT_EQ(uint8_t(bytes[g * 3 + 1]), uint8_t(v >> 8)) << g;
+    EXPECT_EQ(uint8_t(bytes[g * 3 + 2]), uint8_t(v)) << g;
+  }
+  for (size_t at = 0; at <= 64; ++at) {
+    for (const char foreign : {'*', '\r', '-', '\x80', '\xff', '@', '[', '`', '{', ':'}) {
+      std::string text = run;
+      text.insert(at, 1, foreign);
+      EXPECT_EQ(decode(text), bytes) << at << " " << int(uint8_t(foreign));
+    }
+  }
+}
+
 TEST(MailDecoders, QuotedPrintableLines) {
   struct Case {
     const char* line;
