@@ -290,3 +290,5 @@
 #define VPQ_PROGRESS_SHOWN 16  // the progress dialog exists
 #define VPQ_JOB_RUNNING 17     // a companion program's end is awaited
 #define VPQ_SYNC_STATE 18      // sync: 0 none, 1 its dialog is open, 2 a sub-folder sync is shown
+#define VPQ_DRAG_SOURCE 19     // the list a drag of the program runs from, 0 when none runs
+#define VPQ_DROP_ROW 20        // the drop row a drag rests on: MAKELONG(row, list id), -1 when none
