@@ -55,7 +55,6 @@ std::vector<std::string> SideItems(HWND hwnd, int list_id) {
 }
 
 void CopyOrCut(HWND hwnd, int id) {
-  MainWindow& w = Main();
   int list = PopupContext() ? PopupContext() : LastClickedList();
   if (list == 0) list = IDC_FILELIST;
   if (list == IDC_CONTENTLIST || list == IDC_ZIPLIST) {
@@ -67,7 +66,6 @@ void CopyOrCut(HWND hwnd, int id) {
     ShowMessage("Nothing selected!", "Edit Error");
     return;
   }
-  (void)w;
   PutGroupOnClipboard(hwnd, id == IDM_CUT ? kEffectMove : kEffectCopy, list, offer.folder, offer.items);
 }
 
@@ -113,7 +111,7 @@ void Paste(HWND hwnd) {
   // A Cut in this program or in the shell pastes as a move.
   r.move = (GetPreferredDropEffect() & kEffectMove) != 0;
   HandleDrop(hwnd, std::move(r));
-  if ((Drag().clipboard.effect & kEffectMove) && !Drag().clipboard.items.empty()) {
+  if (ClipboardOffer().effect & kEffectMove) {
     // The cut group has moved: it is no longer on offer.
     ClearClipboardOffer();
     OleSetClipboard(nullptr);

@@ -3,7 +3,9 @@
 //   clip_helper get <out-file>                  writes the clipboard's effect and paths, one a line
 //   clip_helper post <hwnd> <x> <y> <path>...   sends WM_DROPFILES to a window of another process
 //   clip_helper drag <x> <y> <path>...          drags the paths with OLE onto the screen point
-// Exit code: 0 done (drag: the effect the target chose, + 16), 2 nothing on the clipboard, 1 error.
+//   clip_helper target <x> <y> <out-file>       a window there takes one drop and writes its paths
+// Exit code: 0 done (drag: the effect the target chose, + 16), 2 nothing on the clipboard or no
+// drop, 1 error.
 #include <windows.h>
 
 #include <ole2.h>
@@ -181,6 +183,88 @@ int Drag(POINT at, const std::vector<std::wstring>& paths) {
   return hr == DRAGDROP_S_DROP ? int(16 + effect) : 15;
 }
 
+// A window of this program that takes one OLE drop and writes the dropped paths, one a line.
+class Target final : public IDropTarget {
+ public:
+  explicit Target(std::wstring out) : out_(std::move(out)) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+    if (riid == IID_IUnknown || riid == IID_IDropTarget) {
+      *out = this;
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+  ULONG STDMETHODCALLTYPE Release() override { return --refs_; }
+  HRESULT STDMETHODCALLTYPE DragEnter(IDataObject*, DWORD, POINTL, DWORD* effect) override {
+    *effect &= DROPEFFECT_COPY;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL, DWORD* effect) override {
+    *effect &= DROPEFFECT_COPY;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE DragLeave() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) override {
+    FORMATETC fmt{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    STGMEDIUM medium{};
+    std::string text;
+    if (SUCCEEDED(data->GetData(&fmt, &medium))) {
+      auto drop = static_cast<HDROP>(medium.hGlobal);
+      UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+      for (UINT i = 0; i < count; ++i) {
+        wchar_t name[4096];
+        DragQueryFileW(drop, i, name, 4096);
+        char utf8[16384];
+        WideCharToMultiByte(CP_UTF8, 0, name, -1, utf8, sizeof utf8, nullptr, nullptr);
+        text += std::string(utf8) + "\n";
+      }
+      ReleaseStgMedium(&medium);
+    }
+    HANDLE f = CreateFileW(out_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    if (f != INVALID_HANDLE_VALUE) {
+      WriteFile(f, text.data(), DWORD(text.size()), &written, nullptr);
+      CloseHandle(f);
+    }
+    *effect = DROPEFFECT_COPY;
+    PostQuitMessage(0);
+    return S_OK;
+  }
+
+ private:
+  std::wstring out_;
+  ULONG refs_ = 1;
+};
+
+int TakeDrop(POINT at, const std::wstring& out) {
+  if (FAILED(OleInitialize(nullptr))) return 1;
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"ClipHelperTarget";
+  wc.hbrBackground = HBRUSH(COLOR_WINDOW + 1);
+  RegisterClassW(&wc);
+  HWND window = CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, L"drop here", WS_POPUP | WS_BORDER | WS_VISIBLE, at.x,
+                                at.y, 160, 120, nullptr, nullptr, wc.hInstance, nullptr);
+  Target target(out);
+  if (!window || FAILED(RegisterDragDrop(window, &target))) return 1;
+  SetTimer(window, 1, 60000, nullptr);
+  MSG msg;
+  int result = 2;  // no drop before the time ran out
+  while (GetMessageW(&msg, nullptr, 0, 0)) {
+    if (msg.message == WM_TIMER && msg.hwnd == window) break;
+    DispatchMessageW(&msg);
+  }
+  if (msg.message == WM_QUIT) result = 0;
+  RevokeDragDrop(window);
+  DestroyWindow(window);
+  OleUninitialize();
+  return result;
+}
+
 }  // namespace
 
 int main() {
@@ -204,6 +288,7 @@ int main() {
     HWND target = reinterpret_cast<HWND>(std::wcstoull(argv[2], nullptr, 0));
     return Post(target, POINT{number(3), number(4)}, paths);
   }
+  if (verb == L"target" && argc == 5) return TakeDrop(POINT{number(2), number(3)}, argv[4]);
   if (verb == L"drag" && argc >= 5) {
     collect(4);
     return Drag(POINT{number(2), number(3)}, paths);

@@ -44,6 +44,16 @@ int RunHelper(const std::string& args) {
   return int(code);
 }
 
+// Starts clip_helper with `args` without waiting for it.
+PROCESS_INFORMATION StartHelper(const std::string& args) {
+  std::wstring line = Wide("\"" + HelperExe() + "\" " + args);
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+  return pi;
+}
+
 std::string Quoted(const std::vector<std::string>& paths) {
   std::string args;
   for (const std::string& p : paths) args += " \"" + p + "\"";
@@ -343,9 +353,11 @@ class MouseDrag : public Clipboard {
  protected:
   // Presses on `row` of list `from`, moves a few pixels so the drag starts, moves to `to` (waiting
   // there for `until` when given) and releases.
-  void DragRow(int from, const std::string& row, POINT to, const std::function<bool()>& until = {}) {
+  // `start_dx` moves the press along the row (two presses on one spot would be a double click).
+  void DragRow(int from, const std::string& row, POINT to, const std::function<bool()>& until = {}, int start_dx = 0) {
     SetForegroundWindow(app_.Main());
     POINT start = ScreenPointOf(from, row);
+    start.x += start_dx;
     Mouse(start);
     Mouse(start, MOUSEEVENTF_LEFTDOWN);
     for (int dx = 2; dx <= 10; dx += 2) Mouse(POINT{start.x + dx, start.y + dx / 2});
@@ -417,6 +429,89 @@ TEST_F(MouseDrag, ContentRowsDraggedOntoTheFileListAreUnzippedThere) {
   EXPECT_EQ(ReadWholeFile(Work("data.bin")), data) << "byte for byte";
   EXPECT_FALSE(PathExists(Work("note.txt"))) << "only the dragged row";
   EXPECT_EQ(EntryNames(Zips("pack.zip")), (std::set<std::string>{"data.bin", "note.txt"})) << "a copy";
+}
+
+TEST_F(MouseDrag, ContentRowsDraggedToAnotherProgramArriveAsUnzippedFiles) {
+  std::string data = Noise(50000, 11);
+  WriteBytes(box_.Path("src\\data.bin"), data);
+  box_.MakeFolder("src\\docs");
+  box_.WriteFile("src\\docs\\c.txt", "gamma");
+  ASSERT_TRUE(MakeZip(box_.Path("src"), "-q " + Zips("pack.zip") + " data.bin docs\\c.txt"));
+  box_.WriteSetting("Paths", "lastmode", "0");
+  Start();
+  ASSERT_TRUE(app_.ClickRow(IDC_ZIPLIST, "pack.zip"));
+  ASSERT_TRUE(WaitFor([&] { return app_.ContentRows().size() >= 2; }));
+  // The other program's window, away from ours.
+  RECT mine;
+  GetWindowRect(app_.Main(), &mine);
+  POINT corner{20, mine.bottom + 10};
+  if (corner.y + 130 > GetSystemMetrics(SM_CYSCREEN)) corner = POINT{mine.right + 10, 20};
+  std::string out = box_.Path("dropped.txt");
+  PROCESS_INFORMATION helper =
+      StartHelper("target " + std::to_string(corner.x) + " " + std::to_string(corner.y) + " \"" + out + "\"");
+  ASSERT_TRUE(helper.hProcess);
+  ASSERT_TRUE(WaitFor([] { return FindWindowW(L"ClipHelperTarget", nullptr) != nullptr; }));
+  HWND content = app_.Control(IDC_CONTENTLIST);
+  auto rows = app_.ContentRows();
+  int first = -1;
+  for (int i = 0; i < int(rows.size()); ++i) {
+    if (rows[size_t(i)].find("data.bin") == std::string::npos && rows[size_t(i)].find("docs") == std::string::npos)
+      continue;
+    SendMessageW(content, LB_SETSEL, TRUE, i);
+    if (first < 0) first = i;
+  }
+  ASSERT_GE(first, 0);
+  RECT r{};
+  SendMessageW(content, LB_GETITEMRECT, WPARAM(first), LPARAM(&r));
+  POINT start{r.left + 30, (r.top + r.bottom) / 2};
+  ClientToScreen(content, &start);
+  SetForegroundWindow(app_.Main());
+  Mouse(start);
+  Mouse(start, MOUSEEVENTF_LEFTDOWN);
+  for (int dx = 2; dx <= 10; dx += 2) Mouse(POINT{start.x + dx, start.y});
+  ASSERT_TRUE(WaitFor([&] { return app_.State(VPQ_DRAG_SOURCE) == IDC_CONTENTLIST; }, 5s));
+  POINT to{corner.x + 80, corner.y + 60};
+  for (int step = 1; step <= 8; ++step)
+    Mouse(POINT{start.x + (to.x - start.x) * step / 8, start.y + (to.y - start.y) * step / 8});
+  Mouse(to, MOUSEEVENTF_LEFTUP);
+  EXPECT_EQ(WaitForSingleObject(helper.hProcess, 60000), WAIT_OBJECT_0);
+  DWORD code = 1;
+  GetExitCodeProcess(helper.hProcess, &code);
+  CloseHandle(helper.hProcess);
+  CloseHandle(helper.hThread);
+  ASSERT_EQ(code, 0u) << "the other program got no drop";
+  std::vector<std::string> paths;
+  std::istringstream in(ReadWholeFile(out));
+  for (std::string line; std::getline(in, line);) paths.push_back(line);
+  ASSERT_EQ(paths.size(), 2u) << ReadWholeFile(out);
+  std::sort(paths.begin(), paths.end());
+  EXPECT_NE(paths[0].find("~tmpunzp\\data.bin"), std::string::npos) << paths[0];
+  EXPECT_EQ(ReadWholeFile(paths[0]), data) << "byte for byte";
+  EXPECT_NE(paths[1].find("~tmpunzp\\docs"), std::string::npos) << "a folder row gives its folder once";
+  EXPECT_EQ(ReadWholeFile(paths[1] + "\\c.txt"), "gamma");
+  ASSERT_TRUE(WaitFor([&] { return app_.State(VPQ_DRAG_SOURCE) == 0; }));
+  EXPECT_EQ(EntryNames(Zips("pack.zip")).count("data.bin"), 1u) << "a copy keeps the entries";
+}
+
+TEST_F(MouseDrag, RowsDroppedOnAFolderRowOfTheirListAreCopiedThere) {
+  box_.WriteFile("work\\a.txt", "alpha");
+  box_.MakeFolder("work\\sub");
+  Start();
+  ASSERT_TRUE(app_.Select(IDC_FILELIST, {"a.txt"}));
+  // Back onto the list itself: nothing happens.
+  DragRow(IDC_FILELIST, "a.txt", ScreenPointOf(IDC_FILELIST, "a.txt"));
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_FALSE(PathExists(Work("a_copy.txt")));
+  EXPECT_FALSE(PathExists(Work("sub\\a.txt")));
+  // Onto its folder row: copied into the folder.
+  const LRESULT sub_row = DropRowOf(IDC_FILELIST, "<sub>");
+  DragRow(
+      IDC_FILELIST, "a.txt", ScreenPointOf(IDC_FILELIST, "<sub>"), [&] { return app_.State(VPQ_DROP_ROW) == sub_row; },
+      12);
+  ASSERT_TRUE(WaitFor([&] { return PathExists(Work("sub\\a.txt")); }));
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(ReadWholeFile(Work("sub\\a.txt")), "alpha");
+  EXPECT_EQ(ReadWholeFile(Work("a.txt")), "alpha");
 }
 
 TEST_F(MouseDrag, APressThatStaysSelectsTheRowAsUsual) {
