@@ -363,6 +363,11 @@ LRESULT OnQuery(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case VPM_QUERY_ROWS:
       return WriteRowsForQuery(GetDlgItem(hwnd, int(wp)), DWORD(lp));
+    case VPM_QUERY_ROWMARK: {
+      HWND list = GetDlgItem(hwnd, int(wp));
+      std::string icon = list ? OfferIcon(list, int(lp)) : std::string();
+      return icon.empty() ? 0 : icon.ends_with("clip") ? 2 : 1;
+    }
     default:
       return 0;
   }
@@ -509,6 +514,7 @@ INT_PTR CALLBACK MainWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case VPM_QUERY_COMMAND_TABLE:
     case VPM_QUERY_DROPROW:
     case VPM_QUERY_ROWS:
+    case VPM_QUERY_ROWMARK:
       return Answer(hwnd, OnQuery(hwnd, msg, wp, lp));
     case WM_DESTROY: {
       MainWindow& w = Main();

@@ -271,6 +271,8 @@
 // "Local\VelopakRows.<pid>" when they fit (those 8 bytes hold the block's size); -1 without such
 // a block.  The content list keeps no texts of its own (LBS_NODATA), so LB_GETTEXT cannot read it.
 #define VPM_QUERY_ROWS 0x810F
+// wParam list id, lParam row -> 1 the row shows the copy mark, 2 the cut mark, 0 neither.
+#define VPM_QUERY_ROWMARK 0x8110
 
 #define VPQ_MODE 1
 #define VPQ_CONTENT_HIDDEN 2

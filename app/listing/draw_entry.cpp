@@ -173,9 +173,11 @@ bool OtherZip(const Offer& offer, const MainWindow& w) {
   return !EqualsNoCase(offer.folder, JoinPath(w.zipdir, w.zipfile));
 }
 
-// Rows on offer on the clipboard show the copy or the cut icon; content rows by their entry path.
-std::string OfferIcon(const DRAWITEMSTRUCT* di, const std::string& entry) {
-  const int list_id = int(di->CtlID);
+}  // namespace
+
+std::string OfferIcon(HWND list, int index) {
+  const int list_id = GetDlgCtrlID(list);
+  const std::string entry = ListRowText(list, index);
   const Offer& offer = ClipboardOffer();
   if (offer.items.empty() || offer.list != list_id) return {};
   const MainWindow& w = Main();
@@ -183,7 +185,7 @@ std::string OfferIcon(const DRAWITEMSTRUCT* di, const std::string& entry) {
   bool folder = entry.size() >= 2 && entry.front() == '<' && entry.back() == '>';
   if (list_id == IDC_CONTENTLIST) {
     // Content rows are on offer by their entry path; a folder row when entries below it are.
-    const panes::PaneRow* row = panes::RowAt(di->hwndItem, panes::ContentPane(), int(di->itemID));
+    const panes::PaneRow* row = panes::RowAt(list, panes::ContentPane(), index);
     if (!row || OtherZip(offer, w)) return {};
     folder = row->kind == panes::RowKind::EntryFolder;
     if (row->kind == panes::RowKind::Entry) on_offer = IsOnOffer(offer, offer.folder, row->name);
@@ -196,8 +198,6 @@ std::string OfferIcon(const DRAWITEMSTRUCT* di, const std::string& entry) {
   bool cut = (offer.effect & kEffectMove) != 0;
   return std::string(folder ? "folder" : "docu") + (cut ? "clip" : "copy");
 }
-
-}  // namespace
 
 int DropRowAt(int list_id, POINT pt) {
   if (list_id != IDC_FILELIST && list_id != IDC_ZIPLIST) return -1;
@@ -278,7 +278,7 @@ void DrawListEntry(const DRAWITEMSTRUCT* di) {
       }
     }
   }
-  if (std::string mark = OfferIcon(di, entry); !mark.empty()) icon = mark;
+  if (std::string mark = OfferIcon(di->hwndItem, int(di->itemID)); !mark.empty()) icon = mark;
   int x = DrawEntryIcon(dc, icon, di->rcItem);
   RECT r = di->rcItem;
   r.left = x;

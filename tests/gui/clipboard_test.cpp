@@ -121,6 +121,13 @@ class Clipboard : public ::testing::Test {
     SetCursorPos(p.x, p.y);
     ASSERT_TRUE(WaitFor([&] { return WindowFromPoint(p) == app_.Control(id); }, 5s));
   }
+  // The mark row `row` of the file list shows: 1 copy, 2 cut, 0 none.
+  LRESULT Mark(const std::string& row) const {
+    auto items = app_.ListItems(IDC_FILELIST);
+    auto at = std::find(items.begin(), items.end(), row);
+    if (at == items.end()) return -1;
+    return app_.Query(VPM_QUERY_ROWMARK, IDC_FILELIST, LPARAM(at - items.begin()));
+  }
   // A key as typed into list `id`: Ctrl+C, Ctrl+X and Ctrl+V arrive as their control characters.
   void Type(int id, char control) { app_.PostChar(id, WPARAM(control)); }
 
@@ -154,6 +161,7 @@ class Clipboard : public ::testing::Test {
 
 TEST_F(Clipboard, CopyAndCutOfferTheSelectedRowsToOtherPrograms) {
   box_.WriteFile("work\\a.txt", "alpha");
+  box_.WriteFile("work\\b.txt", "beta");
   box_.WriteFile("work\\Grüße_日本.txt", "wide");
   box_.MakeFolder("work\\tree");
   Start();
@@ -166,13 +174,20 @@ TEST_F(Clipboard, CopyAndCutOfferTheSelectedRowsToOtherPrograms) {
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen[0], "1") << "a copy offers the copy effect";
   EXPECT_EQ(paths, (std::set<std::string>{Work("a.txt"), Work("Grüße_日本.txt"), Work("tree")}));
+  EXPECT_EQ(Mark("a.txt"), 1) << "rows on offer show the copy mark";
+  EXPECT_EQ(Mark("<tree>"), 1);
+  EXPECT_EQ(Mark("b.txt"), 0);
 
   Type(IDC_FILELIST, 0x18);
   ASSERT_TRUE(WaitFor([&] { return app_.Query(VPM_QUERY_DISPATCHED, IDM_CUT) == 1; }));
   seen = ClipboardSeenByAnotherProgram();
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen[0], "2") << "a cut offers a move";
+  EXPECT_EQ(Mark("a.txt"), 2) << "and shows the cut mark";
   EXPECT_TRUE(PathExists(Work("a.txt"))) << "nothing moves before a paste";
+  // Another program's copy replaces the group on offer.
+  ASSERT_EQ(RunHelper("put 1" + Quoted({Work("b.txt")})), 0);
+  EXPECT_TRUE(WaitFor([&] { return Mark("a.txt") == 0; }));
 
   // With nothing selected there is nothing to offer.
   ASSERT_TRUE(app_.Select(IDC_FILELIST, {}));

@@ -490,9 +490,9 @@ bool Velopak::EnterText(HWND dlg, int id, const std::string& text, int button) c
   return PressButton(dlg, button);
 }
 
-LRESULT Velopak::Query(UINT msg, WPARAM wp) const {
+LRESULT Velopak::Query(UINT msg, WPARAM wp, LPARAM lp) const {
   DWORD_PTR r = 0;
-  if (!SendMessageTimeoutA(main_, msg, wp, 0, SMTO_NORMAL, 10000, &r)) return -2;
+  if (!SendMessageTimeoutA(main_, msg, wp, lp, SMTO_NORMAL, 10000, &r)) return -2;
   return LRESULT(r);
 }
 
