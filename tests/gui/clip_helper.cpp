@@ -3,7 +3,8 @@
 //   clip_helper get <out-file>                  writes the clipboard's effect and paths, one a line
 //   clip_helper post <hwnd> <x> <y> <path>...   sends WM_DROPFILES to a window of another process
 //   clip_helper drag <x> <y> <path>...          drags the paths with OLE onto the screen point
-//   clip_helper target <x> <y> <out-file>       a window there takes one drop and writes its paths
+//   clip_helper target <x> <y> <effect> <out>   a window there takes one drop with that effect (1 copy,
+//                                               2 move) and writes the dropped paths
 // Exit code: 0 done (drag: the effect the target chose, + 16), 2 nothing on the clipboard or no
 // drop, 1 error.
 #include <windows.h>
@@ -186,7 +187,7 @@ int Drag(POINT at, const std::vector<std::wstring>& paths) {
 // A window of this program that takes one OLE drop and writes the dropped paths, one a line.
 class Target final : public IDropTarget {
  public:
-  explicit Target(std::wstring out) : out_(std::move(out)) {}
+  Target(std::wstring out, DWORD effect) : out_(std::move(out)), effect_(effect) {}
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
     if (riid == IID_IUnknown || riid == IID_IDropTarget) {
       *out = this;
@@ -199,13 +200,16 @@ class Target final : public IDropTarget {
   ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
   ULONG STDMETHODCALLTYPE Release() override { return --refs_; }
   HRESULT STDMETHODCALLTYPE DragEnter(IDataObject*, DWORD, POINTL, DWORD* effect) override {
-    *effect &= DROPEFFECT_COPY;
+    *effect &= effect_;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL, DWORD* effect) override {
-    *effect &= DROPEFFECT_COPY;
+    *effect &= effect_;
+    // The dragging program may drop now: the window says the drag rests on it.
+    if (window_) SetWindowTextW(window_, L"over");
     return S_OK;
   }
+  HWND window_ = nullptr;
   HRESULT STDMETHODCALLTYPE DragLeave() override { return S_OK; }
   HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) override {
     FORMATETC fmt{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
@@ -229,17 +233,18 @@ class Target final : public IDropTarget {
       WriteFile(f, text.data(), DWORD(text.size()), &written, nullptr);
       CloseHandle(f);
     }
-    *effect = DROPEFFECT_COPY;
+    *effect &= effect_;
     PostQuitMessage(0);
     return S_OK;
   }
 
  private:
   std::wstring out_;
+  DWORD effect_;
   ULONG refs_ = 1;
 };
 
-int TakeDrop(POINT at, const std::wstring& out) {
+int TakeDrop(POINT at, DWORD effect, const std::wstring& out) {
   if (FAILED(OleInitialize(nullptr))) return 1;
   WNDCLASSW wc{};
   wc.lpfnWndProc = DefWindowProcW;
@@ -247,9 +252,12 @@ int TakeDrop(POINT at, const std::wstring& out) {
   wc.lpszClassName = L"ClipHelperTarget";
   wc.hbrBackground = HBRUSH(COLOR_WINDOW + 1);
   RegisterClassW(&wc);
-  HWND window = CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, L"drop here", WS_POPUP | WS_BORDER | WS_VISIBLE, at.x,
-                                at.y, 160, 120, nullptr, nullptr, wc.hInstance, nullptr);
-  Target target(out);
+  // Shown without taking the activation from the program that will drag onto it.
+  HWND window = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, wc.lpszClassName, L"drop here", WS_POPUP | WS_BORDER,
+                                at.x, at.y, 160, 120, nullptr, nullptr, wc.hInstance, nullptr);
+  if (window) ShowWindow(window, SW_SHOWNA);
+  Target target(out, effect);
+  target.window_ = window;
   if (!window || FAILED(RegisterDragDrop(window, &target))) return 1;
   SetTimer(window, 1, 60000, nullptr);
   MSG msg;
@@ -288,7 +296,7 @@ int main() {
     HWND target = reinterpret_cast<HWND>(std::wcstoull(argv[2], nullptr, 0));
     return Post(target, POINT{number(3), number(4)}, paths);
   }
-  if (verb == L"target" && argc == 5) return TakeDrop(POINT{number(2), number(3)}, argv[4]);
+  if (verb == L"target" && argc == 6) return TakeDrop(POINT{number(2), number(3)}, DWORD(number(4)), argv[5]);
   if (verb == L"drag" && argc >= 5) {
     collect(4);
     return Drag(POINT{number(2), number(3)}, paths);

@@ -385,6 +385,75 @@ class MouseDrag : public Clipboard {
     Mouse(to, MOUSEEVENTF_LEFTUP);
     ASSERT_TRUE(WaitFor([&] { return app_.State(VPQ_DRAG_SOURCE) == 0; }, 10s)) << "the drag did not end";
   }
+  // What the program's open boxes say, for failure messages.
+  std::string OpenBoxes() const {
+    std::string text;
+    for (HWND h : DialogsOf(app_.Pid())) {
+      MessageBoxInfo info = ReadMessageBox(h);
+      text += "\n[" + info.caption + "] " + info.text;
+    }
+    return text;
+  }
+  // pack.zip in the zip folder: data.bin (`data`) and docs/c.txt; zip mode.
+  void MakeDataZip(const std::string& data) {
+    WriteBytes(box_.Path("src\\data.bin"), data);
+    box_.MakeFolder("src\\docs");
+    box_.WriteFile("src\\docs\\c.txt", "gamma");
+    ASSERT_TRUE(MakeZip(box_.Path("src"), "-q " + Zips("pack.zip") + " data.bin docs\\c.txt"));
+    box_.WriteSetting("Paths", "lastmode", "0");
+  }
+  // Selects the rows of list `from` whose texts hold one of `parts`, drags them onto a window of
+  // another program that takes the drop with `effect`, and returns the paths it received.
+  std::vector<std::string> DragToAnotherProgram(int from, const std::vector<std::string>& parts, DWORD effect) {
+    RECT mine;
+    GetWindowRect(app_.Main(), &mine);
+    POINT corner{20, mine.bottom + 10};
+    if (corner.y + 130 > GetSystemMetrics(SM_CYSCREEN)) corner = POINT{mine.right + 10, 20};
+    std::string out = box_.Path("dropped.txt");
+    DeleteFileA(out.c_str());
+    PROCESS_INFORMATION helper = StartHelper("target " + std::to_string(corner.x) + " " + std::to_string(corner.y) +
+                                             " " + std::to_string(effect) + " \"" + out + "\"");
+    EXPECT_TRUE(helper.hProcess);
+    if (!helper.hProcess) return {};
+    EXPECT_TRUE(WaitFor([] { return FindWindowW(L"ClipHelperTarget", nullptr) != nullptr; }));
+    HWND list = app_.Control(from);
+    auto rows = from == IDC_CONTENTLIST ? app_.ContentRows() : app_.ListItems(from);
+    SendMessageW(list, LB_SETSEL, FALSE, -1);
+    int first = -1;
+    for (int i = 0; i < int(rows.size()); ++i)
+      for (const std::string& part : parts)
+        if (rows[size_t(i)].find(part) != std::string::npos) {
+          SendMessageW(list, LB_SETSEL, TRUE, i);
+          if (first < 0) first = i;
+        }
+    EXPECT_GE(first, 0);
+    RECT r{};
+    SendMessageW(list, LB_GETITEMRECT, WPARAM(std::max(first, 0)), LPARAM(&r));
+    POINT start{r.left + 30, (r.top + r.bottom) / 2};
+    ClientToScreen(list, &start);
+    SetForegroundWindow(app_.Main());
+    Mouse(start);
+    Mouse(start, MOUSEEVENTF_LEFTDOWN);
+    for (int dx = 2; dx <= 10; dx += 2) Mouse(POINT{start.x + dx, start.y});
+    EXPECT_TRUE(WaitFor([&] { return app_.State(VPQ_DRAG_SOURCE) == from; }, 5s)) << "the drag did not start";
+    POINT to{corner.x + 80, corner.y + 60};
+    for (int step = 1; step <= 8; ++step)
+      Mouse(POINT{start.x + (to.x - start.x) * step / 8, start.y + (to.y - start.y) * step / 8});
+    HWND target = FindWindowW(L"ClipHelperTarget", nullptr);
+    EXPECT_TRUE(WaitFor([&] { return WindowText(target) == "over"; }, 10s)) << "the drag never reached it";
+    Mouse(to, MOUSEEVENTF_LEFTUP);
+    EXPECT_EQ(WaitForSingleObject(helper.hProcess, 60000), WAIT_OBJECT_0);
+    DWORD code = 1;
+    GetExitCodeProcess(helper.hProcess, &code);
+    CloseHandle(helper.hProcess);
+    CloseHandle(helper.hThread);
+    EXPECT_EQ(code, 0u) << "the other program got no drop" << OpenBoxes();
+    EXPECT_TRUE(WaitFor([&] { return app_.State(VPQ_DRAG_SOURCE) == 0; }));
+    std::vector<std::string> paths;
+    std::istringstream in(ReadWholeFile(out));
+    for (std::string line; std::getline(in, line);) paths.push_back(line);
+    return paths;
+  }
   LRESULT DropRowOf(int list, const std::string& row) const {
     auto items = app_.ListItems(list);
     return MAKELONG(int(std::find(items.begin(), items.end(), row) - items.begin()), list);
@@ -448,64 +517,41 @@ TEST_F(MouseDrag, ContentRowsDraggedOntoTheFileListAreUnzippedThere) {
 
 TEST_F(MouseDrag, ContentRowsDraggedToAnotherProgramArriveAsUnzippedFiles) {
   std::string data = Noise(50000, 11);
-  WriteBytes(box_.Path("src\\data.bin"), data);
-  box_.MakeFolder("src\\docs");
-  box_.WriteFile("src\\docs\\c.txt", "gamma");
-  ASSERT_TRUE(MakeZip(box_.Path("src"), "-q " + Zips("pack.zip") + " data.bin docs\\c.txt"));
-  box_.WriteSetting("Paths", "lastmode", "0");
+  MakeDataZip(data);
   Start();
   ASSERT_TRUE(app_.ClickRow(IDC_ZIPLIST, "pack.zip"));
   ASSERT_TRUE(WaitFor([&] { return app_.ContentRows().size() >= 2; }));
-  // The other program's window, away from ours.
-  RECT mine;
-  GetWindowRect(app_.Main(), &mine);
-  POINT corner{20, mine.bottom + 10};
-  if (corner.y + 130 > GetSystemMetrics(SM_CYSCREEN)) corner = POINT{mine.right + 10, 20};
-  std::string out = box_.Path("dropped.txt");
-  PROCESS_INFORMATION helper =
-      StartHelper("target " + std::to_string(corner.x) + " " + std::to_string(corner.y) + " \"" + out + "\"");
-  ASSERT_TRUE(helper.hProcess);
-  ASSERT_TRUE(WaitFor([] { return FindWindowW(L"ClipHelperTarget", nullptr) != nullptr; }));
-  HWND content = app_.Control(IDC_CONTENTLIST);
-  auto rows = app_.ContentRows();
-  int first = -1;
-  for (int i = 0; i < int(rows.size()); ++i) {
-    if (rows[size_t(i)].find("data.bin") == std::string::npos && rows[size_t(i)].find("docs") == std::string::npos)
-      continue;
-    SendMessageW(content, LB_SETSEL, TRUE, i);
-    if (first < 0) first = i;
-  }
-  ASSERT_GE(first, 0);
-  RECT r{};
-  SendMessageW(content, LB_GETITEMRECT, WPARAM(first), LPARAM(&r));
-  POINT start{r.left + 30, (r.top + r.bottom) / 2};
-  ClientToScreen(content, &start);
-  SetForegroundWindow(app_.Main());
-  Mouse(start);
-  Mouse(start, MOUSEEVENTF_LEFTDOWN);
-  for (int dx = 2; dx <= 10; dx += 2) Mouse(POINT{start.x + dx, start.y});
-  ASSERT_TRUE(WaitFor([&] { return app_.State(VPQ_DRAG_SOURCE) == IDC_CONTENTLIST; }, 5s));
-  POINT to{corner.x + 80, corner.y + 60};
-  for (int step = 1; step <= 8; ++step)
-    Mouse(POINT{start.x + (to.x - start.x) * step / 8, start.y + (to.y - start.y) * step / 8});
-  Mouse(to, MOUSEEVENTF_LEFTUP);
-  EXPECT_EQ(WaitForSingleObject(helper.hProcess, 60000), WAIT_OBJECT_0);
-  DWORD code = 1;
-  GetExitCodeProcess(helper.hProcess, &code);
-  CloseHandle(helper.hProcess);
-  CloseHandle(helper.hThread);
-  ASSERT_EQ(code, 0u) << "the other program got no drop";
-  std::vector<std::string> paths;
-  std::istringstream in(ReadWholeFile(out));
-  for (std::string line; std::getline(in, line);) paths.push_back(line);
-  ASSERT_EQ(paths.size(), 2u) << ReadWholeFile(out);
+  std::vector<std::string> paths = DragToAnotherProgram(IDC_CONTENTLIST, {"data.bin", "docs"}, DROPEFFECT_COPY);
+  ASSERT_EQ(paths.size(), 2u);
   std::sort(paths.begin(), paths.end());
   EXPECT_NE(paths[0].find("~tmpunzp\\data.bin"), std::string::npos) << paths[0];
   EXPECT_EQ(ReadWholeFile(paths[0]), data) << "byte for byte";
   EXPECT_NE(paths[1].find("~tmpunzp\\docs"), std::string::npos) << "a folder row gives its folder once";
   EXPECT_EQ(ReadWholeFile(paths[1] + "\\c.txt"), "gamma");
-  ASSERT_TRUE(WaitFor([&] { return app_.State(VPQ_DRAG_SOURCE) == 0; }));
-  EXPECT_EQ(EntryNames(Zips("pack.zip")).count("data.bin"), 1u) << "a copy keeps the entries";
+  ASSERT_TRUE(WaitIdle()) << OpenBoxes();
+  EXPECT_EQ(EntryNames(Zips("pack.zip")), (std::set<std::string>{"data.bin", "docs/c.txt"})) << "a copy";
+}
+
+TEST_F(MouseDrag, MovedToAnotherProgramTheSourcesGo) {
+  std::string data = Noise(30000, 5);
+  MakeDataZip(data);
+  box_.WriteFile("work\\a.txt", "alpha");
+  box_.WriteFile("work\\b.txt", "beta");
+  Start();
+  // Content rows: the entries are removed from the zip by a job.
+  ASSERT_TRUE(app_.ClickRow(IDC_ZIPLIST, "pack.zip"));
+  ASSERT_TRUE(WaitFor([&] { return app_.ContentRows().size() >= 2; }));
+  std::vector<std::string> paths = DragToAnotherProgram(IDC_CONTENTLIST, {"data.bin"}, DROPEFFECT_MOVE);
+  ASSERT_EQ(paths.size(), 1u);
+  EXPECT_EQ(ReadWholeFile(paths[0]), data);
+  ASSERT_TRUE(WaitFor([&] { return EntryNames(Zips("pack.zip")) == std::set<std::string>{"docs/c.txt"}; }, 30s))
+      << ::testing::PrintToString(EntryNames(Zips("pack.zip"))) << OpenBoxes();
+  ASSERT_TRUE(WaitZipJob());
+  // Files: deleted once the other program has them.
+  paths = DragToAnotherProgram(IDC_FILELIST, {"a.txt"}, DROPEFFECT_MOVE);
+  EXPECT_EQ(paths, std::vector<std::string>{Work("a.txt")});
+  EXPECT_TRUE(WaitFor([&] { return !PathExists(Work("a.txt")); }));
+  EXPECT_TRUE(PathExists(Work("b.txt")));
 }
 
 TEST_F(MouseDrag, RowsDroppedOnAFolderRowOfTheirListAreCopiedThere) {
