@@ -168,6 +168,7 @@ int RunVelopak(HINSTANCE instance, const char* raw_command_line) {
   RunViewLoop(app);
   // 15. Exit.
   CloseStartupMailslot();
+  LeaveClipboard();
   OleUninitialize();
   app.popups.reset();
   WriteSetting("myWnd", "");

@@ -329,6 +329,15 @@ void ClearClipboardOffer() {
   Drag().extracted.clear();
 }
 
+void LeaveClipboard() {
+  if (OleIsCurrentClipboard(&TheDataObject()) != S_OK) return;
+  if (Drag().clipboard.list == IDC_CONTENTLIST || Drag().clipboard.items.empty())
+    OleSetClipboard(nullptr);
+  else
+    OleFlushClipboard();
+  ClearClipboardOffer();
+}
+
 unsigned GetPreferredDropEffect() {
   if (!g_preferred) return 0;
   IDataObject* data = nullptr;

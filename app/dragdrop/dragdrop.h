@@ -26,6 +26,9 @@ bool PutGroupOnClipboard(HWND hwnd, unsigned effect, int list_id, const std::str
 const Offer& ClipboardOffer();
 // Forgets the group on offer (timer 99 after a Cut was pasted).
 void ClearClipboardOffer();
+// At exit: files on offer stay on the clipboard as a plain file list; content rows, which would
+// have to be unzipped first, are taken off it.
+void LeaveClipboard();
 // "Preferred DropEffect" of the clipboard's data, 0 when it has none.
 unsigned GetPreferredDropEffect();
 

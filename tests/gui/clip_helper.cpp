@@ -184,6 +184,8 @@ int Drag(POINT at, const std::vector<std::wstring>& paths) {
   return hr == DRAGDROP_S_DROP ? int(16 + effect) : 15;
 }
 
+constexpr UINT_PTR kNoDropTimer = 1, kDroppedTimer = 2;
+
 // A window of this program that takes one OLE drop and writes the dropped paths, one a line.
 class Target final : public IDropTarget {
  public:
@@ -234,7 +236,8 @@ class Target final : public IDropTarget {
       CloseHandle(f);
     }
     *effect &= effect_;
-    PostQuitMessage(0);
+    // The answer to this call still has to reach the dragging program: end a moment later.
+    if (window_) SetTimer(window_, kDroppedTimer, 1000, nullptr);
     return S_OK;
   }
 
@@ -259,14 +262,16 @@ int TakeDrop(POINT at, DWORD effect, const std::wstring& out) {
   Target target(out, effect);
   target.window_ = window;
   if (!window || FAILED(RegisterDragDrop(window, &target))) return 1;
-  SetTimer(window, 1, 60000, nullptr);
+  SetTimer(window, kNoDropTimer, 60000, nullptr);
   MSG msg;
   int result = 2;  // no drop before the time ran out
   while (GetMessageW(&msg, nullptr, 0, 0)) {
-    if (msg.message == WM_TIMER && msg.hwnd == window) break;
+    if (msg.message == WM_TIMER && msg.hwnd == window) {
+      if (msg.wParam == kDroppedTimer) result = 0;
+      break;
+    }
     DispatchMessageW(&msg);
   }
-  if (msg.message == WM_QUIT) result = 0;
   RevokeDragDrop(window);
   DestroyWindow(window);
   OleUninitialize();
