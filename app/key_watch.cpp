@@ -46,6 +46,10 @@ int ControlCharCommand(WPARAM ch) {
   switch (ch) {
     case 0x16:  // ctrl-V
       return IDM_PASTE;
+    case 0x03:  // ctrl-C
+      return IDM_COPY;
+    case 0x18:  // ctrl-X
+      return IDM_CUT;
     case 0x04:  // ctrl-D
       return IDM_COPYDATE;
     case 0x06:  // ctrl-F

@@ -1,10 +1,14 @@
-// The lists' own window procedure: a right click opens the list's popup menu, and while that menu
-// is tracked the list is the popup context that list commands act on.
+// The lists' own window procedure: a press that moves drags the selection, a right click opens
+// the list's popup menu, and while that menu is tracked the list is the popup context that list
+// commands act on.
 #include <windows.h>
 #include <windowsx.h>
 
+#include <cstdlib>
+
 #include "app/app.h"
 #include "app/commands.h"
+#include "app/dragdrop/dragdrop.h"
 #include "app/launch/launcher.h"
 #include "app/listing/listing.h"
 #include "app/main_window.h"
@@ -89,8 +93,79 @@ void FindContentRow(HWND list, WPARAM typed) {
   SendMessageA(GetParent(list), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), LBN_SELCHANGE), LPARAM(list));
 }
 
+// A press held back from a list until it is known whether it starts a drag (`DragProc`).
+struct PendingPress {
+  HWND list = nullptr;
+  bool pending = false;   // the list has not seen the press yet
+  bool recorded = false;  // a press whose move may still start a drag
+  POINT screen{};
+  WPARAM keys = 0;
+  LPARAM at = 0;
+};
+PendingPress g_press;
+constexpr UINT_PTR kPressTimer = 1;
+
+void ReplayPress(HWND list, WNDPROC old) {
+  g_press.pending = false;
+  KillTimer(list, kPressTimer);
+  if (GetCapture() == list) ReleaseCapture();
+  CallWindowProcA(old, list, WM_LBUTTONDOWN, g_press.keys, g_press.at);
+}
+
+bool HasSelection(HWND list) {
+  LRESULT n = SendMessageA(list, LB_GETSELCOUNT, 0, 0);
+  if (n == LB_ERR) return SendMessageA(list, LB_GETCURSEL, 0, 0) != LB_ERR;
+  return n > 0;
+}
+
+// Press, wait and move: a press that moves more than 3 pixels before the button is released drags
+// the selection as it is; one that stays replays to the list after 50 ms and selects as usual.
+bool DragProc(HWND list, WNDPROC old, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_LBUTTONDOWN:
+      g_press = {list, true, true, {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}, wp, lp};
+      ClientToScreen(list, &g_press.screen);
+      SetCapture(list);
+      SetTimer(list, kPressTimer, 50, nullptr);
+      return true;
+    case WM_TIMER:
+      if (wp != kPressTimer) return false;
+      KillTimer(list, kPressTimer);
+      if (g_press.list == list && g_press.pending) {
+        POINT now;
+        GetCursorPos(&now);
+        if (std::abs(now.x - g_press.screen.x) <= 2) ReplayPress(list, old);
+      }
+      return true;
+    case WM_LBUTTONUP:
+      if (g_press.list == list && g_press.pending) ReplayPress(list, old);
+      g_press.recorded = false;
+      return false;
+    case WM_MOUSEMOVE: {
+      if (!(wp & MK_LBUTTON) || g_press.list != list || !g_press.recorded) return false;
+      POINT now{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+      ClientToScreen(list, &now);
+      if (std::abs(now.x - g_press.screen.x) <= 3 && std::abs(now.y - g_press.screen.y) <= 3) return false;
+      g_press.recorded = false;
+      if (g_press.pending) {
+        g_press.pending = false;
+        KillTimer(list, kPressTimer);
+        if (GetCapture() == list) ReleaseCapture();
+      } else {
+        // The list tracks its own press: end that first.
+        CallWindowProcA(old, list, WM_LBUTTONUP, 0, lp);
+      }
+      if (HasSelection(list)) StartDrag(GetParent(list), GetDlgCtrlID(list));
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
 LRESULT CALLBACK ListProc(HWND list, UINT msg, WPARAM wp, LPARAM lp) {
   WNDPROC old = OldProc(list);
+  if (old && DragProc(list, old, msg, wp, lp)) return 0;
   switch (msg) {
     case WM_RBUTTONDOWN: {
       POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};

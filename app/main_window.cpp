@@ -13,6 +13,7 @@
 
 #include "app/app.h"
 #include "app/commands.h"
+#include "app/dragdrop/dragdrop.h"
 #include "app/flat_buttons.h"
 #include "app/hover_help.h"
 #include "app/listing/listing.h"
@@ -164,6 +165,7 @@ void OnInitDialog(HWND hwnd) {
   SetMessageOwner(hwnd);
   SetWindowTextA(hwnd, "Velopak");
   DragAcceptFiles(hwnd, TRUE);
+  RegisterDropTarget(hwnd);
   // 1. Fonts.
   BuildFonts(hwnd);
   // 2-4. Scaled layout, splitter origin, saved position.
@@ -218,6 +220,8 @@ void OnTimer(HWND hwnd, UINT_PTR id) {
       HoverTick(App().instance, hwnd, 101, 300);
       return;
     case IDT_CLIPREFRESH:
+      OnClipboardRefresh(hwnd);
+      return;
     case IDT_DROPREFRESH:
       KillTimer(hwnd, id);
       ListZipSide();
@@ -328,6 +332,12 @@ LRESULT OnQuery(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
           return ProgressDialogShown();
         case VPQ_SYNC_STATE:
           return SyncStateForQuery();
+        case VPQ_DRAG_SOURCE:
+          return DragSourceList();
+        case VPQ_DROP_ROW:
+          for (int id : {IDC_FILELIST, IDC_ZIPLIST})
+            if (DropRowOf(id) >= 0) return MAKELONG(DropRowOf(id), id);
+          return -1;
         case VPQ_JOB_RUNNING:
           return Job().running;
         case VPQ_INSTALLER:
@@ -353,6 +363,11 @@ LRESULT OnQuery(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case VPM_QUERY_ROWS:
       return WriteRowsForQuery(GetDlgItem(hwnd, int(wp)), DWORD(lp));
+    case VPM_QUERY_ROWMARK: {
+      HWND list = GetDlgItem(hwnd, int(wp));
+      std::string icon = list ? OfferIcon(list, int(lp)) : std::string();
+      return icon.empty() ? 0 : icon.ends_with("clip") ? 2 : 1;
+    }
     default:
       return 0;
   }
@@ -484,6 +499,12 @@ INT_PTR CALLBACK MainWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CLOSE:
       EndDialog(hwnd, 0);
       return TRUE;
+    case WM_DROPFILES:
+      OnDropFiles(hwnd, reinterpret_cast<HDROP>(wp));
+      return TRUE;
+    case kDropMessage:
+      OnPendingDrop(hwnd);
+      return TRUE;
     case VPM_QUERY_BUTTON:
     case VPM_QUERY_BUTTONCMD:
     case VPM_QUERY_STATE:
@@ -493,6 +514,7 @@ INT_PTR CALLBACK MainWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case VPM_QUERY_COMMAND_TABLE:
     case VPM_QUERY_DROPROW:
     case VPM_QUERY_ROWS:
+    case VPM_QUERY_ROWMARK:
       return Answer(hwnd, OnQuery(hwnd, msg, wp, lp));
     case WM_DESTROY: {
       MainWindow& w = Main();
@@ -500,6 +522,7 @@ INT_PTR CALLBACK MainWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         KillTimer(hwnd, t);
       HideBalloon();
       RemoveKeyWatch();
+      RevokeDropTarget(hwnd);
       w.hwnd = nullptr;
       w.caption_font.reset();
       w.main_font.reset();

@@ -11,25 +11,26 @@
 #include "app/app.h"
 #include "app/clone/clone.h"
 #include "app/commands.h"
+#include "app/dragdrop/dragdrop.h"
+#include "app/find/find.h"
 #include "app/flat_buttons.h"
 #include "app/hover_help.h"
+#include "app/launch/launcher.h"
 #include "app/listing/listing.h"
-#include "app/main_window.h"
-#include "app/find/find.h"
 #include "app/lock/lock.h"
 #include "app/mail/mail_mode.h"
-#include "app/parts/parts.h"
-#include "app/launch/launcher.h"
-#include "app/sync/sync.h"
+#include "app/main_window.h"
 #include "app/model/shell_model.h"
+#include "app/parts/parts.h"
+#include "app/sync/sync.h"
 #include "app/zip_content.h"
 #include "app/zip_jobs.h"
 #include "core/messages.h"
 #include "core/text.h"
+#include "panes/content_list_win.h"
 #include "platform/win32/files.h"
 #include "resources/resource_ids.h"
 #include "store/settings.h"
-#include "panes/content_list_win.h"
 
 namespace vp {
 namespace {
@@ -345,24 +346,6 @@ void OnCentreButton(HWND hwnd, int id, int) {
   }
 }
 
-// Ctrl+V: the paste goes to the list under the mouse pointer.
-void OnPaste(HWND hwnd, int, int) {
-  POINT at;
-  GetCursorPos(&at);
-  HWND under = WindowFromPoint(at);
-  bool over_list = false;
-  for (int id : {IDC_FILELIST, IDC_ZIPLIST, IDC_CONTENTLIST})
-    if (under && under == GetDlgItem(hwnd, id)) over_list = true;
-  if (PopupContext() == 0 && !over_list) {
-    ShowMessage(
-        "Hold cursor over target window when pasting.\n\nIf you are pasting outside of Velopak, click there first\n"
-        "to deselect Velopak window.",
-        "Velopak", kMsgIconExclamation);
-    return;
-  }
-  NotBuiltYet("Clipboard");
-}
-
 struct CommandEntry {
   int first, last;
   Handler handler;      // nullptr: the feature is not built yet
@@ -424,8 +407,7 @@ constexpr CommandEntry kCommands[] = {
     {IDC_EXIT, IDC_EXIT, OnExit, nullptr},
     {IDC_TOZIPSIDE, IDC_TOWORKSIDE, OnSideArrow, nullptr},
     {IDM_MODEDEFAULT, IDM_MODEDEFAULT, OnModeDefaultCommand, nullptr},
-    {IDM_PASTE, IDM_PASTE, OnPaste, nullptr},
-    {IDM_COPY, IDM_CUT, nullptr, "Clipboard"},
+    {IDM_PASTE, IDM_CUT, OnClipboardCommand, nullptr},
     {IDM_SYNCREMOVE, IDM_SYNCREMOVE, OnZipJobCommand, nullptr},
     {IDM_SYNCVIEW, IDM_SYNCVIEW, nullptr, "Sync"},
     {IDM_VIEWBINARY, IDM_ANNOTATE, OnLaunchCommand, nullptr},

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/app.h"
+#include "app/dragdrop/dragdrop.h"
 #include "core/command_line.h"
 #include "core/messages.h"
 #include "core/text.h"
@@ -140,7 +141,8 @@ int RunVelopak(HINSTANCE instance, const char* raw_command_line) {
   }
   app.command_line = command_line;
   // 7. OLE (drag and drop, clipboard).
-  OleInitialize(nullptr);
+  if (HRESULT hr = OleInitialize(nullptr); FAILED(hr)) ReportOleError(hr, "initializing OLE");
+  RegisterDropFormats();
   // The popup menus of the lists, shared by every build of the window.
   app.popups.reset(LoadMenuA(instance, "pops"));
   // 8. "New" document types.
@@ -170,6 +172,7 @@ int RunVelopak(HINSTANCE instance, const char* raw_command_line) {
   RunViewLoop(app);
   // 15. Exit.
   CloseStartupMailslot();
+  LeaveClipboard();
   OleUninitialize();
   app.popups.reset();
   WriteSetting("myWnd", "");

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "jobs/job.h"
 #include "platform/win32/handles.h"
@@ -24,7 +25,7 @@ struct JobState {
   // Viewing: the temp file opened and what it looked like then.
   bool view_opened = false;
   std::string temp_file;
-  int run_kind = 0;  // 0 document, 1 program with its whole zip, 2 program alone
+  int run_kind = 0;             // 0 document, 1 program with its whole zip, 2 program alone
   std::string launch_template;  // "Run with": the command template the copy is started with
   std::string fingerprint;
   std::string view_zip;   // full path of the zip the entry came from
@@ -46,6 +47,17 @@ void OnZipJobCommand(HWND hwnd, int id, int code);
 void StartZipCommand(HWND hwnd, bool confirm);
 // Unzip of the selected entries (or all); `from_changed_items` adds "-o" when AutoOverwrite is set.
 void StartUnzipCommand(HWND hwnd, bool from_changed_items);
+
+// Adds `names` of `source_folder` (files and folders) to zip `zip_name` of `zip_folder`, into the
+// open zip's current folder when `into_current_folder` (a drop onto the content list).
+bool StartZipOfFiles(HWND hwnd, const std::string& zip_folder, const std::string& zip_name,
+                     const std::string& source_folder, const std::vector<std::string>& names, bool into_current_folder);
+// Unzips the selected entries of the content list into `destination` (a drag onto the file list).
+void StartUnzipInto(HWND hwnd, const std::string& destination);
+// The selected content rows as entry paths, folder rows expanded to every entry below them.
+std::vector<std::string> SelectedContentEntries(HWND hwnd);
+// The zip the jobs act on ("" when none is shown or selected).
+std::string SelectedZipName(HWND hwnd);
 
 // Extracts the entry at `entry` (its whole path in the zip) alone and opens it (with
 // Job().launch_template when one is set).

@@ -280,6 +280,8 @@
 // "Local\VelopakRows.<pid>" when they fit (those 8 bytes hold the block's size); -1 without such
 // a block.  The content list keeps no texts of its own (LBS_NODATA), so LB_GETTEXT cannot read it.
 #define VPM_QUERY_ROWS 0x810F
+// wParam list id, lParam row -> 1 the row shows the copy mark, 2 the cut mark, 0 neither.
+#define VPM_QUERY_ROWMARK 0x8110
 
 #define VPQ_MODE 1
 #define VPQ_CONTENT_HIDDEN 2
@@ -299,3 +301,5 @@
 #define VPQ_PROGRESS_SHOWN 16  // the progress dialog exists
 #define VPQ_JOB_RUNNING 17     // a companion program's end is awaited
 #define VPQ_SYNC_STATE 18      // sync: 0 none, 1 its dialog is open, 2 a sub-folder sync is shown
+#define VPQ_DRAG_SOURCE 19     // the list a drag of the program runs from, 0 when none runs
+#define VPQ_DROP_ROW 20        // the drop row a drag rests on: MAKELONG(row, list id), -1 when none

@@ -185,7 +185,7 @@ bool StartJob(HWND hwnd, jobs::Job job_spec, int command) {
     return false;
   }
   // The names are relative to the folder of this moment, whatever the user opens meanwhile.
-  const std::string workdir = w.workdir;
+  const std::string workdir = job_spec.working_folder.empty() ? w.workdir : job_spec.working_folder;
   const std::string zip_name = w.zipfile;
   EnterBusy();
   job.cancel_requested = false;

@@ -15,7 +15,8 @@ std::string CompanionFolder();
 // Full path of the zip the jobs work on.
 std::string ZipPath();
 
-// Starts a job on the zip shown, in the working folder of this moment, through vpwin.arg and "+":
+// Starts a job on the zip shown, in the working folder of this moment (or the job's own working
+// folder when it names one: dropped files keep theirs), through vpwin.arg and "+":
 // the busy state, the argument text, the keys of vpwin.ini, the start and its check; then the
 // program is watched until it ends.  `command` is what asked for it: after a removal by drag (179)
 // the zip is read in the plain style, after the sync's removal (250) the lists stay as they are.

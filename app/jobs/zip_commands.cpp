@@ -305,6 +305,51 @@ void StartUnzipCommand(HWND hwnd, bool from_changed_items) {
   StartJob(hwnd, jobs::Job{kind, options, "", "", EntryItems(SelectedEntryPaths(hwnd))}, IDC_UNZIP);
 }
 
+bool StartZipOfFiles(HWND hwnd, const std::string& zip_folder, const std::string& zip_name,
+                     const std::string& source_folder, const std::vector<std::string>& names,
+                     bool into_current_folder) {
+  using namespace jobs;
+  MainWindow& w = Main();
+  std::optional<std::string> checked = CheckedZipName(zip_name);
+  if (!checked) {
+    ShowMessage("Error in ZIP file name", zip_name, kMsgIconExclamation);
+    return false;
+  }
+  if (!EqualsNoCase(w.zipdir, zip_folder)) SetZipFolder(zip_folder);
+  UseZip(*checked);
+  if (!into_current_folder) DirInZip().clear();
+  std::vector<JobItem> items;
+  for (const std::string& name : names) {
+    bool folder = FolderExists(JoinPath(source_folder, name));
+    items.push_back({folder ? JobItemKind::WorkingFolder : JobItemKind::WorkingFile, name});
+  }
+  if (items.empty()) return false;
+  if (!DirInZip().empty()) items.push_back({JobItemKind::FolderInZip, DirInZip()});
+  return StartJob(hwnd, jobs::Job{JobKind::Zip, Option("zopts"), "", source_folder, std::move(items)}, IDC_ZIP);
+}
+
+void StartUnzipInto(HWND hwnd, const std::string& destination) {
+  using namespace jobs;
+  std::string zip = SelectedZip(hwnd);
+  if (zip.empty()) {
+    ShowMessage("Please select a .zip file(1)", "Error", kMsgIconExclamation);
+    return;
+  }
+  UseZip(zip);
+  std::vector<std::string> entries = SelectedEntryPaths(hwnd);
+  if (entries.empty()) return;
+  std::string options = UnzipOptions(SettingText("uopts"), false, SettingInt("AutoOverwrite") != 0);
+  StartJob(hwnd, jobs::Job{JobKind::Unzip, options, "", destination, EntryItems(entries)}, IDC_UNZIP);
+}
+
+std::vector<std::string> SelectedContentEntries(HWND hwnd) {
+  return jobs::SelectedEntryPaths(hwnd);
+}
+
+std::string SelectedZipName(HWND hwnd) {
+  return jobs::SelectedZip(hwnd);
+}
+
 void OnZipJobCommand(HWND hwnd, int id, int code) {
   using namespace jobs;
   if (id >= kMemorizedMenuBase && id <= kMemorizedMenuLast) {

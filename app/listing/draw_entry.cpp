@@ -8,12 +8,14 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/dragdrop/dragdrop.h"
 #include "app/flat_buttons.h"
 #include "app/listing/listing.h"
 #include "app/main_window.h"
 #include "core/listing_rules.h"
 #include "core/text.h"
 #include "fileops/shortcut_resolver.h"
+#include "panes/content_list_win.h"
 #include "resources/resource_ids.h"
 
 namespace vp {
@@ -166,7 +168,36 @@ void DrawPathComboEntry(const DRAWITEMSTRUCT* di) {
   DrawTextA(dc, path.c_str(), -1, &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_PATH_ELLIPSIS);
 }
 
+// The offer's content rows belong to the zip shown.
+bool OtherZip(const Offer& offer, const MainWindow& w) {
+  return !EqualsNoCase(offer.folder, JoinPath(w.zipdir, w.zipfile));
+}
+
 }  // namespace
+
+std::string OfferIcon(HWND list, int index) {
+  const int list_id = GetDlgCtrlID(list);
+  const std::string entry = ListRowText(list, index);
+  const Offer& offer = ClipboardOffer();
+  if (offer.items.empty() || offer.list != list_id) return {};
+  const MainWindow& w = Main();
+  bool on_offer = false;
+  bool folder = entry.size() >= 2 && entry.front() == '<' && entry.back() == '>';
+  if (list_id == IDC_CONTENTLIST) {
+    // Content rows are on offer by their entry path; a folder row when entries below it are.
+    const panes::PaneRow* row = panes::RowAt(list, panes::ContentPane(), index);
+    if (!row || OtherZip(offer, w)) return {};
+    folder = row->kind == panes::RowKind::EntryFolder;
+    if (row->kind == panes::RowKind::Entry) on_offer = IsOnOffer(offer, offer.folder, row->name);
+    for (size_t i = 0; folder && !on_offer && i < offer.items.size(); ++i)
+      on_offer = offer.items[i].starts_with(row->name + "/");
+  } else {
+    on_offer = IsOnOffer(offer, list_id == IDC_FILELIST ? w.workdir : w.zipdir, entry);
+  }
+  if (!on_offer) return {};
+  bool cut = (offer.effect & kEffectMove) != 0;
+  return std::string(folder ? "folder" : "docu") + (cut ? "clip" : "copy");
+}
 
 int DropRowAt(int list_id, POINT pt) {
   if (list_id != IDC_FILELIST && list_id != IDC_ZIPLIST) return -1;
@@ -247,6 +278,7 @@ void DrawListEntry(const DRAWITEMSTRUCT* di) {
       }
     }
   }
+  if (std::string mark = OfferIcon(di->hwndItem, int(di->itemID)); !mark.empty()) icon = mark;
   int x = DrawEntryIcon(dc, icon, di->rcItem);
   RECT r = di->rcItem;
   r.left = x;
@@ -276,6 +308,16 @@ void DrawListEntry(const DRAWITEMSTRUCT* di) {
     SelectObject(dc, GetStockObject(BLACK_PEN));
     MoveToEx(dc, x - 2, di->rcItem.bottom - 1, nullptr);
     LineTo(dc, right, di->rcItem.bottom - 1);
+    SelectObject(dc, old_brush);
+    SelectObject(dc, old_pen);
+    DeleteObject(grey);
+  }
+  if (list_id != IDC_CONTENTLIST && DropRowOf(list_id) == int(di->itemID)) {
+    // The row a drag rests on: a grey frame.
+    HPEN grey = CreatePen(PS_SOLID, 1, RGB(128, 128, 128));
+    HGDIOBJ old_pen = SelectObject(dc, grey);
+    HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    Rectangle(dc, di->rcItem.left, di->rcItem.top, di->rcItem.right, di->rcItem.bottom);
     SelectObject(dc, old_brush);
     SelectObject(dc, old_pen);
     DeleteObject(grey);

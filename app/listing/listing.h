@@ -80,6 +80,9 @@ int DropRowAt(int list_id, POINT pt);
 // Forgets the recorded geometry of a side list (it is being filled again).
 void ResetListGeometry(int list_id);
 
+// The icon of row `index` of one of the three lists while it is on offer on the clipboard:
+// "docucopy" / "foldercopy" for a copy, "docuclip" / "folderclip" for a cut; "" when not on offer.
+std::string OfferIcon(HWND list, int index);
 // Owner-draw handler of the three lists.
 void DrawListEntry(const DRAWITEMSTRUCT* di);
 // The bitmap name of an entry of a side list (`zip_list`: the entry is in the zip list).

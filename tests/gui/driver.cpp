@@ -4,9 +4,9 @@
 #include <shlobj.h>
 
 #include <algorithm>
-#include <fstream>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <thread>
 
 #include "app/model/shell_model.h"
@@ -123,8 +123,8 @@ std::string Noise(size_t size, uint32_t seed) {
 }
 
 std::string ReadWholeFile(const std::string& path) {
-  HANDLE h =
-      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         0, nullptr);
   if (h == INVALID_HANDLE_VALUE) return {};
   std::string out;
   char buf[65536];
@@ -141,7 +141,7 @@ long long FileSizeOf(const std::string& path) {
 }
 
 bool PathExists(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 std::vector<HWND> TopWindowsOf(DWORD pid, const char* cls) {
@@ -189,7 +189,7 @@ std::string Sandbox::Path(const std::string& relative) const {
 }
 
 void Sandbox::WriteFile(const std::string& relative, const std::string& content) const {
-  HANDLE h = CreateFileA(Path(relative).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  HANDLE h = CreateFileW(Wide(Path(relative)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   if (h == INVALID_HANDLE_VALUE) return;
   DWORD written;
   ::WriteFile(h, content.data(), DWORD(content.size()), &written, nullptr);
@@ -355,7 +355,8 @@ std::vector<std::string> Velopak::SelectedItems(int id) const {
   std::vector<int> indexes(size_t(count), -1);
   count = SendMessageW(list, LB_GETSELITEMS, WPARAM(count), LPARAM(indexes.data()));
   for (LRESULT i = 0; i < count; ++i)
-    if (indexes[size_t(i)] >= 0 && size_t(indexes[size_t(i)]) < all.size()) out.push_back(all[size_t(indexes[size_t(i)])]);
+    if (indexes[size_t(i)] >= 0 && size_t(indexes[size_t(i)]) < all.size())
+      out.push_back(all[size_t(indexes[size_t(i)])]);
   return out;
 }
 
@@ -489,9 +490,9 @@ bool Velopak::EnterText(HWND dlg, int id, const std::string& text, int button) c
   return PressButton(dlg, button);
 }
 
-LRESULT Velopak::Query(UINT msg, WPARAM wp) const {
+LRESULT Velopak::Query(UINT msg, WPARAM wp, LPARAM lp) const {
   DWORD_PTR r = 0;
-  if (!SendMessageTimeoutA(main_, msg, wp, 0, SMTO_NORMAL, 10000, &r)) return -2;
+  if (!SendMessageTimeoutA(main_, msg, wp, lp, SMTO_NORMAL, 10000, &r)) return -2;
   return LRESULT(r);
 }
 
@@ -609,8 +610,6 @@ void WriteStoredZip(const std::string& path, const std::vector<std::string>& nam
       put32(end, uint32_t(central.size())), put32(end, uint32_t(local.size())), put16(end, 0);
   std::ofstream(path, std::ios::binary) << local << central << end;
 }
-
-
 
 // The names and sizes of a zip's central directory, read here without the program's code.
 std::vector<Entry> ZipEntries(const std::string& path) {

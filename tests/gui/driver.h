@@ -126,7 +126,7 @@ class Velopak {
   bool EnterText(HWND dlg, int id, const std::string& text, int button = IDOK) const;
 
   // The main window's private queries (resources/resource_ids.h, VPM_*).
-  LRESULT Query(UINT msg, WPARAM wp = 0) const;
+  LRESULT Query(UINT msg, WPARAM wp = 0, LPARAM lp = 0) const;
   LRESULT State(WPARAM which) const;       // VPM_QUERY_STATE
   std::string ButtonBitmap(int id) const;  // "" when blank, "<none>" when not a flat button
   bool MenuChecked(int id) const;
