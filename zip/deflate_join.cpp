@@ -203,6 +203,12 @@ class Walker {
       uint64_t v = Peek();
       int len;
       int sym = literal.Decode(v, len);
+      // Up to three literals per load: each code takes at most 15 of the 57 bits loaded.
+      for (int k = 1; k < 3 && unsigned(sym) < 256; ++k) {
+        pos_ += len;
+        v >>= len;
+        sym = literal.Decode(v, len);
+      }
       if (sym < 256) {
         if (sym < 0) return false;
         pos_ += len;
@@ -213,6 +219,8 @@ class Walker {
         pos_ += len;
         return true;
       }
+      // A match needs up to 48 bits: reload from its length code.
+      v = Peek();
       sym -= 257;
       if (sym >= 29) return false;
       unsigned used = unsigned(len) + kLengthExtra[sym];
