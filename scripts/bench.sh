@@ -98,6 +98,10 @@ print('== Zip64 write: archive of %d B, last entry at offset %d, read back by Py
 "$bin/unzip" -tq "$work/big4.zip" >/dev/null && echo "   our unzip -t of that archive: OK"
 rm -f "$work/big4.zip" "$work/after.txt"
 
+# The chunk size of the large-file deflate against one whole buffer (native engine).
+cd "$root"
+bash bench/deflate_chunks_bench.sh
+
 # The copy engine against cp -r (native engine, same run).
 cd "$root"
 bash bench/copy_bench.sh
