@@ -12,6 +12,9 @@ cmake --preset native >/dev/null
 cmake --build --preset native -j 2 --target vp_zip vp_fileops vp_core >/dev/null
 prog="$data/deflate_chunks_bench"
 libs=(build/native/zip/libvp_zip.a build/native/fileops/libvp_fileops.a build/native/core/libvp_core.a)
-g++ -std=c++20 -O2 -I"$root" bench/deflate_chunks_bench.cpp "${libs[@]}" -ldeflate -lz -pthread -o "$prog"
+# The same libdeflate as the native build: the static one from source when present.
+deps="${VP_NATIVE_DEPS:-$HOME/.cache/velopak/native-deps}"
+if [ -f "$deps/lib/libdeflate.a" ]; then deflate=(-I"$deps/include" "$deps/lib/libdeflate.a"); else deflate=(-ldeflate); fi
+g++ -std=c++20 -O2 -I"$root" bench/deflate_chunks_bench.cpp "${libs[@]}" "${deflate[@]}" -lz -pthread -o "$prog"
 echo "== deflate of the 300 MB text file: chunk size against one whole buffer, $(nproc) cores"
 "$prog" "$src"
