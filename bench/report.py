@@ -1,8 +1,14 @@
 #!/usr/bin/env python3
 """Prints one benchmark figure from hyperfine's JSON: our median beside each peer's median from
-the same run, and the ratio peer / ours (above 1: we are faster)."""
+the same run, and the ratio peer / ours (above 1: we are faster).  The processor time (user +
+system, mean of the runs) follows each figure: on a shared machine it is steadier than the
+wall-clock time."""
 import json
 import sys
+
+
+def cpu(result):
+    return result.get("user", 0.0) + result.get("system", 0.0)
 
 
 def main():
@@ -12,10 +18,11 @@ def main():
         results = json.load(f)["results"]
     ours = results[0]
     print("== %s" % title)
-    print("   %-34s median %8.3f s  (min %.3f, max %.3f)" % (ours["command"][:34], ours["median"], ours["min"], ours["max"]))
+    print("   %-34s median %8.3f s  (min %.3f, max %.3f)  cpu %.2f s" % (
+        ours["command"][:34], ours["median"], ours["min"], ours["max"], cpu(ours)))
     for peer in results[1:]:
-        print("   %-34s median %8.3f s  -> peer/ours = %.2fx" % (peer["command"][:34], peer["median"],
-                                                                 peer["median"] / ours["median"]))
+        print("   %-34s median %8.3f s  -> peer/ours = %.2fx  cpu %.2f s" % (
+            peer["command"][:34], peer["median"], peer["median"] / ours["median"], cpu(peer)))
     for e in extra:
         print("   " + e)
 

@@ -38,6 +38,21 @@ hf --warmup 1 --export-json "$work/zip-random.json" \
 python3 "$root/bench/report.py" "zip, 300 MB incompressible file" "$work/zip-random.json" \
   "size ours $(size $work/r-ours.zip) B, zip -6 $(size $work/r-infozip.zip) B (input 300000000 B)"
 
+# One large compressible file: deflated in chunks on every core.  Peak memory from one more run.
+cat text.txt >/dev/null
+hf --export-json "$work/zip-text.json" \
+  --prepare "rm -f $work/t-ours.zip" "$bin/zip -q $work/t-ours.zip text.txt" \
+  --prepare "rm -f $work/t-infozip.zip" "zip -q -6 $work/t-infozip.zip text.txt" \
+  --prepare "rm -f $work/t-7z.zip" "7z a -tzip -mx1 -mmt2 -bd $work/t-7z.zip text.txt"
+rm -f "$work/t-ours.zip"
+mem=$( { /usr/bin/time -f "%M" "$bin/zip" -q "$work/t-ours.zip" text.txt; } 2>&1 | tail -1)
+python3 "$root/bench/report.py" "zip, default level, 300 MB text file" "$work/zip-text.json" \
+  "size ours $(size $work/t-ours.zip) B, zip -6 $(size $work/t-infozip.zip) B, 7z -mx1 $(size $work/t-7z.zip) B" \
+  "size ours / zip -6 = $(python3 -c "print('%.4f' % ($(size $work/t-ours.zip) / $(size $work/t-infozip.zip)))")" \
+  "peak memory ours ${mem} KiB (limit 262144 KiB)"
+unzip -tqq "$work/t-ours.zip" && echo "   unzip -t of our archive: OK"
+rm -f "$work"/t-*.zip
+
 cd "$work"
 hf --warmup 1 --export-json "$work/unzip-tree.json" \
   --prepare "rm -rf $work/x" "$bin/unzip -q -d $work/x $data/tree-infozip.zip" \
@@ -82,6 +97,10 @@ print('== Zip64 write: archive of %d B, last entry at offset %d, read back by Py
     z.fp.seek(0, 2), i.header_offset))" "$work/big4.zip"
 "$bin/unzip" -tq "$work/big4.zip" >/dev/null && echo "   our unzip -t of that archive: OK"
 rm -f "$work/big4.zip" "$work/after.txt"
+
+# The chunk size of the large-file deflate against one whole buffer (native engine).
+cd "$root"
+bash bench/deflate_chunks_bench.sh
 
 # The copy engine against cp -r (native engine, same run).
 cd "$root"

@@ -1,7 +1,6 @@
 #include "zip/deflater.h"
 
 #include <libdeflate.h>
-#include <zlib.h>
 
 #include "zip/crc32.h"
 
@@ -27,18 +26,18 @@ namespace {
 // level 6 is faster.
 constexpr size_t kSmallInput = 32 * 1024;
 
-int LibdeflateLevel(int zip_level, bool small) {
+}  // namespace
+
+int LibdeflateLevelFor(int zip_level, size_t size) {
   static const int kMap[10] = {0, 1, 2, 3, 5, 6, 7, 8, 10, 12};
   int z = zip_level < 0 ? 0 : zip_level > 9 ? 9 : zip_level;
-  return (small && z == 6) ? 6 : kMap[z];
+  return (size < kSmallInput && z == 6) ? 6 : kMap[z];
 }
-
-}  // namespace
 
 BufferCompressor::BufferCompressor(int level) : impl_(std::make_unique<Impl>()), level_(level) {
   if (level_ > 0) {
-    impl_->main = libdeflate_alloc_compressor(LibdeflateLevel(level_, false));
-    impl_->small = libdeflate_alloc_compressor(LibdeflateLevel(level_, true));
+    impl_->main = libdeflate_alloc_compressor(LibdeflateLevelFor(level_, kSmallInput));
+    impl_->small = libdeflate_alloc_compressor(LibdeflateLevelFor(level_, 0));
   }
   impl_->probe = libdeflate_alloc_compressor(1);
 }
@@ -77,41 +76,6 @@ void BufferCompressor::Compress(const uint8_t* in, size_t n, CompressedData& out
   }
   out.deflated.resize(got);
   out.method = 8;
-}
-
-bool DeflateStream(int level, const std::function<size_t(uint8_t*, size_t)>& read,
-                   const std::function<bool(const uint8_t*, size_t)>& write, uint32_t& crc, uint64_t& in_total,
-                   uint64_t& out_total, const std::function<bool()>& cancelled) {
-  z_stream zs{};
-  if (deflateInit2(&zs, level > 9 ? 9 : level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
-  struct Ender {
-    z_stream* z;
-    ~Ender() { deflateEnd(z); }
-  } ender{&zs};
-  std::vector<uint8_t> ibuf(size_t(1) << 20), obuf(size_t(1) << 20);
-  crc = 0;
-  in_total = out_total = 0;
-  bool eof = false;
-  for (;;) {
-    if (cancelled && cancelled()) return false;
-    if (zs.avail_in == 0 && !eof) {
-      size_t n = read(ibuf.data(), ibuf.size());
-      if (n == SIZE_MAX) return false;
-      if (n == 0) eof = true;
-      crc = Crc32(crc, ibuf.data(), n);
-      in_total += n;
-      zs.next_in = ibuf.data();
-      zs.avail_in = uInt(n);
-    }
-    zs.next_out = obuf.data();
-    zs.avail_out = uInt(obuf.size());
-    int rc = deflate(&zs, eof ? Z_FINISH : Z_NO_FLUSH);
-    if (rc == Z_STREAM_ERROR) return false;
-    size_t n = obuf.size() - zs.avail_out;
-    if (n && !write(obuf.data(), n)) return false;
-    out_total += n;
-    if (rc == Z_STREAM_END) return true;
-  }
 }
 
 }  // namespace vp::zip

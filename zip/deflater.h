@@ -1,8 +1,7 @@
 #pragma once
-// Compression of entry data: whole buffers with libdeflate, large files streamed through zlib.
+// Compression of entry data in whole buffers with libdeflate (large files: chunked_deflate.h).
 // Incompressible data is detected early from a sample and stored.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,10 +31,7 @@ class BufferCompressor {
   int level_;
 };
 
-// Streams one large input through zlib's deflate.  `read` fills a buffer and returns the count
-// (0 at the end, SIZE_MAX on error); `write` takes output.  Returns false on failure.
-bool DeflateStream(int level, const std::function<size_t(uint8_t*, size_t)>& read,
-                   const std::function<bool(const uint8_t*, size_t)>& write, uint32_t& crc, uint64_t& in_total,
-                   uint64_t& out_total, const std::function<bool()>& cancelled);
+// libdeflate's level for a zip level (1-9) and an input of `size` bytes.
+int LibdeflateLevelFor(int zip_level, size_t size);
 
 }  // namespace vp::zip

@@ -11,6 +11,7 @@
 
 #include "zip/archive_copy.h"
 #include "zip/archive_writer.h"
+#include "zip/chunked_deflate.h"
 #include "zip/crc32.h"
 #include "zip/deflater.h"
 #include "zip/directory.h"
@@ -23,11 +24,14 @@ namespace fs = std::filesystem;
 namespace vp::zip {
 namespace {
 
-// Files up to this size are read and compressed whole by the worker threads; larger ones are
-// streamed by the writer in bounded memory.
+// Files up to this size are read and compressed whole by the worker threads; the writer reads
+// larger ones and has them deflated in chunks on every processor, in bounded memory.
 constexpr uint64_t kWholeLimit = uint64_t(16) << 20;
-constexpr uint64_t kInFlightBudget = uint64_t(192) << 20;
+// Whole files in flight: their input and output buffers together.
+constexpr uint64_t kInFlightBudget = uint64_t(160) << 20;
 constexpr size_t kWindow = 256;
+// Progress steps within one file, so that a large file moves the bar as it goes.
+constexpr uint64_t kSteps = 1000;
 
 #ifdef _WIN32
 std::string NameKey(const std::string& s) {
@@ -61,6 +65,7 @@ struct Slot {
   std::vector<uint8_t> input;
   CompressedData comp;
   uint64_t size = 0;
+  uint64_t cost = 0;  // what it holds of the in-flight budget
   int64_t mtime = 0;
   uint32_t mode = 0;
 };
@@ -69,6 +74,19 @@ std::string Percent(uint64_t size, uint64_t csize) {
   if (size == 0) return "0%";
   int64_t pct = int64_t((size - std::min(size, csize)) * 100 / size);
   return std::to_string(pct) + "%";
+}
+
+// Samples spread over a large file decide whether deflating it is worth it: it is stored only
+// when every one resists compression, so a file that is partly compressible is still deflated.
+bool LooksIncompressibleFile(File& f, uint64_t size) {
+  constexpr size_t kSample = 64 * 1024;
+  BufferCompressor probe(1);
+  std::vector<uint8_t> sample(kSample);
+  for (uint64_t at : {uint64_t(0), size / 4, size / 2, size - std::min<uint64_t>(size, 4 * kSample)}) {
+    size_t got = f.Seek(at) ? f.Read(sample.data(), sample.size()) : 0;
+    if (!probe.LooksIncompressible(sample.data(), got)) return false;
+  }
+  return true;
 }
 
 WriteInfo BaseInfo(const SourceFile& s, int64_t mtime, uint32_t mode, const UpdateOptions& o) {
@@ -97,7 +115,7 @@ class Updater {
   void Worker();
   void ProcessFile(size_t plan_index, Slot& slot, BufferCompressor& comp);
   bool WriteAdded(const PlanItem& p, Slot& slot, ArchiveWriter& w, JobResult& res);
-  bool WriteStreamed(const SourceFile& s, ArchiveWriter& w, JobResult& res);
+  bool WriteStreamed(size_t plan_index, const SourceFile& s, ArchiveWriter& w, JobResult& res);
   bool WriteFolder(const SourceFile& s, ArchiveWriter& w);
 
   const UpdateOptions& o_;
@@ -230,8 +248,9 @@ void Updater::ProcessFile(size_t plan_index, Slot& slot, BufferCompressor& comp)
   }
   {
     std::unique_lock lk(mu_);
-    cv_work_.wait(lk, [&] { return stop_ || plan_index == write_pos_ || in_flight_ + slot.size <= kInFlightBudget; });
-    in_flight_ += slot.size;
+    slot.cost = 2 * slot.size;
+    cv_work_.wait(lk, [&] { return stop_ || plan_index == write_pos_ || in_flight_ + slot.cost <= kInFlightBudget; });
+    in_flight_ += slot.cost;
   }
   slot.input.resize(size_t(slot.size));
   size_t got = slot.size ? f.Read(slot.input.data(), slot.input.size()) : 0;
@@ -299,7 +318,7 @@ bool Updater::WriteAdded(const PlanItem& p, Slot& slot, ArchiveWriter& w, JobRes
   return true;
 }
 
-bool Updater::WriteStreamed(const SourceFile& s, ArchiveWriter& w, JobResult& res) {
+bool Updater::WriteStreamed(size_t plan_index, const SourceFile& s, ArchiveWriter& w, JobResult& res) {
   File f = File::Open(s.path, "rb");
   uint64_t size;
   int64_t mtime;
@@ -317,11 +336,7 @@ bool Updater::WriteStreamed(const SourceFile& s, ArchiveWriter& w, JobResult& re
   std::string header = LocalHeaderBytes(wi);
   if (!w.Write(header)) return false;
   const uint64_t data_at = w.Offset();
-  // A sample from the start decides whether deflating is worth it.
-  std::vector<uint8_t> sample(size_t(std::min<uint64_t>(size, 1 << 20)));
-  size_t got = f.Read(sample.data(), sample.size());
-  BufferCompressor probe(1);
-  bool store = o_.level == 0 || probe.LooksIncompressible(sample.data(), got);
+  bool store = o_.level == 0 || LooksIncompressibleFile(f, size);
   uint32_t crc = 0;
   uint64_t in_total = 0, out_total = 0;
   auto cancelled = [&] { return ev_.Cancelled(); };
@@ -346,19 +361,25 @@ bool Updater::WriteStreamed(const SourceFile& s, ArchiveWriter& w, JobResult& re
     ok = copy_stored();
     wi.method = kMethodStored;
   } else {
-    size_t replay = 0;
+    if (!f.Seek(0)) return false;
     auto read = [&](uint8_t* buf, size_t n) -> size_t {
-      if (replay < got) {
-        size_t k = std::min(n, got - replay);
-        std::memcpy(buf, sample.data() + replay, k);
-        replay += k;
-        return k;
-      }
       size_t r = f.Read(buf, n);
       return (r == 0 && std::ferror(f.get())) ? SIZE_MAX : r;
     };
     auto write = [&](const uint8_t* d, size_t n) { return w.Write(d, n); };
-    ok = DeflateStream(o_.level, read, write, crc, in_total, out_total, cancelled);
+    // Large files advance the bar within their own step.
+    auto progress = [&](uint64_t done) {
+      ev_.Progress(plan_index * kSteps + (size ? std::min(done, size) * kSteps / size : 0), plan_.size() * kSteps,
+                   s.entry_name);
+    };
+    ChunkedDeflateOptions co;
+    co.level = o_.level;
+    co.threads = o_.threads;
+    StreamTotals t;
+    ok = DeflateChunked(co, read, write, t, cancelled, progress);
+    crc = t.crc;
+    in_total = t.in;
+    out_total = t.out;
     wi.method = kMethodDeflated;
     if (ok && out_total >= in_total) {
       ok = w.Rewind(data_at) && copy_stored();
@@ -421,7 +442,7 @@ JobResult Updater::Run() {
         cv_done_.wait(lk, [&] { return slots_[i].ready; });
         slot = std::move(slots_[i]);
       }
-      ev_.Progress(i, plan_.size(), sources_[p.source].entry_name);
+      ev_.Progress(i * kSteps, plan_.size() * kSteps, sources_[p.source].entry_name);
       if (!slot.error.empty()) {
         ev_.Warn(slot.error);
         Worsen(res.code, kExitWarning);
@@ -430,12 +451,12 @@ JobResult Updater::Run() {
           failed = true;
         }
       } else if (slot.stream) {
-        failed = !WriteStreamed(sources_[p.source], w, res);
+        failed = !WriteStreamed(i, sources_[p.source], w, res);
       } else {
         failed = !WriteAdded(p, slot, w, res);
       }
       std::lock_guard lk(mu_);
-      in_flight_ -= slot.input.size();
+      in_flight_ -= slot.cost;
     }
     {
       std::lock_guard lk(mu_);

@@ -61,6 +61,55 @@ class OurZipPassesReferenceTesters(ToolCase):
         self.assertEqual(harness.tree_files(out), {os.path.normpath(k): v for k, v in files.items()})
 
 
+class LargeFilesAreOneDeflateStream(ToolCase):
+    """Files too large to compress whole are deflated in chunks on several threads; each entry is
+    still one deflate stream that every reference reader extracts byte for byte."""
+
+    def test_chunked_entries_extract_everywhere(self):
+        rnd = random.Random(11)
+        words = b"file folder zip archive entry the of and copy move size name path".split()
+        pool = b"\n".join(b" ".join(rnd.choice(words) for _ in range(rnd.randint(4, 12))) + b" %d" % rnd.randrange(10**5)
+                          for _ in range(30000)) + b"\n"
+        text = bytearray()
+        while len(text) < (40 << 20) + 4321:
+            at = rnd.randrange(len(pool) // 2)
+            text += pool[at:at + (1 << 20)]
+        MiB = 1 << 20
+        files = {
+            # Many chunks, the last one partly filled.
+            "big-text.txt": bytes(text[:(40 << 20) + 4321]),
+            # Starts incompressible, then alternates; an exact number of chunks, so the stream ends
+            # after a full chunk.
+            "mixed.bin": b"".join([os.urandom(4 * MiB), bytes(text[:6 * MiB]), os.urandom(2 * MiB),
+                                   bytes(text[7 * MiB:11 * MiB]), os.urandom(4 * MiB), bytes(text[13 * MiB:17 * MiB])]),
+        }
+        for name, data in files.items():
+            self.write(name, data)
+        z = self.path("large.zip")
+        self.assertOk(self.run_tool("zip", ["-q", host_path(z)] + list(files), cwd=self.work))
+        with zipfile.ZipFile(z) as zf:
+            for name, data in files.items():
+                with self.subTest(reader="zipfile", entry=name):
+                    info = zf.getinfo(name)
+                    self.assertEqual(info.compress_type, zipfile.ZIP_DEFLATED)
+                    self.assertEqual(zf.read(name), data)
+            self.assertLess(zf.getinfo("big-text.txt").compress_size, len(files["big-text.txt"]) * 4 // 10)
+            # The text parts shrink; the random parts cost no more than their block headers.
+            self.assertLess(zf.getinfo("mixed.bin").compress_size, len(files["mixed.bin"]) - 8 * MiB)
+        readers = {"unzip": ["unzip", "-p", z], "7z": ["7z", "x", "-so", z], "bsdtar": ["bsdtar", "-xOf", z]}
+        for tool, cmd in readers.items():
+            if not have(cmd[0]):
+                continue
+            for name, data in files.items():
+                with self.subTest(reader=tool, entry=name):
+                    r = subprocess.run(cmd + [name], capture_output=True)
+                    self.assertEqual(r.returncode, 0, r.stderr.decode(errors="replace"))
+                    self.assertTrue(r.stdout == data, "%s extracted %d bytes that differ" % (tool, len(r.stdout)))
+        dest = self.path("ours")
+        self.assertOk(self.run_tool("unzip", ["-q", "-d", host_path(dest), host_path(z)]))
+        self.assertEqual(harness.tree_files(dest), files)
+
+
 class ReferenceArchivesExtract(ToolCase):
     def extract_and_compare(self, z, files, extra_args=()):
         dest = self.path("dest")
