@@ -138,14 +138,17 @@ VP_SSSE3 inline bool DecodeBase64Block(__m128i c, __m128i& bytes) {
   return true;
 }
 
-// Runs of sixteen alphabet characters from `in` (n characters) into `out`, twelve bytes each (a
-// store writes sixteen: `out` needs four bytes beyond what it gets).  Returns the characters used.
+// Runs of sixteen alphabet characters from `in` (n characters) into `out`, twelve bytes each and
+// not a byte more (a group carried over from the last call may already have used the caller's
+// spare bytes).  Returns the characters used.
 VP_SSSE3 size_t DecodeBase64Blocks(const uint8_t* in, size_t n, uint8_t* out) {
   size_t i = 0;
   for (; i + 16 <= n; i += 16, out += 12) {
     __m128i bytes;
     if (!DecodeBase64Block(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), bytes)) break;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), bytes);
+    const uint32_t last = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(bytes, 8)));
+    std::memcpy(out + 8, &last, 4);
   }
   return i;
 }

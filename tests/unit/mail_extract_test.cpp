@@ -390,6 +390,23 @@ TEST(MailDecoders, Base64RunsDecodeLikeGroupsAndSkipForeignCharactersAnywhere) {
   }
 }
 
+// A group carried over from the call before completes first; the run after it must still fit
+// the room the callers give (a quarter less than the characters, plus four bytes).
+TEST(MailDecoders, Base64RunAfterACarriedGroupStaysInsideItsBuffer) {
+  for (size_t carried = 1; carried <= 3; ++carried) {
+    Base64Decoder d;
+    std::vector<uint8_t> first(8);
+    ASSERT_EQ(d.Feed("QUJD", carried, first.data()), 0u);
+    const std::string rest = std::string("QUJD").substr(carried) + std::string(64, 'Q');
+    // Exactly the promised room, with guard bytes after it that must stay untouched.
+    const size_t room = rest.size() / 4 * 3 + 4;
+    std::vector<uint8_t> buf(room + 16, 0xEE);
+    const size_t got = d.Feed(rest.data(), rest.size(), buf.data());
+    EXPECT_EQ(got, 3u + 48u) << carried;
+    for (size_t i = room; i < buf.size(); ++i) ASSERT_EQ(buf[i], 0xEE) << carried << " byte " << i;
+  }
+}
+
 TEST(MailDecoders, QuotedPrintableLines) {
   struct Case {
     const char* line;
