@@ -31,15 +31,19 @@ PrinterDC OpenDefaultPrinter() {
   return PrinterDC(CreateDCA(p.driver.c_str(), p.device.c_str(), p.port.c_str(), nullptr));
 }
 
-void DrawPages(HDC dc, const std::vector<PrintedPage>& pages) {
+// Draws the pages as one print job; false (the job abandoned) when the printer refuses a step.
+bool DrawPages(HDC dc, const std::vector<PrintedPage>& pages) {
   static const char kDocName[] = "printing";
-  Escape(dc, STARTDOC, int(sizeof kDocName - 1), kDocName, nullptr);
+  if (Escape(dc, STARTDOC, int(sizeof kDocName - 1), kDocName, nullptr) <= 0) return false;
   for (const PrintedPage& page : pages) {
     for (const PlacedText& t : page)
       if (!t.text.empty()) TextOutA(dc, t.x, t.y, t.text.c_str(), int(t.text.size()));
-    Escape(dc, NEWFRAME, 0, nullptr, nullptr);
+    if (Escape(dc, NEWFRAME, 0, nullptr, nullptr) <= 0) {
+      Escape(dc, ABORTDOC, 0, nullptr, nullptr);
+      return false;
+    }
   }
-  Escape(dc, ENDDOC, 0, nullptr, nullptr);
+  return Escape(dc, ENDDOC, 0, nullptr, nullptr) > 0;
 }
 
 std::vector<PrintLine> FileListLines(const std::string& folder) {
@@ -65,7 +69,8 @@ void OnPrintFileList(HWND hwnd, int, int) {
   if (PrinterDC dc = OpenDefaultPrinter()) {
     SIZE o{};
     GetTextExtentPoint32A(dc.get(), "O", 1, &o);
-    DrawPages(dc.get(), PlanPrintedPages(w.workdir, FileListLines(w.workdir), int(o.cx), int(o.cy)));
+    if (!DrawPages(dc.get(), PlanPrintedPages(w.workdir, FileListLines(w.workdir), int(o.cx), int(o.cy))))
+      ShowMessage("Printing the file list failed: the printer did not take the job.", "Velopak", kMsgIconExclamation);
   } else {
     ShowMessage("Unable to access printer", "Velopak");
   }

@@ -66,7 +66,10 @@ void OnSendMail(HWND hwnd, int, int) {
   }
   std::string path = JoinPath(w.zipdir, name);
   if (name.empty() && (path.empty() || path.back() != '\\')) path += '\\';
+  // The list of paths is split at the delimiter: a ';' in a file name would cut the zip's path in
+  // two, so such a name goes with a delimiter no file name can hold.
   char delimiter[] = ";";
+  if (path.find(';') != std::string::npos) delimiter[0] = '|';
   ULONG code = send(ULONG_PTR(hwnd), delimiter, path.data(), name.data(), 0);
   if (code != 0)
     ShowMessage(

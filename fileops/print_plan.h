@@ -55,7 +55,8 @@ inline constexpr int kPrintLeft = 320;
 inline constexpr int kPrintTop = 350;
 inline constexpr int kPrintLineGap = 20;
 inline constexpr int kPrintLinesPerPage = 39;
-// The title and the header with a blank line after each take the first four lines of page one.
+// The title and the header with a blank line after each take the first four lines of page one,
+// and the count of page one starts at five: it holds 34 lines of the list, the later pages 39.
 inline constexpr int kFirstPageStartLine = 5;
 
 // The pages of the list: the title (the folder) and the header on the first page, then the lines,

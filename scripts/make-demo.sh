@@ -48,9 +48,16 @@ run_zip() {
     { echo "demo: zip failed in $dir" >&2; return 1; }
 }
 
-# Only the demo's own folders are replaced.
+# Only a demo made here before is replaced: a folder that is not empty and holds no demo mark is
+# somebody else's, and is left alone.
+mark="$dest/.velopak-demo"
+if [ -d "$dest" ] && [ -n "$(ls -A "$dest" 2>/dev/null)" ] && [ ! -f "$mark" ]; then
+  echo "demo: $dest is not empty and holds no earlier demo; choose an empty or new folder" >&2
+  exit 1
+fi
 rm -rf "$dest/zips" "$dest/work" "$dest/profile"
 mkdir -p "$dest"
+touch "$mark"
 stage="$(realpath "$(mktemp -d "$dest/.stage.XXXXXX")")"
 trap 'rm -rf "$stage"' EXIT
 

@@ -61,5 +61,15 @@ if "$builder" "$tmp/bad" false >/dev/null 2>"$tmp/err"; then
 fi
 expect_in "$(cat "$tmp/err")" "zip failed" "the builder's message"
 
+# A folder of somebody else's is not made into a demo: its own "work" folder stays as it was.
+mkdir -p "$tmp/mine/work"
+echo keep >"$tmp/mine/work/notes.txt"
+if "$builder" "$tmp/mine" "$zip" >/dev/null 2>"$tmp/err"; then
+  fail "the builder took a folder that holds no demo"
+fi
+[ "$(cat "$tmp/mine/work/notes.txt" 2>/dev/null)" = keep ] || fail "the builder touched a folder that holds no demo"
+# A demo made before is made again.
+"$builder" "$demo" "$zip" >/dev/null || fail "the builder refused to make its own demo again"
+
 [ "$failures" = 0 ] && echo "demo: all checks passed"
 exit $((failures > 0))

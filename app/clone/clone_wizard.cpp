@@ -54,11 +54,18 @@ bool MakeCloneFile(const std::string& file) {
   return CopyFileSimple(WinDisk(), file, JoinPath(ProgramFolder(), "vpwnew.zip"), kKeepExisting) == 1;
 }
 
+// Records `folder` as the partner of the clone file; a record that cannot be written is said.
 void RecordPartner(const std::string& clone_name, const std::string& folder) {
   StringDatabase& pairs = FolderPairs();
-  if (!pairs.Open(StringDatabase::kReadWrite)) return;
-  pairs.PutString("work_from_zip", clone_name, folder);
-  pairs.Close();
+  bool written = pairs.Open(StringDatabase::kReadWrite);
+  if (written) {
+    written = pairs.PutString("work_from_zip", clone_name, folder);
+    written = pairs.Close() && written;
+  }
+  if (!written)
+    ShowMessage("The partner folder of " + clone_name + " could not be recorded:\n" + folder +
+                    "\n\nThe record file (vpwdirs.ini) may be read-only or on a full disk.",
+                "Clone Wizard", kMsgIconStop);
 }
 
 // ---- Page 1: logon and machine name ---------------------------------------------------------
@@ -285,7 +292,10 @@ void UndoUserClone(HWND hwnd) {
   }
   const std::string name = NameOf(w.undo_file);
   if (ShowMessage("Are you sure you want to delete the above file?", name, kMsgYesNo) != kAnswerYes) return;
-  DeleteAnyFile(w.undo_file);
+  if (!DeleteAnyFile(w.undo_file)) {
+    ShowMessage("Unable to delete " + w.undo_file + ".  It may be open in another program.", name, kMsgIconStop);
+    return;
+  }
   w.undo_file.clear();
   Refresh(hwnd);
   w.last_action = name + " removed from clone/sync group";

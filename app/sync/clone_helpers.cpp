@@ -28,6 +28,18 @@ std::vector<std::string> Rows(HWND list) {
   return rows;
 }
 
+// The names behind the rows of a sync dialog list, in row order (each row keeps the index of its
+// name in `names`).
+std::vector<std::string> DialogRows(HWND list, const std::vector<std::string>& names) {
+  std::vector<std::string> rows;
+  LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    const size_t at = size_t(SendMessageA(list, LB_GETITEMDATA, WPARAM(i), 0));
+    rows.push_back(at < names.size() ? names[at] : std::string());
+  }
+  return rows;
+}
+
 int FindRow(const std::vector<std::string>& rows, const std::string& name) {
   for (size_t i = 0; i < rows.size(); ++i)
     if (EqualsNoCase(rows[i], name)) return int(i);
@@ -58,10 +70,16 @@ void SelectDialogRow(HWND list, int row) {
 // The address book gets the user's name: selected when offered, else the first one found is
 // renamed, with the user's consent.
 void ReconcileAddressBook(HWND dlg, HWND main, std::vector<std::string>& right_names) {
-  const std::string expected = clone::ExpectedAddressBook(UserName());
+  const std::string user = UserName();
+  if (user.empty()) {
+    ShowMessage("The user name could not be read, so the address book's name is not known.",
+                "Address Book Reconciliation", kMsgIconStop);
+    return;
+  }
+  const std::string expected = clone::ExpectedAddressBook(user);
   HWND right = GetDlgItem(dlg, IDC_SYNC_NEWRIGHT);
   HWND files = GetDlgItem(main, IDC_FILELIST);
-  const std::vector<std::string> offered = Rows(right);
+  const std::vector<std::string> offered = DialogRows(right, right_names);
   const std::vector<std::string> file_rows = Rows(files);
   switch (clone::AddressBookStep(expected, offered, file_rows)) {
     case clone::BookStep::SelectOffered:

@@ -80,6 +80,7 @@ class SendMail : public ::testing::Test {
     box_.MakeFolder("zips");
     WriteStoredZip(box_.Path("zips\\a.zip"), {"one.txt"}, 1);
     WriteStoredZip(box_.Path("zips\\b.zip"), {"two.txt"}, 1);
+    WriteStoredZip(box_.Path("zips\\c;d.zip"), {"three.txt"}, 1);
     box_.MakeFolder("prog");
     box_.MakeFolder("mapi");
     box_.RememberFolders(box_.Path("zips"), box_.Work());
@@ -166,6 +167,16 @@ TEST_F(SendMail, SelectedZipGoesToTheMailClient) {
     ASSERT_TRUE(WaitFor([&] { return DialogsOf(app_.Pid()).empty(); }));
     EXPECT_EQ(Call()["names"], "b.zip");
   }
+
+  // A ';' in the name would split the path at the usual delimiter: that name goes with '|'.
+  Answer("0");
+  ASSERT_TRUE(SelectZip("c;d.zip"));
+  app_.SendCommand(IDC_SEND);
+  call = Call();
+  ASSERT_FALSE(call.empty());
+  EXPECT_EQ(call["delimiters"], "|");
+  EXPECT_EQ(call["paths"], box_.Path("zips\\c;d.zip"));
+  EXPECT_EQ(call["names"], "c;d.zip");
 
   // With no zip selected the call is still made: the zip folder and an empty title.
   Answer("0");

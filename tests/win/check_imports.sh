@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Every .exe in the given folders may import only DLLs that ship with Windows.
 set -u
-allowed='^(kernel32|user32|gdi32|msimg32|comdlg32|advapi32|shell32|ole32|oleaut32|comctl32|msvcrt|lz32|mapi32|shlwapi|version|winmm|ws2_32|uxtheme|rpcrt4|api-ms-win-crt-[a-z0-9-]+|ucrtbase|bcrypt|crypt32|secur32|mpr|netapi32|userenv|winspool\.drv)\.dll$'
+allowed='^(kernel32|user32|gdi32|msimg32|comdlg32|advapi32|shell32|ole32|oleaut32|comctl32|msvcrt|lz32|mapi32|shlwapi|version|winmm|ws2_32|uxtheme|rpcrt4|api-ms-win-crt-[a-z0-9-]+|ucrtbase|bcrypt|crypt32|secur32|mpr|netapi32|userenv)\.dll$|^winspool\.drv$'
 status=0
 count=0
 for dir in "$@"; do
