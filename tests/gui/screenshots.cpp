@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "resources/resource_ids.h"
@@ -61,6 +62,9 @@ bool SaveSyncDialog(const std::string& out) {
   DeleteFileA(box.Path("work\\plan.txt").c_str());
   for (const char* name : {"minutes.doc", "schedule.xls"}) box.WriteFile(std::string("work\\") + name, name);
   box.RememberFolders(box.Path("zips"), box.Work());
+  // The zip's partner folder, as an earlier sync would have recorded it.
+  std::ofstream(box.Path("profile\\vpwdirs.ini"), std::ios::binary)
+      << "[work_from_zip]\r\nproject.zip=" << box.Work() << "\r\n";
   vpt::Velopak app(box);
   if (!app.Start() || !app.WaitMainWindow()) return false;
   app.Select(IDC_ZIPLIST, {"project.zip"});
@@ -74,6 +78,8 @@ bool SaveSyncDialog(const std::string& out) {
     return dlg != nullptr;
   });
   bool saved = false;
+  if (!dlg)
+    for (HWND d : vpt::DialogsOf(app.Pid())) std::fprintf(stderr, "screenshots: a dialog \"%s\" instead: %s\n", vpt::WindowText(d).c_str(), vpt::ReadMessageBox(d).text.c_str());
   if (dlg) {
     SendDlgItemMessageA(dlg, IDC_SYNC_NEWRIGHT, LB_SETSEL, TRUE, 0);
     vpt::WaitFor([] { return false; }, std::chrono::milliseconds(500));
