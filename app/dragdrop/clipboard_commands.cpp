@@ -162,9 +162,18 @@ void OnClipboardCommand(HWND hwnd, int id, int) {
 
 void OnClipboardRefresh(HWND hwnd) {
   KillTimer(hwnd, IDT_CLIPREFRESH);
-  if (Drag().clipboard.effect & kEffectMove) ClearClipboardOffer();
+  // A reader of the clipboard (a viewer, a paste that copied) leaves a Cut on offer; it is
+  // forgotten only once its files have gone.
+  const Offer& offer = Drag().clipboard;
+  if ((offer.effect & kEffectMove) && offer.list != IDC_CONTENTLIST && !offer.items.empty()) {
+    bool any_left = false;
+    for (const std::string& path : OfferPaths(offer.folder, offer.items))
+      any_left = any_left || GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (!any_left) ClearClipboardOffer();
+  }
   ListZipSide();
   ListWorkingSide();
+  RedrawLists(hwnd);
 }
 
 void OnDropFiles(HWND hwnd, HDROP drop) {

@@ -11,6 +11,7 @@
 #include "app/app.h"
 #include "app/dragdrop/dragdrop.h"
 #include "app/dragdrop/dragdrop_internal.h"
+#include "app/jobs/jobs_internal.h"
 #include "app/main_window.h"
 #include "core/messages.h"
 #include "core/text.h"
@@ -197,31 +198,37 @@ class DataObject final : public IDataObject {
   }
 
   // The full paths of the group: the clipboard's, or the drag's; content rows are extracted into
-  // the temporary folder once per drag or offer.
+  // a folder of their own once per drag or offer.
   static HRESULT RenderPaths(std::vector<std::string>& paths, POINT& at) {
     DragState& d = Drag();
     Offer& offer = d.in_drag ? d.drag : d.clipboard;
-    if (offer.items.empty()) return E_UNEXPECTED;
-    if (!d.rendered) {
-      GetCursorPos(&d.drop_point);
+    RenderState& render = d.in_drag ? d.drag_render : d.clipboard_render;
+    if (offer.items.empty() || render.failed) return E_UNEXPECTED;
+    if (!render.rendered) {
+      GetCursorPos(&render.drop_point);
       if (d.in_drag && Main().hwnd) {
         RECT r;
         GetWindowRect(Main().hwnd, &r);
-        d.dropped_outside = !PtInRect(&r, d.drop_point);
+        d.dropped_outside = !PtInRect(&r, render.drop_point);
       }
     }
-    at = d.drop_point;
+    at = render.drop_point;
     if (offer.list == IDC_CONTENTLIST) {
-      if (!d.rendered || d.extracted.empty()) {
-        d.extracted.clear();
-        if (!ExtractForDragOut(offer, d.extracted)) return E_UNEXPECTED;
+      if (!render.rendered || render.extracted.empty()) {
+        if (!ExtractForDragOut(offer, render, render.extracted)) {
+          render.extracted.clear();
+          // A drag asks again and again while it runs: one failure ends what it hands over.
+          if (d.in_drag) render.failed = true;
+          return E_UNEXPECTED;
+        }
       }
-      d.rendered = true;
-      paths = d.extracted;
-      return paths.empty() ? E_UNEXPECTED : S_OK;
+      render.rendered = true;
+      paths = render.extracted;
+      return S_OK;
     }
-    d.rendered = true;
+    render.rendered = true;
     paths = OfferPaths(offer.folder, offer.items);
+    // A paste elsewhere may move the files itself: the lists are read again shortly after.
     if (!d.in_drag && (offer.effect & DROPEFFECT_MOVE) && d.owner) SetTimer(d.owner, IDT_CLIPREFRESH, 1500, nullptr);
     return S_OK;
   }
@@ -306,11 +313,11 @@ bool PutGroupOnClipboard(HWND hwnd, unsigned effect, int list_id, const std::str
   DragState& d = Drag();
   d.clipboard = Offer{folder, items, effect, list_id};
   d.owner = hwnd;
-  d.rendered = false;
-  d.extracted.clear();
+  ResetRender(d.clipboard_render);
   HRESULT hr = OleSetClipboard(&TheDataObject());
   if (ReportOleError(hr, "setting clipboard data")) {
     d.clipboard = {};
+    ResetRender(d.clipboard_render);
     return false;
   }
   RedrawLists(hwnd);
@@ -326,7 +333,7 @@ const Offer& ClipboardOffer() {
 
 void ClearClipboardOffer() {
   Drag().clipboard = {};
-  Drag().extracted.clear();
+  ResetRender(Drag().clipboard_render);
 }
 
 void LeaveClipboard() {
@@ -356,14 +363,20 @@ unsigned GetPreferredDropEffect() {
 
 void DeleteOfferedItems(const Offer& offer) {
   if (offer.list == IDC_CONTENTLIST) return;
+  std::string failed;
   for (const std::string& path : OfferPaths(offer.folder, offer.items)) {
+    bool removed = true;
     if (FolderExists(path) && !IsLink(path))
-      DeleteTree(path);
+      removed = DeleteTree(path);
     else if (IsLink(path))
-      RemoveLink(path);
-    else
-      DeleteAnyFile(path);
+      removed = RemoveLink(path);
+    else if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+      removed = DeleteAnyFile(path);
+    if (!removed) failed += path + "\n";
   }
+  if (!failed.empty())
+    ShowMessage("The files were moved, but these could not be removed here:\n\n" + failed, "Velopak",
+                kMsgIconExclamation);
 }
 
 void DeleteCutSources() {
@@ -385,27 +398,32 @@ bool StartDrag(HWND hwnd, int list_id) {
   d.owner = hwnd;
   d.in_drag = true;
   d.dropped_outside = false;
-  d.rendered = false;
-  d.drop_point = {};
+  d.dropped_on_self = false;
   d.performed = 0;
-  d.extracted.clear();
+  ResetRender(d.drag_render);
   d.source_list = list_id;
   auto* source = new (std::nothrow) DropSource;
-  if (!source) return false;
+  if (!source) {
+    d.in_drag = false;
+    d.source_list = 0;
+    return false;
+  }
   DWORD effect = DROPEFFECT_NONE;
   HRESULT hr = DoDragDrop(&TheDataObject(), source, DROPEFFECT_COPY | DROPEFFECT_MOVE, &effect);
   source->Release();
   d.in_drag = false;
   ReportOleError(hr, "performing drag");
   effect |= d.performed;
-  if (d.rendered && d.dropped_outside) d.source_list = 0;
-  // A move inside the window was the copy engine's; one to another program leaves the sources.
-  bool moved = d.rendered && (effect & DROPEFFECT_MOVE) && d.dropped_outside;
+  // A drop on the program's own window is the copy engine's, which deletes after its copy;
+  // only a move to another program of what was really handed over leaves the sources here.
+  const RenderState& render = d.drag_render;
+  bool moved = !d.dropped_on_self && render.rendered && !render.failed && (effect & DROPEFFECT_MOVE) &&
+               d.dropped_outside;
   const Offer dragged = std::move(d.drag);
   d.source_list = 0;
   d.drag = {};
   if (moved && dragged.list == IDC_CONTENTLIST) {
-    SendMessageA(hwnd, WM_COMMAND, MAKEWPARAM(IDM_REMOVEDRAG, 0), 0);
+    jobs::RemoveDraggedEntries(hwnd, dragged.folder, dragged.items);
   } else if (moved) {
     DeleteOfferedItems(dragged);
     SetTimer(hwnd, IDT_DROPREFRESH, 1500, nullptr);

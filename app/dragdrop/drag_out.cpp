@@ -1,5 +1,6 @@
-// Content rows leaving the program: their entries are extracted into the temporary view folder
-// first (the DRAGOUT dialog, `DragOutProc`, waits for unzip.exe), so other programs receive files.
+// Content rows leaving the program: their entries are extracted into a folder of their own under
+// the temporary view folder first (the DRAGOUT dialog, `DragOutProc`, waits for unzip.exe), so
+// other programs receive files.
 #include <windows.h>
 
 #include <string>
@@ -18,6 +19,7 @@
 #include "platform/win32/handles.h"
 #include "store/settings.h"
 #include "zip/arg_file.h"
+#include "zip/job.h"
 
 namespace vp {
 namespace {
@@ -29,8 +31,13 @@ struct DragOutData {
   std::string folder;
   ProcessHandle process;
   bool started = false;
+  bool start_failed = false;  // its message has been shown
   GdiObject brush;
 };
+
+// Dialog results: the companion ended, or the dialog was closed while it still ran.
+constexpr INT_PTR kJobEnded = 1;
+constexpr INT_PTR kClosedEarly = 2;
 
 bool Ended(const DragOutData& d) {
   return !d.process || WaitForSingleObject(d.process.get(), 0) == WAIT_OBJECT_0;
@@ -54,7 +61,8 @@ INT_PTR CALLBACK DragOutProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
         intptr_t result = jobs::StartProgram(dlg, d->exe, "+", d->folder, d->process);
         if (auto failure = CheckStartResult(result, d->exe)) {
           ShowMessage(failure->text, failure->caption, kMsgIconStop);
-          EndDialog(dlg, 0);
+          d->start_failed = true;
+          EndDialog(dlg, kClosedEarly);
           return TRUE;
         }
         SetTimer(dlg, kWatchTimer, 100, nullptr);
@@ -62,14 +70,14 @@ INT_PTR CALLBACK DragOutProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
       }
       if (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) {
         KillTimer(dlg, kWatchTimer);
-        EndDialog(dlg, d && Ended(*d) ? 1 : 0);
+        EndDialog(dlg, d && d->started && Ended(*d) ? kJobEnded : kClosedEarly);
         return TRUE;
       }
       return FALSE;
     case WM_TIMER:
       if (wp == kWatchTimer && d && Ended(*d)) {
         KillTimer(dlg, kWatchTimer);
-        EndDialog(dlg, 1);
+        EndDialog(dlg, kJobEnded);
       }
       return TRUE;
     case WM_CTLCOLORDLG:
@@ -82,16 +90,40 @@ INT_PTR CALLBACK DragOutProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
   }
 }
 
+// A new folder of its own for one extraction, under the temporary view folder.
+std::string FreshExtractFolder() {
+  static unsigned counter = 0;
+  std::string base = App().temp_unzip_folder;
+  if (base.empty()) base = JoinPath(App().temp_folder, "~tmpunzp");
+  CreateDirectoryA(base.c_str(), nullptr);
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    std::string folder = JoinPath(base, "~drag" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++counter));
+    if (CreateDirectoryA(folder.c_str(), nullptr)) return folder;
+    if (GetLastError() != ERROR_ALREADY_EXISTS) break;
+  }
+  ShowMessage("Unable to create folder...", base, kMsgIconStop);
+  return {};
+}
+
 }  // namespace
 
-bool ExtractForDragOut(const Offer& offer, std::vector<std::string>& paths) {
-  std::string folder = App().temp_unzip_folder;
-  if (folder.empty()) folder = JoinPath(App().temp_folder, "~tmpunzp");
-  CreateDirectoryA(folder.c_str(), nullptr);
-  if (!FolderExists(folder)) {
-    ShowMessage("Unable to create folder...", folder, kMsgIconStop);
+void ResetRender(RenderState& render) {
+  // A running job may still read what was handed over; the folder then goes at exit.
+  if (!render.folder.empty() && !vp::Job().running) DeleteTree(render.folder);
+  render = {};
+}
+
+bool ExtractForDragOut(const Offer& offer, RenderState& render, std::vector<std::string>& paths) {
+  paths.clear();
+  if (vp::Job().running && vp::Job().process) {
+    ShowMessage("A zip or unzip job is still running.  Wait for it to finish, or cancel it.", "Velopak",
+                kMsgIconInformation);
     return false;
   }
+  if (!render.folder.empty()) DeleteTree(render.folder);
+  render.folder = FreshExtractFolder();
+  if (render.folder.empty()) return false;
+  const std::string folder = render.folder;
   jobs::Job job;
   job.kind = jobs::JobKind::Unzip;
   job.options = "-o";
@@ -107,10 +139,25 @@ bool ExtractForDragOut(const Offer& offer, std::vector<std::string>& paths) {
     ShowMessage("Unable to create temporary file", args.item, kMsgIconStop);
     return false;
   }
+  WriteSetting("Error", "");
   DragOutData data;
   data.exe = JoinPath(jobs::CompanionFolder(), "unzip.exe");
   data.folder = folder;
-  DialogBoxParamA(App().instance, "DRAGOUT", Main().hwnd, DragOutProc, LPARAM(&data));
+  INT_PTR ended = DialogBoxParamA(App().instance, "DRAGOUT", Main().hwnd, DragOutProc, LPARAM(&data));
+  if (data.start_failed) return false;
+  if (ended != kJobEnded) {
+    ShowMessage("The unzipping for the drag was stopped before it completed; nothing is handed over.", offer.folder,
+                kMsgIconStop);
+    return false;
+  }
+  DWORD code = 0;
+  if (data.process && !GetExitCodeProcess(data.process.get(), &code)) code = DWORD(zip::kExitIo);
+  if (code != DWORD(zip::kExitOk) && code != DWORD(zip::kExitWarning)) {
+    std::string error = SettingText("Error");
+    if (error.empty() || error == "NONE") error = "unzip.exe ended with exit code " + std::to_string(code) + ".";
+    ShowMessage(error + "\nNothing is handed over.", offer.folder, kMsgIconStop);
+    return false;
+  }
   for (const std::string& item : DragOutItems(offer.items)) {
     std::string path = JoinPath(folder, item);
     for (char& c : path)

@@ -124,6 +124,9 @@ class DropTarget final : public IDropTarget {
   }
   HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD keys, POINTL pt, DWORD* effect) override {
     if (!effect) return E_INVALIDARG;
+    // The program's own drag ends here: whatever a shell window read during it, nothing is
+    // deleted when the drag returns (a move here deletes after its own copy).
+    if (Drag().in_drag) Drag().dropped_on_self = true;
     HWND hwnd = Main().hwnd;
     DWORD chosen = Decide(keys, pt, *effect, false);
     SetDropRow(hwnd, 0, -1);

@@ -22,6 +22,10 @@ std::string ZipPath();
 // the zip is read in the plain style, after the sync's removal (250) the lists stay as they are.
 // False when the job was dropped (after its message).
 bool StartJob(HWND hwnd, jobs::Job job, int command = 0);
+// Entries dragged out of the content list with a move: removes exactly `entries` from the zip
+// `zip_path` through command 179 (refused with a message when another zip is shown by then).
+void RemoveDraggedEntries(HWND hwnd, const std::string& zip_path, const std::vector<std::string>& entries);
+
 // Starts a companion program with `args` on its command line in `folder` and watches it like a
 // job (viewing an entry, writing a changed copy back).  False after the start failure's message.
 bool StartCompanion(HWND hwnd, jobs::JobKind kind, const std::string& args, const std::string& folder);

@@ -171,6 +171,36 @@ void ZipOrFix(HWND hwnd, int command, bool confirm) {
   StartJob(hwnd, jobs::Job{JobKind::Zip, options, "", "", std::move(items)}, command);
 }
 
+// What a drag moved out of the content list, until command 179 removes it.
+struct DraggedRemoval {
+  std::string zip_path;
+  std::vector<std::string> entries;
+};
+DraggedRemoval& PendingRemoval() {
+  static DraggedRemoval removal;
+  return removal;
+}
+
+// Command 179: the entries the drag moved, from the zip they were dragged from, never the
+// selection of this moment.
+void RemoveDragged(HWND hwnd) {
+  DraggedRemoval removal = std::move(PendingRemoval());
+  PendingRemoval() = {};
+  if (removal.entries.empty()) return;
+  MainWindow& w = Main();
+  std::string zip = SelectedZip(hwnd);
+  if (zip.empty() || !EqualsNoCase(JoinPath(w.zipdir, zip), removal.zip_path)) {
+    ShowMessage("The zip the entries were dragged from is no longer shown; nothing was removed from it.",
+                removal.zip_path, kMsgIconExclamation);
+    return;
+  }
+  UseZip(zip);
+  PumpMessages(200);
+  if (!EqualsNoCase(ZipPath(), removal.zip_path)) return;
+  if (StartJob(hwnd, jobs::Job{JobKind::Remove, "-d", "", "", EntryItems(removal.entries)}, IDM_REMOVEDRAG))
+    SetTimer(hwnd, IDT_DROPREFRESH, 1500, nullptr);
+}
+
 void RemoveItems(HWND hwnd, int command) {
   MainWindow& w = Main();
   std::string zip = SelectedZip(hwnd);
@@ -204,9 +234,7 @@ void RemoveItems(HWND hwnd, int command) {
     p.title = shown;
     if (RunGenDialog(App().instance, "deledlg", hwnd) != IDOK) return;
   }
-  if (command == IDM_REMOVEDRAG) PumpMessages(200);
   StartJob(hwnd, jobs::Job{JobKind::Remove, "-d", "", "", EntryItems(entries)}, command);
-  if (command == IDM_REMOVEDRAG) SetTimer(hwnd, IDT_DROPREFRESH, 1500, nullptr);
 }
 
 void NewZipFile(HWND hwnd) {
@@ -346,6 +374,14 @@ std::vector<std::string> SelectedContentEntries(HWND hwnd) {
   return jobs::SelectedEntryPaths(hwnd);
 }
 
+namespace jobs {
+void RemoveDraggedEntries(HWND hwnd, const std::string& zip_path, const std::vector<std::string>& entries) {
+  PendingRemoval() = {zip_path, entries};
+  SendMessageA(hwnd, WM_COMMAND, MAKEWPARAM(IDM_REMOVEDRAG, 0), 0);
+  PendingRemoval() = {};
+}
+}  // namespace jobs
+
 std::string SelectedZipName(HWND hwnd) {
   return jobs::SelectedZip(hwnd);
 }
@@ -364,8 +400,10 @@ void OnZipJobCommand(HWND hwnd, int id, int code) {
     case IDM_FIX:
       ZipOrFix(hwnd, id, false);
       return;
-    case IDC_REMOVE:
     case IDM_REMOVEDRAG:
+      if (Main().mode == 0) RemoveDragged(hwnd);
+      return;
+    case IDC_REMOVE:
     case IDM_SYNCREMOVE:
       // Outside zip mode the remove button deletes files of the left list (the delete command).
       if (Main().mode == 0)

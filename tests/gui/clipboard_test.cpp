@@ -185,7 +185,19 @@ TEST_F(Clipboard, CopyAndCutOfferTheSelectedRowsToOtherPrograms) {
   EXPECT_EQ(seen[0], "2") << "a cut offers a move";
   EXPECT_EQ(Mark("a.txt"), 2) << "and shows the cut mark";
   EXPECT_TRUE(PathExists(Work("a.txt"))) << "nothing moves before a paste";
-  // Another program's copy replaces the group on offer.
+  // A reader of the clipboard (a viewer) leaves the Cut on offer, well after the lists were read again.
+  Sleep(2500);
+  EXPECT_EQ(Mark("a.txt"), 2) << "the Cut is still on offer after being read";
+  seen = ClipboardSeenByAnotherProgram();
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen[0], "2");
+  EXPECT_EQ(std::set<std::string>(seen.begin() + 1, seen.end()), paths);
+
+  // Another program's copy replaces the group on offer: shown with a Copy, which nothing clears by itself.
+  // (The lists were read again meanwhile, which clears their selection.)
+  ASSERT_TRUE(app_.Select(IDC_FILELIST, {"a.txt", "Grüße_日本.txt", "<tree>"}));
+  app_.Command(IDM_COPY);
+  ASSERT_TRUE(WaitFor([&] { return Mark("a.txt") == 1; })) << "the Copy replaced the Cut";
   ASSERT_EQ(RunHelper("put 1" + Quoted({Work("b.txt")})), 0);
   EXPECT_TRUE(WaitFor([&] { return Mark("a.txt") == 0; }));
 
@@ -364,6 +376,23 @@ void Mouse(POINT p, DWORD buttons = 0) {
   SendInput(1, &in, sizeof in);
 }
 
+// The press on `start` and the first small moves (every second one `dy_per_step` lower) as one
+// injection: nothing the program runs on a timer can come between the press and the moves.
+void PressAndNudge(POINT start, int dy_per_step = 0) {
+  const auto at = [](POINT p, DWORD buttons) {
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dx = LONG(p.x * 65535 / std::max(1, GetSystemMetrics(SM_CXSCREEN) - 1));
+    in.mi.dy = LONG(p.y * 65535 / std::max(1, GetSystemMetrics(SM_CYSCREEN) - 1));
+    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | buttons;
+    return in;
+  };
+  std::vector<INPUT> inputs{at(start, MOUSEEVENTF_LEFTDOWN)};
+  for (int step = 1; step <= 5; ++step)
+    inputs.push_back(at(POINT{start.x + 2 * step, start.y + dy_per_step * step}, 0));
+  SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
 class MouseDrag : public Clipboard {
  protected:
   // Presses on `row` of list `from`, moves a few pixels so the drag starts, moves to `to` (waiting
@@ -374,8 +403,7 @@ class MouseDrag : public Clipboard {
     POINT start = ScreenPointOf(from, row);
     start.x += start_dx;
     Mouse(start);
-    Mouse(start, MOUSEEVENTF_LEFTDOWN);
-    for (int dx = 2; dx <= 10; dx += 2) Mouse(POINT{start.x + dx, start.y + dx / 2});
+    PressAndNudge(start, 1);
     ASSERT_TRUE(WaitFor([&] { return app_.State(VPQ_DRAG_SOURCE) == from; }, 5s)) << "the drag did not start";
     for (int step = 1; step <= 8; ++step)
       Mouse(POINT{start.x + (to.x - start.x) * step / 8, start.y + (to.y - start.y) * step / 8});
@@ -433,8 +461,7 @@ class MouseDrag : public Clipboard {
     ClientToScreen(list, &start);
     SetForegroundWindow(app_.Main());
     Mouse(start);
-    Mouse(start, MOUSEEVENTF_LEFTDOWN);
-    for (int dx = 2; dx <= 10; dx += 2) Mouse(POINT{start.x + dx, start.y});
+    PressAndNudge(start);
     EXPECT_TRUE(WaitFor([&] { return app_.State(VPQ_DRAG_SOURCE) == from; }, 5s)) << "the drag did not start";
     POINT to{corner.x + 80, corner.y + 60};
     for (int step = 1; step <= 8; ++step)
@@ -501,8 +528,7 @@ TEST_F(MouseDrag, ContentRowsDraggedOntoTheFileListAreUnzippedThere) {
   ClientToScreen(content, &start);
   SetForegroundWindow(app_.Main());
   Mouse(start);
-  Mouse(start, MOUSEEVENTF_LEFTDOWN);
-  for (int dx = 2; dx <= 10; dx += 2) Mouse(POINT{start.x + dx, start.y});
+  PressAndNudge(start);
   ASSERT_TRUE(WaitFor([&] { return app_.State(VPQ_DRAG_SOURCE) == IDC_CONTENTLIST; }, 5s));
   POINT to = ScreenPointOf(IDC_FILELIST, "keep.txt");
   for (int step = 1; step <= 8; ++step)
@@ -521,15 +547,36 @@ TEST_F(MouseDrag, ContentRowsDraggedToAnotherProgramArriveAsUnzippedFiles) {
   Start();
   ASSERT_TRUE(app_.ClickRow(IDC_ZIPLIST, "pack.zip"));
   ASSERT_TRUE(WaitFor([&] { return app_.ContentRows().size() >= 2; }));
+  // The docs row is on offer on the clipboard before the drag (not yet read by anyone).
+  HWND content = app_.Control(IDC_CONTENTLIST);
+  auto rows = app_.ContentRows();
+  auto docs_row = std::find_if(rows.begin(), rows.end(), [](const std::string& r) { return r.find("docs") != std::string::npos; });
+  ASSERT_NE(docs_row, rows.end());
+  SendMessageW(content, LB_SETSEL, FALSE, -1);
+  SendMessageW(content, LB_SETSEL, TRUE, docs_row - rows.begin());
+  app_.Command(IDM_COPY);
+  ASSERT_TRUE(WaitFor([&] { return app_.Query(VPM_QUERY_DISPATCHED, IDM_COPY) >= 1; }));
+
   std::vector<std::string> paths = DragToAnotherProgram(IDC_CONTENTLIST, {"data.bin", "docs"}, DROPEFFECT_COPY);
   ASSERT_EQ(paths.size(), 2u);
   std::sort(paths.begin(), paths.end());
-  EXPECT_NE(paths[0].find("~tmpunzp\\data.bin"), std::string::npos) << paths[0];
+  // Each offer is unzipped into a folder of its own below the temporary folder.
+  const std::string own = paths[0].substr(0, paths[0].rfind('\\'));
+  EXPECT_NE(own.find("~tmpunzp\\"), std::string::npos) << paths[0];
+  EXPECT_EQ(paths[0], own + "\\data.bin");
   EXPECT_EQ(ReadWholeFile(paths[0]), data) << "byte for byte";
-  EXPECT_NE(paths[1].find("~tmpunzp\\docs"), std::string::npos) << "a folder row gives its folder once";
+  EXPECT_EQ(paths[1], own + "\\docs") << "a folder row gives its folder once";
   EXPECT_EQ(ReadWholeFile(paths[1] + "\\c.txt"), "gamma");
   ASSERT_TRUE(WaitIdle()) << OpenBoxes();
   EXPECT_EQ(EntryNames(Zips("pack.zip")), (std::set<std::string>{"data.bin", "docs/c.txt"})) << "a copy";
+
+  // The clipboard still hands over its own group, not what the drag rendered.
+  std::vector<std::string> seen = ClipboardSeenByAnotherProgram();
+  ASSERT_EQ(seen.size(), 2u) << ::testing::PrintToString(seen) << OpenBoxes();
+  EXPECT_EQ(seen[1].substr(seen[1].rfind('\\')), "\\docs");
+  EXPECT_NE(seen[1].substr(0, seen[1].rfind('\\')), own) << "unzipped apart from the drag's files";
+  EXPECT_EQ(ReadWholeFile(seen[1] + "\\c.txt"), "gamma");
+  ASSERT_TRUE(WaitIdle()) << OpenBoxes();
 }
 
 TEST_F(MouseDrag, MovedToAnotherProgramTheSourcesGo) {
@@ -552,6 +599,25 @@ TEST_F(MouseDrag, MovedToAnotherProgramTheSourcesGo) {
   EXPECT_EQ(paths, std::vector<std::string>{Work("a.txt")});
   EXPECT_TRUE(WaitFor([&] { return !PathExists(Work("a.txt")); }));
   EXPECT_TRUE(PathExists(Work("b.txt")));
+  ASSERT_TRUE(WaitIdle()) << OpenBoxes();
+
+  // A source held open elsewhere cannot go: one message names it, the others still go.
+  box_.WriteFile("work\\c.txt", "gamma");
+  app_.Command(IDC_REFRESH);
+  ASSERT_TRUE(WaitFor([&] { auto items = app_.ListItems(IDC_FILELIST); return std::count(items.begin(), items.end(), "c.txt") == 1; }));
+  HANDLE held = CreateFileA(Work("b.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  paths = DragToAnotherProgram(IDC_FILELIST, {"b.txt", "c.txt"}, DROPEFFECT_MOVE);
+  EXPECT_EQ(paths.size(), 2u);
+  auto box = app_.WaitMessageBox();
+  CloseHandle(held);
+  ASSERT_TRUE(box) << "the failed removal was not reported";
+  EXPECT_NE(box->text.find("could not be removed"), std::string::npos) << box->text;
+  EXPECT_NE(box->text.find(Work("b.txt")), std::string::npos) << box->text;
+  EXPECT_EQ(box->text.find(Work("c.txt")), std::string::npos) << box->text;
+  app_.PressButton(box->hwnd, IDOK);
+  EXPECT_TRUE(PathExists(Work("b.txt")));
+  EXPECT_FALSE(PathExists(Work("c.txt")));
 }
 
 TEST_F(MouseDrag, RowsDroppedOnAFolderRowOfTheirListAreCopiedThere) {
