@@ -46,6 +46,7 @@ struct Offer {
   std::vector<std::string> items;
   unsigned effect = kEffectCopy;
   int list = 0;  // the list the group came from
+  bool from_mail = false;  // content rows of a mail (mime mode): attachments, decoded rather than unzipped
 };
 // Whether folder\name is part of the offer: the folder compared without regard to case, the name
 // exactly.  A folder row is looked up by its bracketed text.

@@ -139,6 +139,7 @@ bool CurrentGroup(HWND hwnd, int list_id, Offer& offer) {
       if (zip.empty()) return false;
       offer.folder = JoinPath(w.zipdir, zip);
       offer.items = SelectedContentEntries(hwnd);
+      offer.from_mail = w.mode == 4;
       break;
     }
     default:

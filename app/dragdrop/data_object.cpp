@@ -423,7 +423,8 @@ bool StartDrag(HWND hwnd, int list_id) {
   d.source_list = 0;
   d.drag = {};
   if (moved && dragged.list == IDC_CONTENTLIST) {
-    jobs::RemoveDraggedEntries(hwnd, dragged.folder, dragged.items);
+    // Attachments are decoded copies: the mail they came from stays as it is.
+    if (!dragged.from_mail) jobs::RemoveDraggedEntries(hwnd, dragged.folder, dragged.items);
   } else if (moved) {
     DeleteOfferedItems(dragged);
     SetTimer(hwnd, IDT_DROPREFRESH, 1500, nullptr);

@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "app/dragdrop/dragdrop_internal.h"
 #include "app/jobs/jobs_internal.h"
+#include "app/mail/mail_mode.h"
 #include "app/main_window.h"
 #include "core/messages.h"
 #include "core/text.h"
@@ -105,6 +106,28 @@ std::string FreshExtractFolder() {
   return {};
 }
 
+// Attachments of the mail shown, decoded into `folder`: only while that mail and those rows are
+// still the ones on offer, so a later paste never hands over other attachments than were copied.
+bool DecodeForDragOut(const Offer& offer, const std::string& folder, std::vector<std::string>& paths) {
+  const MainWindow& w = Main();
+  if (!EqualsNoCase(JoinPath(w.zipdir, w.zipfile), offer.folder) || SelectedContentEntries(w.hwnd) != offer.items) {
+    ShowMessage("The attachments on offer are no longer the ones selected; select them and copy or drag them again.",
+                offer.folder, kMsgIconExclamation);
+    return false;
+  }
+  if (!DecodeAttachments(w.hwnd, folder)) return false;
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA(JoinPath(folder, "*").c_str(), &fd);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) paths.push_back(JoinPath(folder, fd.cFileName));
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+  }
+  if (paths.empty()) ShowMessage("Nothing was decoded for the drag.", offer.folder, kMsgIconExclamation);
+  return !paths.empty();
+}
+
 }  // namespace
 
 void ResetRender(RenderState& render) {
@@ -124,6 +147,7 @@ bool ExtractForDragOut(const Offer& offer, RenderState& render, std::vector<std:
   render.folder = FreshExtractFolder();
   if (render.folder.empty()) return false;
   const std::string folder = render.folder;
+  if (offer.from_mail) return DecodeForDragOut(offer, folder, paths);
   jobs::Job job;
   job.kind = jobs::JobKind::Unzip;
   job.options = "-o";

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/mail/mail_mode.h"
 #include "app/app.h"
 #include "app/commands.h"
 #include "app/gen_dialog.h"
@@ -358,6 +359,11 @@ bool StartZipOfFiles(HWND hwnd, const std::string& zip_folder, const std::string
 
 void StartUnzipInto(HWND hwnd, const std::string& destination) {
   using namespace jobs;
+  // In mime mode the content rows are a mail's attachments: they are decoded, as the Unzip button does.
+  if (Main().mode == 4) {
+    DecodeAttachments(hwnd, destination);
+    return;
+  }
   std::string zip = SelectedZip(hwnd);
   if (zip.empty()) {
     ShowMessage("Please select a .zip file(1)", "Error", kMsgIconExclamation);

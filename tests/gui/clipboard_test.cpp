@@ -579,6 +579,26 @@ TEST_F(MouseDrag, ContentRowsDraggedToAnotherProgramArriveAsUnzippedFiles) {
   ASSERT_TRUE(WaitIdle()) << OpenBoxes();
 }
 
+// In mime mode the content rows are a mail's attachments: dragged out they arrive decoded, and a
+// move leaves the mail as it was.
+TEST_F(MouseDrag, AttachmentsDraggedToAnotherProgramArriveDecodedAndTheMailStays) {
+  const std::string fixtures = VP_SOURCE_DIR "/tests/fixtures/mail/";
+  const std::string mail = ReadWholeFile(fixtures + "basic.eml");
+  ASSERT_FALSE(mail.empty());
+  box_.WriteFile("zips\\letter.mim", mail);
+  box_.WriteSetting("Paths", "lastmode", "4");
+  Start();
+  ASSERT_TRUE(WaitFor([&] { return app_.ClickRow(IDC_ZIPLIST, "letter.mim"); }));
+  ASSERT_TRUE(WaitFor([&] { return app_.ContentRows().size() == 3; }, 20s));
+
+  std::vector<std::string> paths = DragToAnotherProgram(IDC_CONTENTLIST, {"data.bin"}, DROPEFFECT_MOVE);
+  ASSERT_EQ(paths.size(), 1u);
+  EXPECT_EQ(paths[0].substr(paths[0].rfind('\\')), "\\data.bin");
+  EXPECT_EQ(ReadWholeFile(paths[0]), ReadWholeFile(fixtures + "expected/basic.1")) << "decoded byte for byte";
+  ASSERT_TRUE(WaitIdle()) << OpenBoxes();
+  EXPECT_EQ(ReadWholeFile(Zips("letter.mim")), mail) << "the mail is not changed by a move";
+}
+
 TEST_F(MouseDrag, MovedToAnotherProgramTheSourcesGo) {
   std::string data = Noise(30000, 5);
   MakeDataZip(data);
