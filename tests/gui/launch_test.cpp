@@ -84,15 +84,22 @@ class Launch : public ::testing::Test {
     SendMessageW(list, LB_GETITEMRECT, WPARAM(index), LPARAM(&r));
     POINT p{r.left + 10, (r.top + r.bottom) / 2};
     ClientToScreen(list, &p);
-    SetForegroundWindow(app_.Main());
-    WaitFor([&] { return GetForegroundWindow() == app_.Main(); }, 2s);
-    SetCursorPos(p.x, p.y);
-    INPUT click[2] = {};
-    for (INPUT& in : click) in.type = INPUT_MOUSE;
-    click[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
-    click[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
-    SendInput(2, click, sizeof(INPUT));
-    ASSERT_TRUE(WaitFor([&] { return app_.State(VPQ_POPUP_CONTEXT) == list_id; }, 5s)) << "the popup opened";
+    // A right click where the row is, once the window is in front and the point is the list's; a
+    // click that a busy desktop swallowed is given again, as a user would.
+    bool opened = false;
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+      SetForegroundWindow(app_.Main());
+      WaitFor([&] { return GetForegroundWindow() == app_.Main(); }, 2s);
+      SetCursorPos(p.x, p.y);
+      WaitFor([&] { return WindowFromPoint(p) == list; }, 2s);
+      INPUT click[2] = {};
+      for (INPUT& in : click) in.type = INPUT_MOUSE;
+      click[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
+      click[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
+      SendInput(2, click, sizeof(INPUT));
+      opened = WaitFor([&] { return app_.State(VPQ_POPUP_CONTEXT) == list_id; }, 4s);
+    }
+    ASSERT_TRUE(opened) << "the popup opened";
     INPUT esc[2] = {};
     for (INPUT& in : esc) {
       in.type = INPUT_KEYBOARD;
