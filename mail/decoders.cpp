@@ -5,7 +5,7 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
-#define VP_UU_VECTOR 1
+#define VP_X86_VECTOR 1
 #endif
 
 #include "mail/mail_format.h"
@@ -74,7 +74,7 @@ uint32_t Load2(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8;
 }
 
-#ifdef VP_UU_VECTOR
+#ifdef VP_X86_VECTOR
 #define VP_SSSE3 __attribute__((target("ssse3")))
 
 // Bit i set when byte i is a control character: min(byte, 0x1F) is the byte itself.
@@ -171,7 +171,7 @@ size_t Base64Decoder::Feed(const char* s, size_t n, uint8_t* out) {
   while (i < n) {
     if (have == 0) {
       // Whole groups of alphabet characters: the common case, sixteen or four at a time.
-#ifdef VP_UU_VECTOR
+#ifdef VP_X86_VECTOR
       if (HasSsse3()) {
         const size_t used = DecodeBase64Blocks(in + i, n - i, o);
         i += used;
@@ -253,7 +253,7 @@ size_t DecodeUuLines(std::string_view w, bool stop_at_dash, uint8_t* out, size_t
   constexpr size_t kLongest = 1 + 64 + 2;
   const uint8_t* s = reinterpret_cast<const uint8_t*>(w.data());
   const uint16_t* pairs = UuPairTable();
-#ifdef VP_UU_VECTOR
+#ifdef VP_X86_VECTOR
   const bool vector = HasSsse3();
 #endif
   uint8_t* o = out;
@@ -267,7 +267,7 @@ size_t DecodeUuLines(std::string_view w, bool stop_at_dash, uint8_t* out, size_t
     const uint8_t e = s[p + len];
     if (e != '\n' && e != '\r') break;
     const uint8_t* in = s + p + 1;
-#ifdef VP_UU_VECTOR
+#ifdef VP_X86_VECTOR
     if (vector && c == 'M') {
       if (!DecodeFullUuLine(in, o)) break;  // not a data line after all
     } else
