@@ -24,10 +24,7 @@ const char kChangeFolderQuestion[] =
     "MOVE files to current working folder, click 'No'.\nIf NONE of the above, click 'Cancel'.";
 
 std::string HelperExe() {
-  std::string dir = VP_TEST_BIN_DIR;
-  for (char& c : dir)
-    if (c == '/') c = '\\';
-  return "Z:" + dir + "\\clip_helper.exe";
+  return TestProgramPath("clip_helper.exe");
 }
 
 // Runs clip_helper with `args` (UTF-8) and returns its exit code (-1 when it did not end).
@@ -192,6 +189,9 @@ TEST_F(Clipboard, CopyAndCutOfferTheSelectedRowsToOtherPrograms) {
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen[0], "2");
   EXPECT_EQ(std::set<std::string>(seen.begin() + 1, seen.end()), paths);
+  // That read lists the sides again 1.5 s later, which clears their selection: let it pass before
+  // selecting rows for the next step.
+  Sleep(2500);
 
   // Another program's copy replaces the group on offer: shown with a Copy, which nothing clears by itself.
   // (The lists were read again meanwhile, which clears their selection.)

@@ -80,6 +80,9 @@ std::string ProgramFolder() {
 std::string VelopakExe() {
   return ProgramFolder() + "\\velopak.exe";
 }
+std::string TestProgramPath(const std::string& relative) {
+  return UnixToWindows(VP_TEST_BIN_DIR) + "\\" + relative;
+}
 
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
   auto end = std::chrono::steady_clock::now() + timeout;

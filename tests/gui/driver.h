@@ -19,6 +19,8 @@ using namespace std::chrono_literals;
 // Windows path of the program folder (build/win/bin).
 std::string ProgramFolder();
 std::string VelopakExe();
+// Windows path of `relative` in the folder of the test programs (build/win/tests).
+std::string TestProgramPath(const std::string& relative);
 
 struct MessageBoxInfo {
   HWND hwnd = nullptr;

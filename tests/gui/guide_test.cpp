@@ -16,10 +16,7 @@ namespace vpt {
 namespace {
 
 std::string Recorder() {
-  std::string dir = VP_TEST_BIN_DIR;
-  for (char& c : dir)
-    if (c == '/') c = '\\';
-  return "Z:" + dir + "\\arg_recorder.exe";
+  return TestProgramPath("arg_recorder.exe");
 }
 
 std::optional<std::string> ReadDefault(const std::string& key) {

@@ -20,10 +20,7 @@ namespace vpt {
 namespace {
 
 std::string Recorder() {
-  std::string dir = VP_TEST_BIN_DIR;
-  for (char& c : dir)
-    if (c == '/') c = '\\';
-  return "Z:" + dir + "\\arg_recorder.exe";
+  return TestProgramPath("arg_recorder.exe");
 }
 
 void SetDefault(const std::string& key, const std::string& value) {

@@ -22,10 +22,7 @@ constexpr const char* kAdvice =
     "try your operation again.";
 
 std::string TestLibrary(const std::string& variant) {
-  std::string dir = VP_TEST_BIN_DIR;
-  for (char& c : dir)
-    if (c == '/') c = '\\';
-  return "Z:" + dir + "\\mapi_" + variant + "\\MAPI32.DLL";
+  return TestProgramPath("mapi_" + variant + "\\MAPI32.DLL");
 }
 
 // Sets an environment variable for the programs started while it lives.

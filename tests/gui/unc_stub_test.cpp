@@ -19,10 +19,7 @@ namespace {
 namespace wse = vp::wse;
 
 std::string Recorder() {
-  std::string dir = VP_TEST_BIN_DIR;
-  for (char& c : dir)
-    if (c == '/') c = '\\';
-  return "Z:" + dir + "\\arg_recorder.exe";
+  return TestProgramPath("arg_recorder.exe");
 }
 
 struct File {
