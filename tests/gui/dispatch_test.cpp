@@ -455,6 +455,15 @@ TEST_F(Dispatch, PasteAwayFromTheListsAsksToHoldTheCursorThere) {
   RECT r;
   GetWindowRect(app_.Main(), &r);
   if (r.left <= 0 && r.top <= 0) SetCursorPos(r.right + 5, r.bottom + 5);
+  // The desktop moves the pointer a moment later: the paste waits until it is off the lists.
+  ASSERT_TRUE(WaitFor([&] {
+    POINT at;
+    GetCursorPos(&at);
+    HWND under = WindowFromPoint(at);
+    for (int id : {IDC_FILELIST, IDC_ZIPLIST, IDC_CONTENTLIST})
+      if (under == app_.Control(id)) return false;
+    return true;
+  }));
   app_.PostChar(IDC_FILELIST, 0x16);
   auto msg = app_.WaitMessageBox();
   ASSERT_TRUE(msg);
