@@ -467,7 +467,18 @@ class MouseDrag : public Clipboard {
     for (int step = 1; step <= 8; ++step)
       Mouse(POINT{start.x + (to.x - start.x) * step / 8, start.y + (to.y - start.y) * step / 8});
     HWND target = FindWindowW(L"ClipHelperTarget", nullptr);
-    EXPECT_TRUE(WaitFor([&] { return WindowText(target) == "over"; }, 10s)) << "the drag never reached it";
+    // The drag loop under Wine can miss a move made before it polls the pointer; small moves
+    // inside the target go on until the other program reports the drag over it.
+    int wiggle = 0;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          if (WindowText(target) == "over") return true;
+          if (++wiggle % 10 == 0) Mouse(POINT{to.x + (wiggle % 20 ? 3 : 0), to.y + (wiggle % 20 ? 2 : 0)});
+          return false;
+        },
+        15s))
+        << "the drag never reached it";
+    Mouse(to);
     Mouse(to, MOUSEEVENTF_LEFTUP);
     EXPECT_EQ(WaitForSingleObject(helper.hProcess, 60000), WAIT_OBJECT_0);
     DWORD code = 1;

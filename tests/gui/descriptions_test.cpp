@@ -93,11 +93,16 @@ TEST_F(Descriptions, DescribeEditsTheDescriptionAndTheWindowShowsItWhenActiveAga
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
   };
-  SetForegroundWindow(other);
-  WaitFor([&] { return pump(), GetForegroundWindow() == other; }, 5s);
-  SetForegroundWindow(app.Main());
-  EXPECT_TRUE(WaitFor([&] { return pump(), app.Text(IDC_INFO2) == "written in desc.exe"; }))
-      << "shown when the window is active again: " << app.Text(IDC_INFO2);
+  // Wine now and then refuses a change of the foreground window between processes; each round
+  // is a real switch away and back, so the description can only appear through an activation.
+  bool shown = false;
+  for (int round = 0; round < 4 && !shown; ++round) {
+    SetForegroundWindow(other);
+    WaitFor([&] { return pump(), GetForegroundWindow() == other; }, 5s);
+    SetForegroundWindow(app.Main());
+    shown = WaitFor([&] { return pump(), app.Text(IDC_INFO2) == "written in desc.exe"; }, 4s);
+  }
+  EXPECT_TRUE(shown) << "shown when the window is active again: " << app.Text(IDC_INFO2);
   DestroyWindow(other);
 }
 
