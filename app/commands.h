@@ -3,6 +3,7 @@
 // takes the window, the command id and the notification code, as the table calls it.
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,8 @@ int PopupContext();
 void TrackListPopup(HWND hwnd, int list_id, POINT at);
 // Installs the lists' own window procedure (right click opens the popup).
 void SubclassLists(HWND hwnd);
+// The performance counter when `list` first painted rows after it was last emptied; 0 before.
+int64_t ListFirstPaint(HWND list);
 
 // The keys the window handles itself, watched on the way into the message loop.
 void InstallKeyWatch(HWND hwnd);

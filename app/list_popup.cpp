@@ -24,6 +24,7 @@ namespace {
 struct Subclassed {
   HWND list = nullptr;
   WNDPROC old = nullptr;
+  int64_t first_paint = 0;  // performance counter of the first paint with rows since emptied
 };
 Subclassed g_lists[3];
 
@@ -190,6 +191,20 @@ LRESULT CALLBACK ListProc(HWND list, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
       }
       break;
+    case LB_RESETCONTENT:
+      for (Subclassed& s : g_lists)
+        if (s.list == list) s.first_paint = 0;
+      break;
+    case WM_PAINT: {
+      LRESULT r = old ? CallWindowProcA(old, list, msg, wp, lp) : DefWindowProcA(list, msg, wp, lp);
+      for (Subclassed& s : g_lists)
+        if (s.list == list && !s.first_paint && SendMessageA(list, LB_GETCOUNT, 0, 0) > 0) {
+          LARGE_INTEGER now;
+          QueryPerformanceCounter(&now);
+          s.first_paint = now.QuadPart;
+        }
+      return r;
+    }
     case WM_NCDESTROY:
       SetWindowLongPtrA(list, GWLP_WNDPROC, LONG_PTR(old));
       for (Subclassed& s : g_lists)
@@ -223,6 +238,12 @@ void SubclassLists(HWND hwnd) {
       break;
     }
   }
+}
+
+int64_t ListFirstPaint(HWND list) {
+  for (const Subclassed& s : g_lists)
+    if (list && s.list == list) return s.first_paint;
+  return 0;
 }
 
 void TrackListPopup(HWND hwnd, int list_id, POINT at) {

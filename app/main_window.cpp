@@ -368,6 +368,8 @@ LRESULT OnQuery(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       std::string icon = list ? OfferIcon(list, int(lp)) : std::string();
       return icon.empty() ? 0 : icon.ends_with("clip") ? 2 : 1;
     }
+    case VPM_QUERY_FIRSTPAINT:
+      return LRESULT(ListFirstPaint(GetDlgItem(hwnd, int(wp))));
     default:
       return 0;
   }
@@ -515,6 +517,7 @@ INT_PTR CALLBACK MainWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case VPM_QUERY_DROPROW:
     case VPM_QUERY_ROWS:
     case VPM_QUERY_ROWMARK:
+    case VPM_QUERY_FIRSTPAINT:
       return Answer(hwnd, OnQuery(hwnd, msg, wp, lp));
     case WM_DESTROY: {
       MainWindow& w = Main();

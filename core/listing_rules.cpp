@@ -9,16 +9,7 @@
 namespace vp {
 
 void ReorderRows(std::vector<std::string>& rows) {
-  auto first_folder =
-      std::find_if(rows.begin(), rows.end(), [](const std::string& r) { return !r.empty() && r[0] == '<'; });
-  if (first_folder == rows.end()) return;
-  auto drive_a = std::find_if(rows.begin(), rows.end(), [](const std::string& r) { return EqualsNoCase(r, "<-a->"); });
-  if (drive_a < first_folder) drive_a = rows.end();
-  // First move: [first_folder, drive_a) to the top.
-  std::rotate(rows.begin(), first_folder, drive_a);
-  if (drive_a == rows.end()) return;
-  // Second move: [drive_a, end) to the top ahead of it.
-  std::rotate(rows.begin(), drive_a, rows.end());
+  ReorderRowsBy(rows, [](const std::string& r) -> std::string_view { return r; });
 }
 
 std::vector<std::string> PathChain(std::string_view path) {

@@ -1,10 +1,13 @@
 #pragma once
 // Decisions of the side lists that need no window: the block moves after a listing, the path
 // combo's chain and previous folder, drive annotations, folder sizes and the info line.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/text.h"
 
 namespace vp {
 
@@ -12,6 +15,22 @@ namespace vp {
 // "<-a->" to the end ahead of them.  Without "<-a->" the first move takes everything from the
 // first "<" entry on.
 void ReorderRows(std::vector<std::string>& rows);
+// The same moves on rows of any type, `text_of(row)` giving each row's text.
+template <typename Row, typename TextOf>
+void ReorderRowsBy(std::vector<Row>& rows, TextOf text_of) {
+  auto first_folder = std::find_if(rows.begin(), rows.end(), [&](const Row& r) {
+    std::string_view t = text_of(r);
+    return !t.empty() && t[0] == '<';
+  });
+  if (first_folder == rows.end()) return;
+  auto drive_a = std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return EqualsNoCase(text_of(r), "<-a->"); });
+  if (drive_a < first_folder) drive_a = rows.end();
+  // First move: [first_folder, drive_a) to the top.
+  std::rotate(rows.begin(), first_folder, drive_a);
+  if (drive_a == rows.end()) return;
+  // Second move: [drive_a, end) to the top ahead of it.
+  std::rotate(rows.begin(), drive_a, rows.end());
+}
 
 // The entries a path combo holds for `path`: the drive root and the path cut at each backslash
 // beyond the third character, ending with the path itself.

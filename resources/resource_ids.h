@@ -282,6 +282,9 @@
 #define VPM_QUERY_ROWS 0x810F
 // wParam list id, lParam row -> 1 the row shows the copy mark, 2 the cut mark, 0 neither.
 #define VPM_QUERY_ROWMARK 0x8110
+// wParam list id -> the performance counter when the list first painted rows after it was emptied
+// (LB_RESETCONTENT), 0 when it has not yet: what the user sees of a listing, for the benches.
+#define VPM_QUERY_FIRSTPAINT 0x8111
 
 #define VPQ_MODE 1
 #define VPQ_CONTENT_HIDDEN 2

@@ -3,8 +3,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <numeric>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -42,8 +42,8 @@ bool IsDriveRoot(const std::string& folder) {
   return folder.size() <= 3 && folder.size() >= 2 && folder[1] == ':';
 }
 
-// Collects the rows of a folder, skipping names already collected and stopping when Escape is
-// pressed.  Nothing goes into the list here: the rows are sorted first and put in together.
+// Collects the rows of a folder, stopping when Escape is pressed.  Nothing goes into the list here:
+// the rows are sorted first, repeats dropped and then put in together.
 class RowCollector {
  public:
   explicit RowCollector(std::vector<panes::PaneRow>& rows) : rows_(rows) {}
@@ -64,17 +64,59 @@ class RowCollector {
   // False when Escape is down: the listing stops.
   bool Add(const std::string& row, panes::RowKind kind, const std::string& name) {
     if (!StillGoing()) return false;
-    if (!seen_.insert(ToLowerAscii(row)).second) return true;
     rows_.push_back(panes::PaneRow{kind, name, row, {}, {}});
     return true;
   }
 
  private:
   std::vector<panes::PaneRow>& rows_;
-  std::unordered_set<std::string> seen_;
   DWORD last_look_ = GetTickCount() - kEscapeEveryMs;
   bool aborted_ = false;
 };
+
+// Sorts the rows into the list's order, keeping the collected order among equal rows.  The rows
+// are sorted as indexes and moved once: a row is large to move in every step of a merge.
+void SortRows(std::vector<panes::PaneRow>& rows) {
+  std::vector<uint32_t> order(rows.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](uint32_t a, uint32_t b) { return ListBoxBefore(rows[a].text, rows[b].text); });
+  std::vector<panes::PaneRow> sorted;
+  sorted.reserve(rows.size());
+  for (uint32_t i : order) sorted.push_back(std::move(rows[i]));
+  rows = std::move(sorted);
+}
+
+// Rows whose texts differ at most in the case of ASCII letters are one row, the first collected
+// (a ".." entry and the "<..>" every sub-folder gets, a name two patterns match, names that a
+// case-sensitive file system keeps apart).  In sorted rows such repeats are neighbours among the
+// rows equal in the list's order.
+void DropRepeats(std::vector<panes::PaneRow>& rows, bool sorted) {
+  size_t out = 0;
+  if (!sorted) {
+    std::unordered_set<std::string> seen;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      if (!seen.insert(ToLowerAscii(rows[i].text)).second) continue;
+      if (out != i) rows[out] = std::move(rows[i]);
+      ++out;
+    }
+    rows.resize(out);
+    return;
+  }
+  size_t run = 0;  // the first kept row equal to the current one in the list's order
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (out > 0 && !ListBoxBefore(rows[run].text, rows[i].text)) {
+      bool repeat = false;
+      for (size_t k = run; k < out && !repeat; ++k) repeat = EqualsNoCase(rows[k].text, rows[i].text);
+      if (repeat) continue;
+    } else {
+      run = out;
+    }
+    if (out != i) rows[out] = std::move(rows[i]);
+    ++out;
+  }
+  rows.resize(out);
+}
 
 // Folder-size modes 2 and 3: each row in arrival order goes before the first row whose value is not
 // greater, never after "<..>".
@@ -248,18 +290,7 @@ bool ReorderApplies(int list_id) {
 
 // The block moves, on the rows in list order.
 void ReorderPaneRows(std::vector<panes::PaneRow>& rows) {
-  std::vector<std::string> texts;
-  std::unordered_map<std::string, size_t> row_of;  // texts are unique in a side list
-  texts.reserve(rows.size());
-  for (size_t i = 0; i < rows.size(); ++i) {
-    texts.push_back(rows[i].text);
-    row_of.emplace(rows[i].text, i);
-  }
-  ReorderRows(texts);
-  std::vector<panes::PaneRow> moved;
-  moved.reserve(rows.size());
-  for (const std::string& t : texts) moved.push_back(std::move(rows[row_of[t]]));
-  rows = std::move(moved);
+  ReorderRowsBy(rows, [](const panes::PaneRow& r) -> std::string_view { return r.text; });
 }
 
 std::vector<std::string> Patterns(std::string_view filter) {
@@ -336,8 +367,7 @@ void ShowSideRows(HWND hwnd, int list_id, const std::string& folder, std::vector
   if (!list) return;
   ResetListGeometry(list_id);
   SendMessageA(list, LB_RESETCONTENT, 0, 0);
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const panes::PaneRow& a, const panes::PaneRow& b) { return ListBoxBefore(a.text, b.text); });
+  SortRows(rows);
   panes::Pane& pane = SidePane(list_id);
   pane.folder = folder;
   pane.rows = std::move(rows);
@@ -367,11 +397,13 @@ bool FillList(HWND hwnd, int list_id, const std::string& folder, std::string_vie
     if (!collect.aborted()) AddFolders(hwnd, collect, folder, all, size_mode != 0);
     complete = !collect.aborted();
   }
-  if (size_mode >= 2)
+  if (size_mode >= 2) {
+    DropRepeats(rows, false);
     OrderByValue(rows);
-  else
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const panes::PaneRow& a, const panes::PaneRow& b) { return ListBoxBefore(a.text, b.text); });
+  } else {
+    SortRows(rows);
+    DropRepeats(rows, true);
+  }
   if (size_mode != 0) SaveFolderSizes();
   if (complete) {
     AddDrives(rows, size_mode >= 2);

@@ -5,11 +5,9 @@
 //   vp_listing_bench <folder holding one.zip and spread.zip> <folder of 20,000 files>
 #include <windows.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "resources/resource_ids.h"
@@ -39,36 +37,22 @@ void Report(const char* what, int rows, double first_ms, double all_ms) {
 }
 
 // Runs `act` (which sends the action to the window and returns when the window has handled it)
-// while a second thread notes when `list` first holds more than `shown_above` rows after it was
-// emptied.  The first screen is shown when both have happened and the list has painted: a list
-// that fills in batches paints its first rows while it fills, a list that gets its count at once
-// paints them right after.
+// and reports when `list` first painted rows after it was emptied, as the program records it (the
+// window cannot answer another process while it fills), and when the action was over.
 template <typename Act>
-void Measure(const char* what, HWND list, int shown_above, Act act) {
-  std::atomic<bool> done{false};
-  std::atomic<double> first_ms{-1};
-  Clock::time_point start = Clock::now();
-  std::thread watcher([&] {
-    bool emptied = false;
-    while (!done) {
-      int n = Count(list);
-      if (n == 0) emptied = true;
-      if (emptied && n > shown_above) {
-        first_ms = Ms(Clock::now() - start);
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  });
+void Measure(vpt::Velopak& app, const char* what, HWND list, Act act) {
+  LARGE_INTEGER frequency, start;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&start);
   act();
-  double all_ms = Ms(Clock::now() - start);
+  LARGE_INTEGER end;
+  QueryPerformanceCounter(&end);
   RedrawWindow(list, nullptr, nullptr, RDW_UPDATENOW);
-  double painted_ms = Ms(Clock::now() - start);
-  done = true;
-  watcher.join();
-  double first = first_ms.load();
-  // The rows seen before the action returned were painted then (batches paint as they go).
-  Report(what, Count(list), first >= 0 && first < all_ms ? first : painted_ms, all_ms);
+  int64_t painted = app.Query(VPM_QUERY_FIRSTPAINT, WPARAM(GetDlgCtrlID(list)), 0);
+  auto ms = [&](int64_t at) { return double(at - start.QuadPart) * 1000.0 / double(frequency.QuadPart); };
+  double all_ms = ms(end.QuadPart);
+  double first_ms = painted > start.QuadPart ? ms(painted) : all_ms;
+  Report(what, Count(list), first_ms, all_ms);
 }
 
 int IndexOf(const std::vector<std::string>& rows, const std::string& row) {
@@ -92,7 +76,7 @@ void ZipFigures(vpt::Velopak& app, const char* zip) {
   SendMessageA(app.Main(), WM_COMMAND, MAKEWPARAM(IDC_ZIPLIST, LBN_SELCHANGE), LPARAM(zips));
   SendMessageA(content, LB_RESETCONTENT, 0, 0);
   std::string what = std::string("zip ") + zip;
-  Measure(what.c_str(), content, 0, [&] { SendMessageA(app.Main(), WM_TIMER, IDT_OPENPENDINGZIP, 0); });
+  Measure(app, what.c_str(), content, [&] { SendMessageA(app.Main(), WM_TIMER, IDT_OPENPENDINGZIP, 0); });
 }
 
 // Opens folder row `row` of the content list, as a click does.
@@ -108,7 +92,7 @@ void ContentFolderFigures(vpt::Velopak& app, const char* row) {
   SendMessageA(content, LB_SETCARETINDEX, at, FALSE);
   std::string what = std::string("into ") + row;
   // The old rows go first; the first new row arrives after that (the top row alone is no screen).
-  Measure(what.c_str(), content, 1, [&] {
+  Measure(app, what.c_str(), content, [&] {
     SendMessageA(app.Main(), WM_COMMAND, MAKEWPARAM(IDC_CONTENTLIST, LBN_SELCHANGE), LPARAM(content));
   });
 }
@@ -132,7 +116,7 @@ void FolderFigures(vpt::Velopak& app, const std::string& folder) {
   HWND combo = app.Control(IDC_WORKPATH), files = app.Control(IDC_FILELIST);
   LRESULT at = SendMessageA(combo, CB_ADDSTRING, 0, LPARAM(folder.c_str()));
   SendMessageA(combo, CB_SETCURSEL, WPARAM(at), 0);
-  Measure("folder of 20,000 files", files, 0, [&] {
+  Measure(app, "folder of 20,000 files", files, [&] {
     SendMessageA(app.Main(), WM_COMMAND, MAKEWPARAM(IDC_WORKPATH, CBN_SELCHANGE), LPARAM(combo));
   });
 }
