@@ -93,7 +93,7 @@ class Bzip2Decoder final : public BufferedDecoder {
     made = room - bz_.avail_out;
     if (rc == BZ_STREAM_END) return StepResult::kEnd;
     if (rc == BZ_OK) return StepResult::kMore;
-    error_ = rc == BZ_MEM_ERROR ? "out of memory" : "invalid bzip2 data";
+    error_ = rc == BZ_MEM_ERROR ? "out of memory" : rc == BZ_DATA_ERROR_MAGIC ? "not a bzip2 stream" : "corrupt block";
     return StepResult::kError;
   }
 
@@ -104,7 +104,7 @@ class Bzip2Decoder final : public BufferedDecoder {
 // Both LZMA (raw LZMA1 after the entry's own small header) and XZ (a whole .xz stream).
 class LzmaDecoder final : public BufferedDecoder {
  public:
-  LzmaDecoder(InputFn input, bool xz, uint64_t size) : BufferedDecoder(std::move(input)), xz_(xz), size_(size) {
+  LzmaDecoder(InputFn input, bool xz, uint64_t size) : BufferedDecoder(std::move(input)), size_(size) {
     if (xz) {
       init_ = lzma_stream_decoder(&lz_, UINT64_MAX, 0);
       header_done_ = true;
@@ -164,13 +164,27 @@ class LzmaDecoder final : public BufferedDecoder {
     if (rc == LZMA_STREAM_END) return StepResult::kEnd;
     if (rc == LZMA_OK) return StepResult::kMore;
     if (rc == LZMA_BUF_ERROR && !made && !used) return StepResult::kMore;  // the caller sees the stall
-    error_ = rc == LZMA_MEM_ERROR ? "out of memory" : xz_ ? "invalid XZ data" : "invalid LZMA data";
+    switch (rc) {
+      case LZMA_MEM_ERROR:
+        error_ = "out of memory";
+        break;
+      case LZMA_FORMAT_ERROR:
+        error_ = "not an XZ stream";
+        break;
+      case LZMA_OPTIONS_ERROR:
+        error_ = "unsupported options";
+        break;
+      case LZMA_BUF_ERROR:
+        error_ = "compressed data ends early";
+        break;
+      default:
+        error_ = "corrupt stream";
+    }
     return StepResult::kError;
   }
 
   lzma_stream lz_ = LZMA_STREAM_INIT;
   lzma_ret init_ = LZMA_OK;
-  bool xz_;
   uint64_t size_;
   bool header_done_ = false;
   uint8_t header_[9];
@@ -197,7 +211,7 @@ class ZstdDecoder final : public BufferedDecoder {
     used = ib.pos;
     made = ob.pos;
     if (ZSTD_isError(rc)) {
-      error_ = std::string("invalid Zstandard data (") + ZSTD_getErrorName(rc) + ")";
+      error_ = ZSTD_getErrorName(rc);
       return StepResult::kError;
     }
     frame_done_ = rc == 0;

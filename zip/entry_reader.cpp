@@ -109,7 +109,7 @@ EntryResult Decode(CompressedStream& in, const Entry& e, const ReadOptions& opt,
     if (st == DecodeStatus::kReadFailed) return Fail(EntryStatus::kTruncated, e, "unexpected end of archive");
     if (st == DecodeStatus::kDataError)
       return Fail(EntryStatus::kDataError, e,
-                  "invalid " + MethodName(e.method) + " data: " + dec->Error() + " (damaged archive)");
+                  "invalid " + MethodName(e.method) + " data (" + dec->Error() + "; damaged archive)");
     if (n) {
       produced += n;
       if (produced > e.size) return Fail(EntryStatus::kSizeMismatch, e, "size mismatch (damaged archive)");
