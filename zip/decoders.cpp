@@ -104,7 +104,8 @@ class Bzip2Decoder final : public BufferedDecoder {
 // Both LZMA (raw LZMA1 after the entry's own small header) and XZ (a whole .xz stream).
 class LzmaDecoder final : public BufferedDecoder {
  public:
-  LzmaDecoder(InputFn input, bool xz, uint64_t size) : BufferedDecoder(std::move(input)), size_(size) {
+  LzmaDecoder(InputFn input, bool xz, bool end_marker, uint64_t size)
+      : BufferedDecoder(std::move(input)), end_marker_(end_marker), size_(size) {
     if (xz) {
       init_ = lzma_stream_decoder(&lz_, UINT64_MAX, 0);
       header_done_ = true;
@@ -135,12 +136,14 @@ class LzmaDecoder final : public BufferedDecoder {
       error_ = "invalid LZMA properties";
       return StepResult::kError;
     }
-    // The size from the directory ends the stream; an end marker right after it is allowed, as
-    // writers that set the end-marker flag put one there.
+    // With the end-marker flag the marker ends the stream (our caller checks the size); without
+    // it the size from the directory does.  (A known size with the marker merely allowed fails in
+    // liblzma 5.4 when the marker arrives split across reads.)
     auto* opt = static_cast<lzma_options_lzma*>(filters[0].options);
-    opt->ext_flags = LZMA_LZMA1EXT_ALLOW_EOPM;
-    opt->ext_size_low = uint32_t(size_);
-    opt->ext_size_high = uint32_t(size_ >> 32);
+    const uint64_t stop = end_marker_ ? UINT64_MAX : size_;
+    opt->ext_flags = 0;
+    opt->ext_size_low = uint32_t(stop);
+    opt->ext_size_high = uint32_t(stop >> 32);
     init_ = lzma_raw_decoder(&lz_, filters);
     free(filters[0].options);
     header_done_ = true;
@@ -185,6 +188,7 @@ class LzmaDecoder final : public BufferedDecoder {
 
   lzma_stream lz_ = LZMA_STREAM_INIT;
   lzma_ret init_ = LZMA_OK;
+  bool end_marker_;
   uint64_t size_;
   bool header_done_ = false;
   uint8_t header_[9];
@@ -237,18 +241,18 @@ bool CanDecode(uint16_t method) {
   return false;
 }
 
-std::unique_ptr<Decoder> MakeDecoder(uint16_t method, uint16_t /*flags*/, uint64_t size, InputFn input) {
+std::unique_ptr<Decoder> MakeDecoder(uint16_t method, uint16_t flags, uint64_t size, InputFn input) {
   switch (method) {
     case kMethodDeflate64:
       return MakeInflate64(std::move(input));
     case kMethodBzip2:
       return std::make_unique<Bzip2Decoder>(std::move(input));
     case kMethodLzma:
-      return std::make_unique<LzmaDecoder>(std::move(input), false, size);
+      return std::make_unique<LzmaDecoder>(std::move(input), false, (flags & kFlagLzmaEndMarker) != 0, size);
     case kMethodZstd:
       return std::make_unique<ZstdDecoder>(std::move(input));
     case kMethodXz:
-      return std::make_unique<LzmaDecoder>(std::move(input), true, size);
+      return std::make_unique<LzmaDecoder>(std::move(input), true, false, size);
   }
   return nullptr;
 }
