@@ -77,8 +77,7 @@ class Bzip2Decoder final : public BufferedDecoder {
   }
 
  private:
-  StepResult Step(const uint8_t* in, size_t in_n, bool, uint8_t* out, size_t cap, size_t& used,
-                  size_t& made) override {
+  StepResult Step(const uint8_t* in, size_t in_n, bool, uint8_t* out, size_t cap, size_t& used, size_t& made) override {
     if (!ok_) {
       error_ = "out of memory";
       return StepResult::kError;

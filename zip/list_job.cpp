@@ -58,8 +58,9 @@ JobResult ListArchive(const std::string& zip_path, const std::vector<std::string
   out += "Archive:  " + zip_path + "\n";
   if (!a.comment.empty()) out += a.comment + "\n";
   if (verbose)
-    out += "   Length  Method          Size  Cmpr     Date    Time    CRC-32   Name\n"
-           "---------  ---------  ---------  ----  ---------- -----  --------  ----\n";
+    out +=
+        "   Length  Method          Size  Cmpr     Date    Time    CRC-32   Name\n"
+        "---------  ---------  ---------  ----  ---------- -----  --------  ----\n";
   else
     out += "  Length      Date    Time    Name\n---------  ---------- -----   ----\n";
   uint64_t total = 0, total_compressed = 0;

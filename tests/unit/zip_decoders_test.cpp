@@ -89,8 +89,7 @@ Bytes Bzip2(const Bytes& in) {
   Bytes out(n);
   static char nothing[1];
   char* src = in.empty() ? nothing : const_cast<char*>(reinterpret_cast<const char*>(in.data()));
-  EXPECT_EQ(BZ2_bzBuffToBuffCompress(reinterpret_cast<char*>(out.data()), &n, src,
-                                     unsigned(in.size()), 1, 0, 0),
+  EXPECT_EQ(BZ2_bzBuffToBuffCompress(reinterpret_cast<char*>(out.data()), &n, src, unsigned(in.size()), 1, 0, 0),
             BZ_OK);
   out.resize(n);
   return out;
@@ -161,8 +160,8 @@ TEST(ZipDecoders, LibraryMethodsRoundTripInUnevenPieces) {
       const Bytes packed = Compress(m, in, &flags);
       for (auto [piece, cap] : {std::pair<size_t, size_t>{1 << 20, 1 << 20}, {997, 4093}, {1, 65536}}) {
         if (piece == 1 && in.size() > 200000) continue;  // byte-at-a-time input on 5 MiB only costs time
-        SCOPED_TRACE(MethodName(m) + " of " + std::to_string(in.size()) + " bytes, pieces " +
-                     std::to_string(piece) + "/" + std::to_string(cap));
+        SCOPED_TRACE(MethodName(m) + " of " + std::to_string(in.size()) + " bytes, pieces " + std::to_string(piece) +
+                     "/" + std::to_string(cap));
         auto d = MakeDecoder(m, flags, in.size(), Feed(packed, piece));
         ASSERT_TRUE(d);
         Bytes out;
