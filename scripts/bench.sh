@@ -98,6 +98,10 @@ print('== Zip64 write: archive of %d B, last entry at offset %d, read back by Py
 "$bin/unzip" -tq "$work/big4.zip" >/dev/null && echo "   our unzip -t of that archive: OK"
 rm -f "$work/big4.zip" "$work/after.txt"
 
+# Extraction of the other methods (Deflate64, bzip2, LZMA against 7z; Zstandard and XZ ours only).
+cd "$root"
+bash bench/methods_bench.sh
+
 # The chunk size of the large-file deflate against one whole buffer (native engine).
 cd "$root"
 bash bench/deflate_chunks_bench.sh

@@ -48,6 +48,7 @@ std::string UsageText(Tool tool) {
          "  -f freshen existing files only      -u update: new files and newer ones\n"
          "  -j junk folder names                -q quiet\n"
          "  -t test entries                     -l list entries\n"
+         "  -v list entries with method, compressed size, ratio and CRC\n"
          "  -d folder  extract into folder      -P password  for encrypted entries\n"
          "  -s spaces in names become '_'       (-a and -V are accepted and have no effect)\n"
          "  --version  print the version\n";

@@ -11,6 +11,7 @@ struct UnzipCommand {
   bool quiet = false;
   bool test = false;
   bool list = false;
+  bool verbose = false;
 };
 
 bool Parse(const std::vector<std::string>& in, UnzipCommand& c, std::string& err) {
@@ -52,6 +53,9 @@ bool Parse(const std::vector<std::string>& in, UnzipCommand& c, std::string& err
           break;
         case 'l':
           c.list = true;
+          break;
+        case 'v':
+          c.list = c.verbose = true;
           break;
         case 's':
           c.x.spaces_to_underscores = true;
@@ -108,7 +112,7 @@ ToolOutcome RunUnzip(const std::vector<std::string>& items, ToolIo& io) {
   ToolOutcome out;
   if (c.list) {
     std::string text;
-    zip::JobResult r = zip::ListArchive(c.x.zip_path, c.x.patterns, text);
+    zip::JobResult r = zip::ListArchive(c.x.zip_path, c.x.patterns, text, c.verbose);
     if (r.code == zip::kExitOk || r.code == zip::kExitNoMatch) io.out(text);
     if (r.code != zip::kExitOk) {
       std::string msg = r.message.empty() ? "some names were not matched" : r.message;

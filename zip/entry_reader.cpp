@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "zip/crc32.h"
+#include "zip/decoders.h"
 #include "zip/zipcrypto.h"
 
 #if VP_HAVE_LIBDEFLATE
@@ -93,6 +94,34 @@ EntryResult Inflate(CompressedStream& in, const Entry& e, const ReadOptions& opt
   return Finish(e, produced, crc);
 }
 
+// The methods besides stored and deflate, through their streaming decoders.
+EntryResult Decode(CompressedStream& in, const Entry& e, const ReadOptions& opt, const DataFn& out) {
+  std::unique_ptr<Decoder> dec =
+      MakeDecoder(e.method, e.flags, e.size, [&in](uint8_t* b, size_t n) { return in.Next(b, n); });
+  if (!dec) return Fail(EntryStatus::kUnsupportedMethod, e, "unsupported method (" + MethodName(e.method) + ")");
+  // One byte more than the entry should hold is enough to see that it holds more.
+  std::vector<uint8_t> obuf(size_t(std::min<uint64_t>(kChunk, e.size + 1)));
+  uint64_t produced = 0;
+  uint32_t crc = 0;
+  for (;;) {
+    if (Cancelled(opt)) return Fail(EntryStatus::kCancelled, e, "cancelled");
+    size_t n = 0;
+    DecodeStatus st = dec->Read(obuf.data(), obuf.size(), n);
+    if (st == DecodeStatus::kReadFailed) return Fail(EntryStatus::kTruncated, e, "unexpected end of archive");
+    if (st == DecodeStatus::kDataError)
+      return Fail(EntryStatus::kDataError, e,
+                  "invalid " + MethodName(e.method) + " data (" + dec->Error() + "; damaged archive)");
+    if (n) {
+      produced += n;
+      if (produced > e.size) return Fail(EntryStatus::kSizeMismatch, e, "size mismatch (damaged archive)");
+      crc = Crc32(crc, obuf.data(), n);
+      if (!out(obuf.data(), n)) return Fail(EntryStatus::kWriteFailed, e, "write failed");
+    }
+    if (st == DecodeStatus::kEnd) break;
+  }
+  return Finish(e, produced, crc);
+}
+
 EntryResult CopyStored(CompressedStream& in, const Entry& e, const ReadOptions& opt, const DataFn& out) {
   std::vector<uint8_t> buf(size_t(std::min<uint64_t>(kChunk, e.compressed_size)));
   uint64_t produced = 0;
@@ -171,7 +200,7 @@ std::string MethodName(uint16_t m) {
 EntryResult CheckSupported(const Entry& e, bool have_password) {
   if (e.method == 99 || (e.flags & kFlagStrongEncryption))
     return Fail(EntryStatus::kUnsupportedMethod, e, "unsupported method (AES/strong encryption)");
-  if (e.method != kMethodStored && e.method != kMethodDeflated)
+  if (e.method != kMethodStored && e.method != kMethodDeflated && !CanDecode(e.method))
     return Fail(EntryStatus::kUnsupportedMethod, e, "unsupported method (" + MethodName(e.method) + ")");
   if (e.IsEncrypted() && !have_password) return Fail(EntryStatus::kNeedPassword, e, "password required (use -P)");
   return {};
@@ -255,7 +284,8 @@ EntryResult ReadEntry(ByteSource& src, const Entry& e, const ReadOptions& opt, c
     stored.compressed_size = left;
     return CopyStored(in, stored, opt, out);
   }
-  return Inflate(in, e, opt, out);
+  if (e.method == kMethodDeflated) return Inflate(in, e, opt, out);
+  return Decode(in, e, opt, out);
 }
 
 }  // namespace vp::zip

@@ -30,6 +30,9 @@ struct ExtractOptions {
 JobResult ExtractArchive(const ExtractOptions& o, const JobEvents& ev);
 
 // Writes the listing of the selected entries (as "unzip -l" lays it out) into out.
-JobResult ListArchive(const std::string& zip_path, const std::vector<std::string>& patterns, std::string& out);
+// `unzip -l` (length, date, time, name); verbose adds the method, compressed size, ratio and CRC
+// (`unzip -v`).
+JobResult ListArchive(const std::string& zip_path, const std::vector<std::string>& patterns, std::string& out,
+                      bool verbose = false);
 
 }  // namespace vp::zip

@@ -111,23 +111,31 @@ class Hostile(ToolCase):
                 self.assertFailedCleanly(r)
 
     def test_unsupported_methods_are_named(self):
+        def patch_methods(path, methods):
+            """Gives the entries of `path`, in order, the methods listed (local and central headers)."""
+            data = bytearray(self.read(path))
+            for sig, off in ((b"PK\x03\x04", 8), (b"PK\x01\x02", 10)):
+                i = -1
+                for m in methods:
+                    i = data.find(sig, i + 1)
+                    if m is not None:
+                        data[i + off:i + off + 2] = struct.pack("<H", m)
+            with open(path, "wb") as f:
+                f.write(data)
+
+        # PPMd (98) and method 7 are not read; made by patching the method of stored entries.
         z = self.path("methods.zip")
         with zipfile.ZipFile(z, "w") as zf:
-            zf.writestr(zipfile.ZipInfo("bz.txt"), b"b" * 1000, compress_type=zipfile.ZIP_BZIP2)
-            zf.writestr(zipfile.ZipInfo("lz.txt"), b"l" * 1000, compress_type=zipfile.ZIP_LZMA)
+            zf.writestr("pp.txt", b"p" * 1000)
+            zf.writestr("m7.txt", b"m" * 1000)
             zf.writestr(zipfile.ZipInfo("ok.txt"), b"fine", compress_type=zipfile.ZIP_DEFLATED)
-        data = bytearray(self.read(z))
-        # An AES entry (method 99) made by patching the method of a stored one.
+        patch_methods(z, [98, 7, None])
+        # An AES entry (method 99) made the same way.
         z_aes = self.path("aes.zip")
         with zipfile.ZipFile(z_aes, "w") as zf:
             zf.writestr("aes.txt", b"secret")
-        aes = bytearray(self.read(z_aes))
-        for sig, off in ((b"PK\x03\x04", 8), (b"PK\x01\x02", 10)):
-            i = aes.find(sig)
-            aes[i + off:i + off + 2] = struct.pack("<H", 99)
-        with open(z_aes, "wb") as f:
-            f.write(aes)
-        for arch, expect in ((z, [b"bz.txt", b"bzip2", b"lz.txt", b"LZMA"]), (z_aes, [b"aes.txt", b"AES"])):
+        patch_methods(z_aes, [99])
+        for arch, expect in ((z, [b"pp.txt", b"PPMd", b"m7.txt", b"method 7"]), (z_aes, [b"aes.txt", b"AES"])):
             with self.subTest(archive=os.path.basename(arch)):
                 dest = self.path("o-" + os.path.basename(arch))
                 r = self.run_tool("unzip", ["-o", "-d", host_path(dest), host_path(arch)])
