@@ -78,10 +78,11 @@ int ToolMain(Tool tool, int argc, char** argv) {
     std::fflush(stdout);
     std::fwrite(s.data(), 1, s.size(), stderr);
   };
-  if (isatty(0)) io.ask = AskOnTerminal;
   if (isatty(0)) {
+    io.ask = AskOnTerminal;
     io.ask_password = [&](const PasswordQuestion& q) {
-      return AskPasswordOnConsole(q, ReadHidden, [](std::string_view s) { std::fwrite(s.data(), 1, s.size(), stderr); });
+      return AskPasswordOnConsole(q, ReadHidden,
+                                  [](std::string_view s) { std::fwrite(s.data(), 1, s.size(), stderr); });
     };
   }
   io.descriptions = [] { return LoadDescriptionsFile(PosixProfileFolder() + "/desc.ini"); };

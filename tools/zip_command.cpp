@@ -168,8 +168,8 @@ ToolOutcome RunZip(const std::vector<std::string>& items, ToolIo& io) {
       std::optional<std::string> pw;
       if (io.ask_password) pw = io.ask_password({Tool::kZip, c.update.zip_path, "", false, true});
       if (!pw || pw->empty()) {
-        std::string msg = io.ask_password ? "no password entered; nothing was zipped"
-                                          : "-e cannot ask for a password here (use -P)";
+        std::string msg =
+            io.ask_password ? "no password entered; nothing was zipped" : "-e cannot ask for a password here (use -P)";
         io.err("zip error: " + msg + "\n");
         return {zip::kExitBadPassword, "zip: " + msg};
       }

@@ -62,9 +62,9 @@ struct AesEntryCipher::Impl {
   uint8_t strength = 0;
   hmac_sha1_ctx mac;
   uint8_t verifier[kAesVerifierSize];
-  uint64_t counter = 0;                   // number of the last block turned into key stream
-  uint8_t blocks[kBatchBlocks * 16];      // counter blocks, then their key stream
-  size_t used = sizeof(blocks);           // key stream bytes already spent
+  uint64_t counter = 0;               // number of the last block turned into key stream
+  uint8_t blocks[kBatchBlocks * 16];  // counter blocks, then their key stream
+  size_t used = sizeof(blocks);       // key stream bytes already spent
 
   void Refill() {
     std::memset(blocks, 0, sizeof(blocks));

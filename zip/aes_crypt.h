@@ -47,8 +47,8 @@ class AesEntryCipher {
 
   // The two bytes stored after the salt; a different value means a wrong password.
   const uint8_t* verifier() const;
-  void Encrypt(uint8_t* data, size_t n);  // encrypts, then adds the ciphertext to the MAC
-  void Decrypt(uint8_t* data, size_t n);  // adds the ciphertext to the MAC, then decrypts
+  void Encrypt(uint8_t* data, size_t n);             // encrypts, then adds the ciphertext to the MAC
+  void Decrypt(uint8_t* data, size_t n);             // adds the ciphertext to the MAC, then decrypts
   void Authenticate(const uint8_t* data, size_t n);  // MAC only (a pass that checks first)
   // The authentication code of everything seen so far; the MAC starts again afterwards.
   void Code(uint8_t out[kAesCodeSize]);

@@ -200,7 +200,8 @@ EntryResult CheckSupported(const Entry& e0, bool have_password) {
   }
   if (e.method != kMethodStored && e.method != kMethodDeflated)
     return Fail(EntryStatus::kUnsupportedMethod, e, "unsupported method (" + MethodName(e.method) + ")");
-  if ((e.IsEncrypted() || e0.method == kMethodAes) && !have_password) return Fail(EntryStatus::kNeedPassword, e, "password required (use -P)");
+  if ((e.IsEncrypted() || e0.method == kMethodAes) && !have_password)
+    return Fail(EntryStatus::kNeedPassword, e, "password required (use -P)");
   return {};
 }
 

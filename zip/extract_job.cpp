@@ -207,6 +207,8 @@ JobResult ExtractArchive(const ExtractOptions& o, const JobEvents& ev) {
       bool have_pw = encrypted && get_password(e.name, nullptr, pw);
       ro.password = have_pw ? &pw : nullptr;
       EntryResult pre = CheckSupported(e, ro.password != nullptr);
+      if (pre.status == EntryStatus::kNeedPassword && o.ask_password)
+        pre.message = "skipped, no password given: " + e.name;
       if (!pre.ok()) {
         std::lock_guard lk(mu);
         ev.Warn(pre.message);

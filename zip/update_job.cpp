@@ -66,7 +66,7 @@ struct Slot {
   std::vector<uint8_t> input;
   CompressedData comp;
   uint64_t size = 0;
-  uint64_t cost = 0;  // what it holds of the in-flight budget
+  uint64_t cost = 0;                    // what it holds of the in-flight budget
   std::string enc_header, enc_trailer;  // around the (then encrypted) data
   int64_t mtime = 0;
   uint32_t mode = 0;
@@ -469,9 +469,8 @@ bool Updater::WriteStreamed(size_t plan_index, const SourceFile& s, ArchiveWrite
   }
   if (!w.Patch(header_at, LocalHeaderBytes(wi))) return false;
   w.AddCentral(CentralHeaderBytes(wi));
-  ev_.Info(
-      "  adding: " + s.entry_name +
-      (method == kMethodDeflated ? " (deflated " + Percent(wi.size, wi.compressed_size) + ")" : " (stored 0%)"));
+  ev_.Info("  adding: " + s.entry_name +
+           (method == kMethodDeflated ? " (deflated " + Percent(wi.size, wi.compressed_size) + ")" : " (stored 0%)"));
   return true;
 }
 

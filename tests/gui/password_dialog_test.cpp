@@ -33,8 +33,7 @@ void ExpectPasswordNowhere(const Sandbox& box) {
   std::vector<std::string> files = {TempArgFile()};
   for (const auto& e : fs::recursive_directory_iterator(vp::zip::U8Path(box.Profile())))
     if (e.is_regular_file()) files.push_back(vp::zip::U8String(e.path()));
-  for (const std::string& f : files)
-    EXPECT_EQ(ReadWholeFile(f).find(kPassword), std::string::npos) << f;
+  for (const std::string& f : files) EXPECT_EQ(ReadWholeFile(f).find(kPassword), std::string::npos) << f;
 }
 
 class PasswordDialog : public ::testing::Test {
@@ -87,7 +86,7 @@ TEST_F(PasswordDialog, CancelSkipsTheEncryptedEntriesWithAnError) {
   EXPECT_EQ(unzip.WaitExit(30s), kExitBadPassword);
   EXPECT_FALSE(PathExists(dest + "\\a.txt"));
   EXPECT_FALSE(PathExists(dest + "\\b.txt"));
-  EXPECT_NE(box_.ReadSetting("Paths", "Error").find("password required"), std::string::npos)
+  EXPECT_NE(box_.ReadSetting("Paths", "Error").find("no password given"), std::string::npos)
       << box_.ReadSetting("Paths", "Error");
 }
 
@@ -103,7 +102,8 @@ TEST_F(PasswordDialog, ZipAsksForANewPasswordTwice) {
   SendMessageW(confirm, WM_SETTEXT, 0, LPARAM(L"other"));
   SendMessageW(GetDlgItem(dlg->hwnd, IDC_PASSWORD_EDIT), WM_SETTEXT, 0, LPARAM(Wide(kPassword).c_str()));
   PostMessageW(dlg->hwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(GetDlgItem(dlg->hwnd, IDOK)));
-  ASSERT_TRUE(WaitFor([&] { return DialogItemText(dlg->hwnd, IDC_PASSWORD_TEXT).find("differ") != std::string::npos; }));
+  ASSERT_TRUE(
+      WaitFor([&] { return DialogItemText(dlg->hwnd, IDC_PASSWORD_TEXT).find("differ") != std::string::npos; }));
   SendMessageW(confirm, WM_SETTEXT, 0, LPARAM(Wide(kPassword).c_str()));
   ASSERT_TRUE(zip.EnterText(dlg->hwnd, IDC_PASSWORD_EDIT, kPassword));
   EXPECT_EQ(zip.WaitExit(30s), DWORD(0));

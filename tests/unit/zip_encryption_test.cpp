@@ -48,9 +48,8 @@ std::string Text(size_t n) {
 class ZipEncryption : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("vp_zip_encryption_" + std::string(::testing::UnitTest::GetInstance()
-                                                                              ->current_test_info()
-                                                                              ->name()));
+    dir_ = fs::temp_directory_path() /
+           ("vp_zip_encryption_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "src");
     fs::create_directories(dir_ / "out");
@@ -99,9 +98,11 @@ class EncryptedRoundTrip : public ZipEncryption, public ::testing::WithParamInte
 TEST_P(EncryptedRoundTrip, BothWritePathsReadBack) {
   const RoundTrip& c = GetParam();
   // 17 MiB goes through the chunked stream; the others are compressed whole on the workers.
-  std::map<std::string, std::string> files = {
-      {"empty.txt", ""}, {"one.txt", "x"}, {"text.txt", Text(300000)}, {"noise.bin", Noise(70000, 1)},
-      {"large.txt", Text(17 << 20)}};
+  std::map<std::string, std::string> files = {{"empty.txt", ""},
+                                              {"one.txt", "x"},
+                                              {"text.txt", Text(300000)},
+                                              {"noise.bin", Noise(70000, 1)},
+                                              {"large.txt", Text(17 << 20)}};
   AddFiles(files, c.level, "pass word", c.kind);
   auto src = FileSource::Open(U8String(dir_ / "t.zip"));
   ReadResult rr = ReadArchive(*src);
@@ -221,7 +222,7 @@ TEST_F(ZipEncryption, CancelSkipsTheEncryptedEntriesOnly) {
   EXPECT_EQ(ReadAll(dir_ / "out" / "plain.txt"), "open");
   EXPECT_FALSE(fs::exists(dir_ / "out" / "secret.txt"));
   ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_NE(warnings[0].find("secret.txt"), std::string::npos);
+  EXPECT_NE(warnings[0].find("no password given: secret.txt"), std::string::npos) << warnings[0];
 }
 
 TEST_F(ZipEncryption, RepeatedWrongAnswersGiveUpAndKeepTheOldFile) {
