@@ -1,5 +1,8 @@
-#include <bcrypt.h>
 #include <windows.h>
+// after windows.h
+#include <bcrypt.h>
+
+#include <algorithm>
 
 #include "zip/aes_crypt.h"
 
