@@ -195,5 +195,79 @@ class WritesEncryptedArchives(ToolCase):
                 self.assertFalse(os.path.exists(z))
 
 
+class AsksOnTheTerminal(ToolCase):
+    """zip -e and unzip without -P ask on the terminal, without echo (natively: Wine's programs
+    see no terminal)."""
+
+    def setUp(self):
+        if harness.under_wine() or not hasattr(os, "fork"):
+            self.skipTest("needs a terminal (native only)")
+        super().setUp()
+
+    def run_on_tty(self, tool, args, answers):
+        import pty
+        import select
+        import signal
+        import time
+        exe = os.path.abspath(os.path.join(harness.ARGS.bin, tool))
+        pid, fd = pty.fork()
+        if pid == 0:
+            try:
+                os.chdir(self.work)
+                os.execv(exe, [exe] + args)
+            finally:
+                os._exit(127)
+        deadline = time.time() + 60
+
+        def read_some():
+            ready, _, _ = select.select([fd], [], [], max(0.0, deadline - time.time()))
+            if not ready:
+                return None
+            try:
+                return os.read(fd, 4096)
+            except OSError:
+                return b""
+
+        out = b""
+        try:
+            for answer in answers:
+                seen = b""
+                while not seen.rstrip().endswith(b":"):
+                    chunk = read_some()
+                    if not chunk:
+                        break
+                    seen += chunk
+                out += seen
+                self.assertTrue(seen.rstrip().endswith(b":"), out)
+                os.write(fd, answer.encode() + b"\n")
+            while True:
+                chunk = read_some()
+                if not chunk:
+                    break
+                out += chunk
+        finally:
+            if time.time() >= deadline:
+                os.kill(pid, signal.SIGKILL)
+            _, status = os.waitpid(pid, 0)
+            os.close(fd)
+        return os.waitstatus_to_exitcode(status), out
+
+    def test_new_password_twice_then_asked_when_extracting(self):
+        files = make_files(self.work)
+        z = self.path("tty.zip")
+        code, out = self.run_on_tty("zip", ["-q", "-e", z, "text.txt"], [PASSWORD, PASSWORD])
+        self.assertEqual(code, 0, out)
+        self.assertNotIn(PASSWORD.encode(), out, "typed passwords are not echoed")
+        code, out = self.run_on_tty("zip", ["-q", "-e", self.path("no.zip"), "text.txt"], [PASSWORD, "other"])
+        self.assertEqual(code, 82, out)
+        self.assertIn(b"did not match", out)
+        self.assertFalse(os.path.exists(self.path("no.zip")))
+        dest = self.path("out")
+        code, out = self.run_on_tty("unzip", ["-q", z, "-d", dest], ["wrong", PASSWORD])
+        self.assertEqual(code, 0, out)
+        self.assertIn(b"wrong password", out)
+        self.assertEqual(self.read(os.path.join(dest, "text.txt")), files["text.txt"])
+
+
 if __name__ == "__main__":
     harness.main()
