@@ -53,6 +53,17 @@ python3 "$root/bench/report.py" "zip, default level, 300 MB text file" "$work/zi
 unzip -tqq "$work/t-ours.zip" && echo "   unzip -t of our archive: OK"
 rm -f "$work"/t-*.zip
 
+# The same file encrypted with -P (AES-256): encryption is one more streaming step after the
+# chunked deflate; the unencrypted run shows its cost, 7z's AES-256 zip is the peer.
+hf --export-json "$work/zip-aes.json" \
+  --prepare "rm -f $work/a-ours.zip" "$bin/zip -q -P bench-pass $work/a-ours.zip text.txt" \
+  --prepare "rm -f $work/t-ours.zip" "$bin/zip -q $work/t-ours.zip text.txt" \
+  --prepare "rm -f $work/a-7z.zip" "7z a -tzip -mem=AES256 -mx1 -mmt2 -pbench-pass -bd $work/a-7z.zip text.txt"
+python3 "$root/bench/report.py" "zip -P (AES-256), 300 MB text file" "$work/zip-aes.json" \
+  "size ours $(size $work/a-ours.zip) B, unencrypted $(size $work/t-ours.zip) B, 7z AES-256 -mx1 $(size $work/a-7z.zip) B"
+7z t -pbench-pass "$work/a-ours.zip" >/dev/null && echo "   7z t of our AES archive: OK"
+rm -f "$work"/t-*.zip "$work"/a-*.zip
+
 cd "$work"
 hf --warmup 1 --export-json "$work/unzip-tree.json" \
   --prepare "rm -rf $work/x" "$bin/unzip -q -d $work/x $data/tree-infozip.zip" \

@@ -1,4 +1,6 @@
 // Native entry of zip and unzip: console output, "+" through $TMPDIR/vpwin.arg.
+#include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -21,6 +23,33 @@ zip::OverwriteAnswer AskOnTerminal(const std::string& path) {
   if (line == "N") return zip::OverwriteAnswer::kNone;
   if (!line.empty() && (line[0] == 'y' || line[0] == 'Y')) return zip::OverwriteAnswer::kYes;
   return zip::OverwriteAnswer::kNo;
+}
+
+// Reads a line from the terminal with echo off.
+std::optional<std::string> ReadHidden(const std::string& prompt) {
+  int fd = open("/dev/tty", O_RDWR);
+  if (fd < 0) return std::nullopt;
+  (void)!write(fd, prompt.data(), prompt.size());
+  termios old{}, quiet{};
+  bool tty = tcgetattr(fd, &old) == 0;
+  if (tty) {
+    quiet = old;
+    quiet.c_lflag &= ~tcflag_t(ECHO);
+    tcsetattr(fd, TCSAFLUSH, &quiet);
+  }
+  std::string line;
+  char c;
+  bool got = false;
+  while (read(fd, &c, 1) == 1) {
+    got = true;
+    if (c == '\n') break;
+    if (c != '\r') line += c;
+  }
+  if (tty) tcsetattr(fd, TCSAFLUSH, &old);
+  (void)!write(fd, "\n", 1);
+  close(fd);
+  if (!got) return std::nullopt;
+  return line;
 }
 
 }  // namespace
@@ -49,7 +78,13 @@ int ToolMain(Tool tool, int argc, char** argv) {
     std::fflush(stdout);
     std::fwrite(s.data(), 1, s.size(), stderr);
   };
-  if (isatty(0)) io.ask = AskOnTerminal;
+  if (isatty(0)) {
+    io.ask = AskOnTerminal;
+    io.ask_password = [&](const PasswordQuestion& q) {
+      return AskPasswordOnConsole(q, ReadHidden,
+                                  [](std::string_view s) { std::fwrite(s.data(), 1, s.size(), stderr); });
+    };
+  }
   io.descriptions = [] { return LoadDescriptionsFile(PosixProfileFolder() + "/desc.ini"); };
   ToolOutcome r = RunTool(tool, items.items, io);
   std::fwrite(out_buf.data(), 1, out_buf.size(), stdout);

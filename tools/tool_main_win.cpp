@@ -12,6 +12,7 @@
 #include "platform/win32/console_out.h"
 #include "platform/win32/text.h"
 #include "store/profile_folder.h"
+#include "tools/password_dialog_win.h"
 #include "tools/progress_window_win.h"
 #include "tools/tool_main.h"
 #include "tools/tool_run.h"
@@ -76,6 +77,28 @@ zip::OverwriteAnswer AskConsole(ConsoleOut& con, const std::string& path) {
   return zip::OverwriteAnswer::kNo;
 }
 
+// Reads a line from the console with echo off.
+std::optional<std::string> ReadHiddenConsole(ConsoleOut& con, const std::string& prompt) {
+  con.Err(prompt);
+  HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode = 0;
+  bool console = GetConsoleMode(in, &mode);
+  if (console) SetConsoleMode(in, mode & ~DWORD(ENABLE_ECHO_INPUT));
+  std::string line;
+  char c;
+  DWORD n;
+  bool got = false;
+  while (ReadFile(in, &c, 1, &n, nullptr) && n == 1) {
+    got = true;
+    if (c == '\n') break;
+    if (c != '\r') line += c;
+  }
+  if (console) SetConsoleMode(in, mode);
+  con.Err("\n");
+  if (!got) return std::nullopt;
+  return line;
+}
+
 }  // namespace
 
 int ToolMain(Tool tool, int, char**) {
@@ -106,6 +129,7 @@ int ToolMain(Tool tool, int, char**) {
       if (!item.empty()) state.item = item;
     };
     io.ask = [&](const std::string& path) { return AskBox(owner.load(), path, tool); };
+    io.ask_password = [&](const PasswordQuestion& q) { return RunPasswordDialog(owner.load(), q); };
     std::wstring title = tool == Tool::kZip ? L"Velopak zip" : L"Velopak unzip";
     code = RunWithProgressWindow(title, state, cancel, owner, [&] {
       r = RunTool(tool, items.items, io);
@@ -115,8 +139,14 @@ int ToolMain(Tool tool, int, char**) {
   } else {
     HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
     DWORD mode;
-    if (IsUsableHandle(in) && GetConsoleMode(in, &mode))
+    if (IsUsableHandle(in) && GetConsoleMode(in, &mode)) {
       io.ask = [&](const std::string& path) { return AskConsole(con, path); };
+      io.ask_password = [&](const PasswordQuestion& q) {
+        return AskPasswordOnConsole(
+            q, [&](const std::string& prompt) { return ReadHiddenConsole(con, prompt); },
+            [&](std::string_view s) { con.Err(s); });
+      };
+    }
     r = RunTool(tool, items.items, io);
     code = r.code;
   }

@@ -1,5 +1,7 @@
 #include "tools/tool_run.h"
 
+#include "zip/aes_crypt.h"
+
 #include "vp_version.h"
 
 namespace vp::tools {
@@ -27,6 +29,26 @@ std::string VersionText(Tool tool) {
   return std::string(VP_PRODUCT_NAME " ") + std::string(ToolName(tool)) + " " VP_VERSION_TEXT "\n";
 }
 
+std::optional<std::string> AskPasswordOnConsole(
+    const PasswordQuestion& q, const std::function<std::optional<std::string>(const std::string&)>& read_hidden,
+    const std::function<void(std::string_view)>& err) {
+  if (!q.confirm) {
+    std::string prompt = (q.again ? "wrong password; " : "") + q.zip + " " + q.entry + " password: ";
+    return read_hidden(prompt);
+  }
+  std::optional<std::string> first = read_hidden("Enter password: ");
+  if (!first) return std::nullopt;
+  std::optional<std::string> second = read_hidden("Verify password: ");
+  if (!second || *second != *first) {
+    if (second) err("zip: the passwords did not match\n");
+    zip::WipeString(*first);
+    if (second) zip::WipeString(*second);
+    return std::nullopt;
+  }
+  zip::WipeString(*second);
+  return first;
+}
+
 std::string UsageText(Tool tool) {
   if (tool == Tool::kZip)
     return "usage: zip [options] zipfile names... [*folder-in-zip]\n"
@@ -40,6 +62,9 @@ std::string UsageText(Tool tool) {
            "  -T test the new zip before it replaces the old one\n"
            "  -f freshen: replace entries whose file is newer\n"
            "  -u update: add new files and replace entries whose file is newer\n"
+           "  -e encrypt: ask for a password (twice)   -P password  encrypt with it\n"
+           "  -Z aes       AES-256 encryption (the default with -e or -P)\n"
+           "  -Z zipcrypto the old PKWARE encryption (weak; for readers without AES)\n"
            "  --version  print the version\n";
   return "usage: unzip [options] zipfile [entries...]\n"
          "Items may also be given as one '|'-separated argument, or as \"+\" to read them from\n"

@@ -137,6 +137,10 @@ ToolOutcome RunUnzip(const std::vector<std::string>& items, ToolIo& io) {
     if (r.code == zip::kExitOk && !c.quiet) io.out(r.message + "\n");
   } else {
     c.x.ask = io.ask;
+    if (io.ask_password && !c.x.password)
+      c.x.ask_password = [&](const std::string& entry, bool again) {
+        return io.ask_password({Tool::kUnzip, c.x.zip_path, entry, again, false});
+      };
     r = zip::ExtractArchive(c.x, ev);
   }
   out.code = r.code;
@@ -146,6 +150,7 @@ ToolOutcome RunUnzip(const std::vector<std::string>& items, ToolIo& io) {
     if (!r.message.empty()) io.err("unzip: " + r.message + "\n");
     out.result_text = "unzip: " + text;
   }
+  if (c.x.password) zip::WipeString(*c.x.password);
   return out;
 }
 

@@ -16,6 +16,7 @@ struct ZipCommand {
   bool quiet = false;
   bool delete_mode = false;
   bool repair = false;
+  bool ask_password = false;  // -e
 };
 
 // "*folder" as the last name puts the entries under that folder inside the zip, unless it is a
@@ -34,7 +35,9 @@ bool IsFolderMarker(const std::string& item) {
 
 bool Parse(const std::vector<std::string>& items, ZipCommand& c, std::string& err) {
   std::vector<std::string> rest;
-  for (const std::string& opt_item : ExpandOptionItems(items)) {
+  const std::vector<std::string> expanded = ExpandOptionItems(items);
+  for (size_t i = 0; i < expanded.size(); ++i) {
+    const std::string& opt_item = expanded[i];
     if (opt_item.size() < 2 || opt_item[0] != '-') {
       rest.push_back(opt_item);
       continue;
@@ -48,7 +51,34 @@ bool Parse(const std::vector<std::string>& items, ZipCommand& c, std::string& er
       err = "help";
       return false;
     }
-    for (char ch : o) {
+    for (size_t k = 0; k < o.size(); ++k) {
+      const char ch = o[k];
+      if (ch == 'P' || ch == 'Z') {
+        // -P password / -Z method: the value follows, joined or as the next item.
+        std::string value(o.substr(k + 1));
+        if (value.empty()) {
+          if (i + 1 >= expanded.size()) {
+            err = std::string("option -") + ch + " needs a value";
+            return false;
+          }
+          value = expanded[++i];
+        }
+        if (ch == 'P') {
+          if (value.empty()) {
+            err = "the password given with -P is empty";
+            return false;
+          }
+          c.update.password = value;
+        } else if (value == "aes" || value == "aes256") {
+          c.update.encryption = zip::Encryption::kAes256;
+        } else if (value == "zipcrypto") {
+          c.update.encryption = zip::Encryption::kZipCrypto;
+        } else {
+          err = "unknown encryption -Z " + value + " (aes or zipcrypto)";
+          return false;
+        }
+        break;
+      }
       if (ch >= '0' && ch <= '9') {
         c.update.level = ch - '0';
         continue;
@@ -77,6 +107,9 @@ bool Parse(const std::vector<std::string>& items, ZipCommand& c, std::string& er
           break;
         case 'd':
           c.delete_mode = true;
+          break;
+        case 'e':
+          c.ask_password = true;
           break;
         default:
           err = "unknown option -" + std::string(1, ch) + " (in " + opt_item + ")";
@@ -131,7 +164,19 @@ ToolOutcome RunZip(const std::vector<std::string>& items, ToolIo& io) {
     zip::Descriptions desc;
     if (io.descriptions) desc = io.descriptions();
     if (!desc.empty()) c.update.descriptions = &desc;
+    if (c.ask_password && !c.update.password) {
+      std::optional<std::string> pw;
+      if (io.ask_password) pw = io.ask_password({Tool::kZip, c.update.zip_path, "", false, true});
+      if (!pw || pw->empty()) {
+        std::string msg =
+            io.ask_password ? "no password entered; nothing was zipped" : "-e cannot ask for a password here (use -P)";
+        io.err("zip error: " + msg + "\n");
+        return {zip::kExitBadPassword, "zip: " + msg};
+      }
+      c.update.password = std::move(pw);
+    }
     r = zip::UpdateArchive(c.update, ev);
+    if (c.update.password) zip::WipeString(*c.update.password);
   }
   ToolOutcome out;
   out.code = r.code;

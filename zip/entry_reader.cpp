@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "zip/aes_entry.h"
 #include "zip/crc32.h"
 #include "zip/decoders.h"
 #include "zip/zipcrypto.h"
@@ -29,14 +30,15 @@ EntryResult Fail(EntryStatus s, const Entry& e, std::string_view what) {
 // Pulls the compressed bytes of one entry in chunks, decrypting when needed.
 class CompressedStream {
  public:
-  CompressedStream(ByteSource& src, uint64_t pos, uint64_t left, ZipCryptoDecoder* dec)
-      : src_(src), pos_(pos), left_(left), dec_(dec) {}
+  CompressedStream(ByteSource& src, uint64_t pos, uint64_t left, ZipCryptoDecoder* dec, AesEntryCipher* aes = nullptr)
+      : src_(src), pos_(pos), left_(left), dec_(dec), aes_(aes) {}
   // Fills buf with up to n bytes; 0 at the end; SIZE_MAX on a read failure.
   size_t Next(uint8_t* buf, size_t n) {
     if (left_ == 0) return 0;
     if (n > left_) n = size_t(left_);
     if (!src_.ReadAt(pos_, buf, n)) return SIZE_MAX;
     if (dec_) dec_->Decrypt(buf, n);
+    if (aes_) aes_->Decrypt(buf, n);
     pos_ += n;
     left_ -= n;
     return n;
@@ -46,6 +48,7 @@ class CompressedStream {
   ByteSource& src_;
   uint64_t pos_, left_;
   ZipCryptoDecoder* dec_;
+  AesEntryCipher* aes_;
 };
 
 bool Cancelled(const ReadOptions& opt) {
@@ -54,7 +57,7 @@ bool Cancelled(const ReadOptions& opt) {
 
 EntryResult Finish(const Entry& e, uint64_t produced, uint32_t crc) {
   if (produced != e.size) return Fail(EntryStatus::kSizeMismatch, e, "size mismatch (damaged archive)");
-  if (crc != e.crc) return Fail(EntryStatus::kCrcMismatch, e, "CRC error (damaged archive)");
+  if (crc != e.crc && !e.crc_unused) return Fail(EntryStatus::kCrcMismatch, e, "CRC error (damaged archive)");
   return {};
 }
 
@@ -138,6 +141,26 @@ EntryResult CopyStored(CompressedStream& in, const Entry& e, const ReadOptions& 
   return Finish(e, produced, crc);
 }
 
+// Method 99: the password and the whole ciphertext are checked first, then the data is decrypted
+// and read as the method inside says.
+EntryResult ReadAesEntry(ByteSource& src, const Entry& e, uint64_t data_pos, const ReadOptions& opt,
+                         const DataFn& out) {
+  AesEntryData d;
+  EntryResult r = OpenAesEntry(src, e, *opt.password, data_pos, opt.cancel, d);
+  if (!r.ok()) return r;
+  Entry inner = e;
+  inner.method = d.info.method;
+  inner.compressed_size = d.left;
+  inner.crc_unused = d.info.version == kAesVersion2;
+  CompressedStream in(src, d.pos, d.left, nullptr, d.cipher.get());
+  r = inner.method == kMethodStored    ? CopyStored(in, inner, opt, out)
+      : inner.method == kMethodDeflated ? Inflate(in, inner, opt, out)
+                                        : Decode(in, inner, opt, out);
+  if (r.ok() && !AesEntryStillAuthentic(d))
+    return Fail(EntryStatus::kDataError, e, "the archive changed while it was read");
+  return r;
+}
+
 }  // namespace
 
 ReadScratch::ReadScratch() {
@@ -197,12 +220,19 @@ std::string MethodName(uint16_t m) {
   return "method " + std::to_string(m);
 }
 
-EntryResult CheckSupported(const Entry& e, bool have_password) {
-  if (e.method == 99 || (e.flags & kFlagStrongEncryption))
-    return Fail(EntryStatus::kUnsupportedMethod, e, "unsupported method (AES/strong encryption)");
+EntryResult CheckSupported(const Entry& e0, bool have_password) {
+  if (e0.flags & kFlagStrongEncryption)
+    return Fail(EntryStatus::kUnsupportedMethod, e0, "unsupported method (strong encryption)");
+  Entry e = e0;
+  if (e0.method == kMethodAes) {
+    auto aes = ParseAesExtra(e0.extra);
+    if (!aes) return Fail(EntryStatus::kUnsupportedMethod, e0, "unsupported method (unknown AES encryption)");
+    e.method = aes->method;
+  }
   if (e.method != kMethodStored && e.method != kMethodDeflated && !CanDecode(e.method))
     return Fail(EntryStatus::kUnsupportedMethod, e, "unsupported method (" + MethodName(e.method) + ")");
-  if (e.IsEncrypted() && !have_password) return Fail(EntryStatus::kNeedPassword, e, "password required (use -P)");
+  if ((e.IsEncrypted() || e0.method == kMethodAes) && !have_password)
+    return Fail(EntryStatus::kNeedPassword, e, "password required (use -P)");
   return {};
 }
 
@@ -266,6 +296,7 @@ EntryResult ReadEntry(ByteSource& src, const Entry& e, const ReadOptions& opt, c
   }
 #endif
   (void)whole;
+  if (e.method == kMethodAes) return ReadAesEntry(src, e, data_pos, opt, out);
   std::unique_ptr<ZipCryptoDecoder> dec;
   uint64_t pos = data_pos, left = e.compressed_size;
   if (e.IsEncrypted()) {
@@ -274,7 +305,7 @@ EntryResult ReadEntry(ByteSource& src, const Entry& e, const ReadOptions& opt, c
     uint8_t header[12];
     if (!src.ReadAt(pos, header, 12)) return Fail(EntryStatus::kTruncated, e, "unexpected end of archive");
     uint8_t check = (e.flags & kFlagDescriptor) ? uint8_t(e.dos_time >> 8) : uint8_t(e.crc >> 24);
-    if (!dec->CheckHeader(header, check)) return Fail(EntryStatus::kBadPassword, e, "incorrect password");
+    if (!dec->CheckHeader(header, check)) return Fail(EntryStatus::kBadPassword, e, "wrong password");
     pos += 12;
     left -= 12;
   }

@@ -8,6 +8,7 @@
 #include <set>
 #include <thread>
 
+#include "zip/aes_crypt.h"
 #include "zip/directory.h"
 #include "zip/dos_time.h"
 #include "zip/entry_reader.h"
@@ -166,42 +167,86 @@ JobResult ExtractArchive(const ExtractOptions& o, const JobEvents& ev) {
 
   std::atomic<size_t> next{0}, done{0};
   std::mutex mu;
+  // The password is shared by the workers; asking happens under pw_mu, one question at a time.
+  std::mutex pw_mu;
+  std::optional<std::string> password = o.password;
+  bool refused = false;
+  // Copies the current password into `pw`; asks when there is none yet, or when `wrong` is the
+  // current one.  False when there is none to try.
+  auto get_password = [&](const std::string& entry, const std::string* wrong, std::string& pw) {
+    std::lock_guard lk(pw_mu);
+    if (!refused && o.ask_password && (!password || (wrong && *password == *wrong))) {
+      std::optional<std::string> a = o.ask_password(entry, wrong != nullptr);
+      if (password) WipeString(*password);
+      password = std::move(a);
+      if (!password) refused = true;
+    }
+    if (!password) return false;
+    pw = *password;
+    return true;
+  };
   auto work = [&] {
     auto src = FileSource::Open(o.zip_path);
     if (!src) return;
     ReadScratch scratch;
     ReadOptions ro;
     ro.scratch = &scratch;
-    ro.password = o.password ? &*o.password : nullptr;
     ro.cancel = ev.cancel;
+    std::string pw;
+    struct Wiper {
+      std::string& s;
+      ~Wiper() { WipeString(s); }
+    } wipe{pw};
     for (;;) {
       size_t k = next.fetch_add(1);
       if (k >= targets.size() || ev.Cancelled()) return;
       const Target& t = targets[k];
       if (t.folder) continue;
       const Entry& e = a.entries[t.entry];
+      const bool encrypted = e.IsEncrypted() || e.method == kMethodAes;
+      bool have_pw = encrypted && get_password(e.name, nullptr, pw);
+      ro.password = have_pw ? &pw : nullptr;
       EntryResult pre = CheckSupported(e, ro.password != nullptr);
+      if (pre.status == EntryStatus::kNeedPassword && o.ask_password)
+        pre.message = "skipped, no password given: " + e.name;
       if (!pre.ok()) {
         std::lock_guard lk(mu);
         ev.Warn(pre.message);
         Worsen(res.code, StatusCode(pre.status));
         continue;
       }
-      File f = File::Open(t.path, "wb");
-      if (!f) {
-        std::lock_guard lk(mu);
-        ev.Warn("cannot create " + t.path);
-        Worsen(res.code, kExitIo);
-        continue;
+      // The file is created with the first byte that passed every check, so a wrong password or
+      // altered data leaves an existing file as it was.
+      File f;
+      bool create_failed = false;
+      auto write = [&](const uint8_t* d, size_t n) {
+        if (!f && !create_failed) {
+          f = File::Open(t.path, "wb");
+          create_failed = !f;
+        }
+        return f && f.Write(d, n);
+      };
+      EntryResult r = ReadEntry(*src, e, ro, write);
+      for (int tries = 1; r.status == EntryStatus::kBadPassword && tries < kPasswordTries && o.ask_password; ++tries) {
+        std::string wrong = pw;
+        if (!get_password(e.name, &wrong, pw)) break;
+        r = ReadEntry(*src, e, ro, write);
       }
-      EntryResult r = ReadEntry(*src, e, ro, [&](const uint8_t* d, size_t n) { return f.Write(d, n); });
       bool ok = r.ok();
+      if (ok && !f && !create_failed) {
+        f = File::Open(t.path, "wb");  // an empty entry
+        create_failed = !f;
+      }
+      if (create_failed) {
+        ok = false;
+        r = {EntryStatus::kWriteFailed, "cannot create " + t.path};
+      }
       if (ok) {
         f.SetModTime(e.mtime ? *e.mtime : DosToUnix(e.dos_date, e.dos_time));
         ok = f.Close();
         if (!ok) r = {EntryStatus::kWriteFailed, "write failed: " + t.path};
       }
-      if (!ok) {
+      if (!ok && (f || (!create_failed && r.status == EntryStatus::kWriteFailed))) {
         // A damaged or incomplete file must not stay behind looking like a good one.
         f.Close();
         std::error_code rm;

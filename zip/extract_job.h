@@ -25,7 +25,13 @@ struct ExtractOptions {
   unsigned threads = 0;
   // Asked for each existing file when overwrite is kAsk; without it existing files are kept.
   std::function<OverwriteAnswer(const std::string& path)> ask;
+  // Asked when an encrypted entry needs a password and none was given (again = the last one was
+  // wrong); nullopt skips the encrypted entries.  Without it they fail with "password required".
+  std::function<std::optional<std::string>(const std::string& entry, bool again)> ask_password;
 };
+
+// How often a wrong password is asked again for one entry before it is given up.
+inline constexpr int kPasswordTries = 3;
 
 JobResult ExtractArchive(const ExtractOptions& o, const JobEvents& ev);
 

@@ -57,6 +57,7 @@ struct Entry {
   std::string comment;
   std::optional<int64_t> mtime;  // seconds since 1970 UTC, from the extended timestamp
   bool zip64 = false;            // sizes or offset came from a Zip64 field
+  bool crc_unused = false;       // the stored CRC is 0 by design (AES entries of vendor version 2)
 
   bool IsFolder() const { return !name.empty() && (name.back() == '/' || name.back() == '\\'); }
   bool IsEncrypted() const { return (flags & kFlagEncrypted) != 0; }

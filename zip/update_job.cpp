@@ -17,6 +17,7 @@
 #include "zip/directory.h"
 #include "zip/dos_time.h"
 #include "zip/file_io.h"
+#include "zip/le.h"
 #include "zip/source_files.h"
 
 namespace fs = std::filesystem;
@@ -65,7 +66,8 @@ struct Slot {
   std::vector<uint8_t> input;
   CompressedData comp;
   uint64_t size = 0;
-  uint64_t cost = 0;  // what it holds of the in-flight budget
+  uint64_t cost = 0;                    // what it holds of the in-flight budget
+  std::string enc_header, enc_trailer;  // around the (then encrypted) data
   int64_t mtime = 0;
   uint32_t mode = 0;
 };
@@ -114,6 +116,10 @@ class Updater {
   bool Plan(JobResult& res);
   void Worker();
   void ProcessFile(size_t plan_index, Slot& slot, BufferCompressor& comp);
+  bool Encrypting() const { return o_.password && o_.encryption != Encryption::kNone; }
+  std::unique_ptr<EntryEncryptor> NewEncryptor(uint8_t check_byte) const {
+    return EntryEncryptor::Create(o_.encryption, *o_.password, check_byte);
+  }
   bool WriteAdded(const PlanItem& p, Slot& slot, ArchiveWriter& w, JobResult& res);
   bool WriteStreamed(size_t plan_index, const SourceFile& s, ArchiveWriter& w, JobResult& res);
   bool WriteFolder(const SourceFile& s, ArchiveWriter& w);
@@ -259,6 +265,18 @@ void Updater::ProcessFile(size_t plan_index, Slot& slot, BufferCompressor& comp)
     return;
   }
   comp.Compress(slot.input.data(), slot.input.size(), slot.comp);
+  if (Encrypting()) {
+    // Encrypted on this worker, like the compression, so the writer only copies.
+    auto enc = NewEncryptor(uint8_t(slot.comp.crc >> 24));
+    if (!enc) {
+      slot.error = "cannot get random bytes from the system to encrypt " + s.path;
+      return;
+    }
+    std::vector<uint8_t>& data = slot.comp.method == kMethodDeflated ? slot.comp.deflated : slot.input;
+    enc->Encrypt(data.data(), data.size());
+    slot.enc_header = enc->header();
+    slot.enc_trailer = enc->Trailer();
+  }
 }
 
 void Updater::Worker() {
@@ -308,10 +326,16 @@ bool Updater::WriteAdded(const PlanItem& p, Slot& slot, ArchiveWriter& w, JobRes
   const bool deflated = slot.comp.method == kMethodDeflated;
   wi.compressed_size = deflated ? slot.comp.deflated.size() : slot.size;
   wi.local_offset = w.Offset();
+  if (Encrypting()) {
+    wi.compressed_size += slot.enc_header.size() + slot.enc_trailer.size();
+    DescribeEncryption(o_.encryption, wi);
+  }
   if (!w.Write(LocalHeaderBytes(wi))) return false;
+  if (!w.Write(slot.enc_header)) return false;
   if (deflated ? !w.Write(slot.comp.deflated.data(), slot.comp.deflated.size())
                : !w.Write(slot.input.data(), slot.input.size()))
     return false;
+  if (!w.Write(slot.enc_trailer)) return false;
   w.AddCentral(CentralHeaderBytes(wi));
   ev_.Info(std::string(p.entry >= 0 ? "updating: " : "  adding: ") + s.entry_name +
            (deflated ? " (deflated " + Percent(wi.size, wi.compressed_size) + ")" : " (stored 0%)"));
@@ -328,20 +352,50 @@ bool Updater::WriteStreamed(size_t plan_index, const SourceFile& s, ArchiveWrite
     Worsen(res.code, kExitWarning);
     return true;
   }
-  WriteInfo wi = BaseInfo(s, mtime, mode, o_);
-  wi.local_zip64 = size > 0xFFF00000ull;
-  wi.size = size;
+  WriteInfo base = BaseInfo(s, mtime, mode, o_);
+  base.local_zip64 = size > 0xFFF00000ull;
+  base.size = size;
   const uint64_t header_at = w.Offset();
-  wi.local_offset = header_at;
+  base.local_offset = header_at;
+  const bool encrypt = Encrypting();
+  const Encryption kind = encrypt ? o_.encryption : Encryption::kNone;
+  // ZipCrypto's check byte must be known before the data: without the CRC it is the time's.
+  if (kind == Encryption::kZipCrypto) base.flags |= kFlagDescriptor;
+  // The record for a method; the AES block keeps the header's length whatever the method.
+  auto info_for = [&](uint16_t method) {
+    WriteInfo x = base;
+    x.method = method;
+    DescribeEncryption(kind, x);
+    return x;
+  };
+  WriteInfo wi = info_for(kMethodDeflated);
   std::string header = LocalHeaderBytes(wi);
   if (!w.Write(header)) return false;
   const uint64_t data_at = w.Offset();
   bool store = o_.level == 0 || LooksIncompressibleFile(f, size);
+  // Encryption is one more streaming step between the compressor and the writer.
+  std::unique_ptr<EntryEncryptor> enc;
+  std::vector<uint8_t> ebuf;
+  auto start_encryption = [&]() -> bool {
+    if (!encrypt) return true;
+    enc = NewEncryptor(uint8_t(base.dos_time >> 8));
+    if (!enc) {
+      res = {kExitIo, "cannot get random bytes from the system to encrypt " + s.path};
+      return false;
+    }
+    return w.Write(enc->header());
+  };
+  auto put = [&](const uint8_t* d, size_t n) -> bool {
+    if (!enc) return w.Write(d, n);
+    ebuf.assign(d, d + n);
+    enc->Encrypt(ebuf.data(), n);
+    return w.Write(ebuf.data(), n);
+  };
   uint32_t crc = 0;
   uint64_t in_total = 0, out_total = 0;
   auto cancelled = [&] { return ev_.Cancelled(); };
   auto copy_stored = [&]() -> bool {
-    if (!f.Seek(0)) return false;
+    if (!f.Seek(0) || !start_encryption()) return false;
     std::vector<uint8_t> buf(size_t(1) << 20);
     crc = 0;
     in_total = 0;
@@ -351,22 +405,22 @@ bool Updater::WriteStreamed(size_t plan_index, const SourceFile& s, ArchiveWrite
       if (n == 0) break;
       crc = Crc32(crc, buf.data(), n);
       in_total += n;
-      if (!w.Write(buf.data(), n)) return false;
+      if (!put(buf.data(), n)) return false;
     }
     out_total = in_total;
     return !std::ferror(f.get());
   };
   bool ok;
+  uint16_t method;
   if (store) {
     ok = copy_stored();
-    wi.method = kMethodStored;
+    method = kMethodStored;
   } else {
-    if (!f.Seek(0)) return false;
+    if (!f.Seek(0) || !start_encryption()) return false;
     auto read = [&](uint8_t* buf, size_t n) -> size_t {
       size_t r = f.Read(buf, n);
       return (r == 0 && std::ferror(f.get())) ? SIZE_MAX : r;
     };
-    auto write = [&](const uint8_t* d, size_t n) { return w.Write(d, n); };
     // Large files advance the bar within their own step.
     auto progress = [&](uint64_t done) {
       ev_.Progress(plan_index * kSteps + (size ? std::min(done, size) * kSteps / size : 0), plan_.size() * kSteps,
@@ -376,29 +430,47 @@ bool Updater::WriteStreamed(size_t plan_index, const SourceFile& s, ArchiveWrite
     co.level = o_.level;
     co.threads = o_.threads;
     StreamTotals t;
-    ok = DeflateChunked(co, read, write, t, cancelled, progress);
+    ok = DeflateChunked(co, read, put, t, cancelled, progress);
     crc = t.crc;
     in_total = t.in;
     out_total = t.out;
-    wi.method = kMethodDeflated;
+    method = kMethodDeflated;
     if (ok && out_total >= in_total) {
       ok = w.Rewind(data_at) && copy_stored();
-      wi.method = kMethodStored;
+      method = kMethodStored;
     }
   }
+  if (ok && enc) {
+    std::string trailer = enc->Trailer();
+    ok = w.Write(trailer);
+    out_total += enc->Overhead();
+  }
   if (!ok) return false;
-  if (!wi.local_zip64 && (in_total >= kMax32 || out_total >= kMax32)) {
+  if (!base.local_zip64 && (in_total >= kMax32 || out_total >= kMax32)) {
     res = {kExitIo, s.path + " grew while it was being zipped"};
     return false;
   }
-  wi.crc = crc;
-  wi.size = in_total;
-  wi.compressed_size = out_total;
+  base.crc = crc;
+  base.size = in_total;
+  base.compressed_size = out_total;
+  wi = info_for(method);
+  if (base.flags & kFlagDescriptor) {
+    std::string dd;
+    Put32(dd, kDescriptorSig);
+    Put32(dd, wi.crc);
+    if (base.local_zip64) {
+      Put64(dd, out_total);
+      Put64(dd, in_total);
+    } else {
+      Put32(dd, uint32_t(out_total));
+      Put32(dd, uint32_t(in_total));
+    }
+    if (!w.Write(dd)) return false;
+  }
   if (!w.Patch(header_at, LocalHeaderBytes(wi))) return false;
   w.AddCentral(CentralHeaderBytes(wi));
-  ev_.Info(
-      "  adding: " + s.entry_name +
-      (wi.method == kMethodDeflated ? " (deflated " + Percent(wi.size, wi.compressed_size) + ")" : " (stored 0%)"));
+  ev_.Info("  adding: " + s.entry_name +
+           (method == kMethodDeflated ? " (deflated " + Percent(wi.size, wi.compressed_size) + ")" : " (stored 0%)"));
   return true;
 }
 
@@ -476,7 +548,7 @@ JobResult Updater::Run() {
   if (o_.test_after) {
     JobEvents quiet;
     quiet.cancel = ev_.cancel;
-    JobResult t = TestArchive(w.temp_path(), quiet, nullptr);
+    JobResult t = TestArchive(w.temp_path(), quiet, o_.password ? &*o_.password : nullptr);
     if (t.code != kExitOk)
       return {kExitBadArchive, "test of the new archive failed (" + t.message + "); " + o_.zip_path + " is unchanged"};
     ev_.Info("test of " + o_.zip_path + " OK");

@@ -1,9 +1,11 @@
 #pragma once
 // zip's work: add or update files in an archive, delete entries, test an archive.
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "zip/descriptions.h"
+#include "zip/entry_encryption.h"
 #include "zip/job.h"
 
 namespace vp::zip {
@@ -22,6 +24,9 @@ struct UpdateOptions {
   bool test_after = false;
   unsigned threads = 0;  // 0: one per processor
   const Descriptions* descriptions = nullptr;
+  // With a password the added files are encrypted (existing entries are copied as they are).
+  std::optional<std::string> password;
+  Encryption encryption = Encryption::kAes256;
 };
 
 JobResult UpdateArchive(const UpdateOptions& o, const JobEvents& ev);

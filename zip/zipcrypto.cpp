@@ -41,6 +41,30 @@ void ZipCryptoDecoder::Decrypt(uint8_t* data, size_t n) {
   }
 }
 
+ZipCryptoEncoder::ZipCryptoEncoder(std::string_view password) {
+  for (char c : password) Update(uint8_t(c));
+}
+
+void ZipCryptoEncoder::Update(uint8_t c) {
+  k0_ = CrcByte(k0_, c);
+  k1_ = (k1_ + (k0_ & 0xFF)) * 134775813u + 1;
+  k2_ = CrcByte(k2_, uint8_t(k1_ >> 24));
+}
+
+void ZipCryptoEncoder::Encrypt(uint8_t* data, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t t = (k2_ | 2) & 0xFFFF;
+    uint8_t p = data[i];
+    data[i] = uint8_t(p ^ uint8_t((t * (t ^ 1)) >> 8));
+    Update(p);
+  }
+}
+
+void ZipCryptoEncoder::EncryptHeader(uint8_t header[12], uint8_t check_byte) {
+  header[11] = check_byte;
+  Encrypt(header, 12);
+}
+
 bool ZipCryptoDecoder::CheckHeader(uint8_t header[12], uint8_t check_byte) {
   Decrypt(header, 12);
   return header[11] == check_byte;

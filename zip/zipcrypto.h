@@ -1,5 +1,5 @@
 #pragma once
-// Traditional PKWARE encryption ("ZipCrypto"), decryption side.
+// Traditional PKWARE encryption ("ZipCrypto").  It is weak: zip writes it only when asked to.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -12,6 +12,19 @@ class ZipCryptoDecoder {
   // Decrypts the 12-byte header; true when its check byte matches (the password is probably right).
   bool CheckHeader(uint8_t header[12], uint8_t check_byte);
   void Decrypt(uint8_t* data, size_t n);
+
+ private:
+  void Update(uint8_t c);
+  uint32_t k0_ = 0x12345678, k1_ = 0x23456789, k2_ = 0x34567890;
+};
+
+class ZipCryptoEncoder {
+ public:
+  explicit ZipCryptoEncoder(std::string_view password);
+  // Encrypts the 12-byte header: 11 random bytes, then the check byte (the CRC's high byte, or
+  // the time's high byte when the entry has a data descriptor).
+  void EncryptHeader(uint8_t header[12], uint8_t check_byte);
+  void Encrypt(uint8_t* data, size_t n);
 
  private:
   void Update(uint8_t c);

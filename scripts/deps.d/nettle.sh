@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Cross-builds Nettle (AES, CTR, HMAC-SHA1, PBKDF2 for zip encryption) from Debian's source
+# package into the mingw cache folder, as a static library.  The native build uses nettle-dev.
+# The fat build picks AES-NI at run time; public-key code is left out, so no GMP is needed.
+set -euo pipefail
+win="${VP_MINGW_DEPS:-$HOME/.cache/velopak/mingw-deps}"
+stamp="$win/.nettle-built-1"  # bump when the build below changes
+[ -f "$stamp" ] && [ -f "$win/lib/libnettle.a" ] && [ -f "$win/include/nettle/aes.h" ] && exit 0
+SUDO=""; [ "$(id -u)" = 0 ] || SUDO=sudo
+if ! grep -rqs "^Types:.*deb-src" /etc/apt/sources.list.d/ && ! grep -qs "^deb-src" /etc/apt/sources.list; then
+  uri=$(awk '/^URIs:/{print $2; exit}' /etc/apt/sources.list.d/debian.sources 2>/dev/null || true)
+  uri="${uri:-http://deb.debian.org/debian}"
+  printf 'Types: deb-src\nURIs: %s\nSuites: bookworm\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+    "$uri" | $SUDO tee /etc/apt/sources.list.d/velopak-src.sources >/dev/null
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -q
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+(cd "$work" && apt-get source -q --download-only nettle >/dev/null 2>&1 && dpkg-source -x --no-check ./*.dsc src >/dev/null)
+cd "$work/src"
+./configure -q --host=x86_64-w64-mingw32 CC=x86_64-w64-mingw32-gcc-posix AR=x86_64-w64-mingw32-ar \
+  --prefix="$win" --disable-shared --enable-static --disable-public-key --disable-openssl \
+  --disable-documentation --enable-fat >/dev/null
+make -s -j2 libnettle.a >/dev/null
+mkdir -p "$win/lib" "$win/include/nettle"
+cp libnettle.a "$win/lib/"
+cp ./*.h "$win/include/nettle/"
+touch "$stamp"
+echo "deps: nettle for mingw in $win"
