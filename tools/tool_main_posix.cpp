@@ -25,18 +25,19 @@ zip::OverwriteAnswer AskOnTerminal(const std::string& path) {
   return zip::OverwriteAnswer::kNo;
 }
 
-// Reads a line from the terminal with echo off.
+// Reads a line from the terminal with echo off.  Echo goes off before the prompt appears, and
+// nothing typed is thrown away: an answer typed as soon as the prompt shows is never echoed.
 std::optional<std::string> ReadHidden(const std::string& prompt) {
   int fd = open("/dev/tty", O_RDWR);
   if (fd < 0) return std::nullopt;
-  (void)!write(fd, prompt.data(), prompt.size());
   termios old{}, quiet{};
   bool tty = tcgetattr(fd, &old) == 0;
   if (tty) {
     quiet = old;
     quiet.c_lflag &= ~tcflag_t(ECHO);
-    tcsetattr(fd, TCSAFLUSH, &quiet);
+    tcsetattr(fd, TCSANOW, &quiet);
   }
+  (void)!write(fd, prompt.data(), prompt.size());
   std::string line;
   char c;
   bool got = false;
@@ -45,7 +46,7 @@ std::optional<std::string> ReadHidden(const std::string& prompt) {
     if (c == '\n') break;
     if (c != '\r') line += c;
   }
-  if (tty) tcsetattr(fd, TCSAFLUSH, &old);
+  if (tty) tcsetattr(fd, TCSANOW, &old);
   (void)!write(fd, "\n", 1);
   close(fd);
   if (!got) return std::nullopt;

@@ -79,11 +79,11 @@ zip::OverwriteAnswer AskConsole(ConsoleOut& con, const std::string& path) {
 
 // Reads a line from the console with echo off.
 std::optional<std::string> ReadHiddenConsole(ConsoleOut& con, const std::string& prompt) {
-  con.Err(prompt);
   HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
   DWORD mode = 0;
   bool console = GetConsoleMode(in, &mode);
   if (console) SetConsoleMode(in, mode & ~DWORD(ENABLE_ECHO_INPUT));
+  con.Err(prompt);
   std::string line;
   char c;
   DWORD n;

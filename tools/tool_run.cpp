@@ -1,6 +1,7 @@
 #include "tools/tool_run.h"
 
 #include "zip/aes_crypt.h"
+#include "zip/decoders.h"
 
 #include "vp_version.h"
 
@@ -14,6 +15,7 @@ std::string_view ToolName(Tool tool) {
 }
 
 ToolOutcome RunTool(Tool tool, const std::vector<std::string>& items, ToolIo& io) {
+  zip::ReadEveryMethod();
   if (items.empty()) {
     io.out(UsageText(tool));
     return {zip::kExitUsage, std::string(ToolName(tool)) + ": no arguments"};

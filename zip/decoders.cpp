@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "zip/entry_reader.h"
 #include "zip/inflate64.h"
 
 namespace vp::zip {
@@ -256,26 +257,9 @@ std::unique_ptr<Decoder> MakeDecoder(uint16_t method, uint16_t flags, uint64_t s
   return nullptr;
 }
 
-std::string MethodLabel(uint16_t method) {
-  switch (method) {
-    case 0:
-      return "Stored";
-    case 8:
-      return "Deflate";
-    case kMethodDeflate64:
-      return "Deflate64";
-    case kMethodBzip2:
-      return "BZip2";
-    case kMethodLzma:
-      return "LZMA";
-    case kMethodZstd:
-      return "Zstd";
-    case kMethodXz:
-      return "XZ";
-    case 99:
-      return "AES";
-  }
-  return "Unk:" + std::to_string(method);
+void ReadEveryMethod() {
+  static const MethodDecoders every{CanDecode, MakeDecoder};
+  SetMethodDecoders(&every);
 }
 
 }  // namespace vp::zip

@@ -44,7 +44,9 @@ bool CanDecode(uint16_t method);
 // method it does not know.
 std::unique_ptr<Decoder> MakeDecoder(uint16_t method, uint16_t flags, uint64_t size, InputFn input);
 
-// Short name for the method column of listings: "Stored", "Deflate", "BZip2", "Unk:7".
-std::string MethodLabel(uint16_t method);
+// Lets ReadEntry read these methods.  Stored and deflate need no decoder here: a program that
+// reads only what zip writes (the self-extractor) leaves this out and so carries none of the
+// libraries behind them.
+void ReadEveryMethod();
 
 }  // namespace vp::zip

@@ -18,6 +18,8 @@
 namespace vp::zip {
 namespace {
 
+const MethodDecoders* g_decoders = nullptr;
+
 constexpr size_t kChunk = size_t(1) << 20;
 
 EntryResult Fail(EntryStatus s, const Entry& e, std::string_view what) {
@@ -100,7 +102,8 @@ EntryResult Inflate(CompressedStream& in, const Entry& e, const ReadOptions& opt
 // The methods besides stored and deflate, through their streaming decoders.
 EntryResult Decode(CompressedStream& in, const Entry& e, const ReadOptions& opt, const DataFn& out) {
   std::unique_ptr<Decoder> dec =
-      MakeDecoder(e.method, e.flags, e.size, [&in](uint8_t* b, size_t n) { return in.Next(b, n); });
+      g_decoders ? g_decoders->make(e.method, e.flags, e.size, [&in](uint8_t* b, size_t n) { return in.Next(b, n); })
+                 : nullptr;
   if (!dec) return Fail(EntryStatus::kUnsupportedMethod, e, "unsupported method (" + MethodName(e.method) + ")");
   // One byte more than the entry should hold is enough to see that it holds more.
   std::vector<uint8_t> obuf(size_t(std::min<uint64_t>(kChunk, e.size + 1)));
@@ -175,6 +178,32 @@ ReadScratch::~ReadScratch() {
 #endif
 }
 
+std::string MethodLabel(uint16_t method) {
+  switch (method) {
+    case 0:
+      return "Stored";
+    case 8:
+      return "Deflate";
+    case kMethodDeflate64:
+      return "Deflate64";
+    case kMethodBzip2:
+      return "BZip2";
+    case kMethodLzma:
+      return "LZMA";
+    case kMethodZstd:
+      return "Zstd";
+    case kMethodXz:
+      return "XZ";
+    case 99:
+      return "AES";
+  }
+  return "Unk:" + std::to_string(method);
+}
+
+void SetMethodDecoders(const MethodDecoders* decoders) {
+  g_decoders = decoders;
+}
+
 std::string MethodName(uint16_t m) {
   switch (m) {
     case 0:
@@ -229,7 +258,7 @@ EntryResult CheckSupported(const Entry& e0, bool have_password) {
     if (!aes) return Fail(EntryStatus::kUnsupportedMethod, e0, "unsupported method (unknown AES encryption)");
     e.method = aes->method;
   }
-  if (e.method != kMethodStored && e.method != kMethodDeflated && !CanDecode(e.method))
+  if (e.method != kMethodStored && e.method != kMethodDeflated && !(g_decoders && g_decoders->can_decode(e.method)))
     return Fail(EntryStatus::kUnsupportedMethod, e, "unsupported method (" + MethodName(e.method) + ")");
   if ((e.IsEncrypted() || e0.method == kMethodAes) && !have_password)
     return Fail(EntryStatus::kNeedPassword, e, "password required (use -P)");

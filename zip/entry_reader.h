@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,18 @@ struct ReadOptions {
 
 // Name of a compression method for messages ("bzip2", "LZMA", "method 7").
 std::string MethodName(uint16_t method);
+// Short name for the method column of listings: "Stored", "Deflate", "BZip2", "Unk:7".
+std::string MethodLabel(uint16_t method);
+
+class Decoder;
+// The decoders of the methods besides stored and deflate, when the program reads them (set once
+// at start, before any entry is read; see ReadEveryMethod in zip/decoders.h).
+struct MethodDecoders {
+  bool (*can_decode)(uint16_t method);
+  std::unique_ptr<Decoder> (*make)(uint16_t method, uint16_t flags, uint64_t size,
+                                   std::function<size_t(uint8_t*, size_t)> input);
+};
+void SetMethodDecoders(const MethodDecoders* decoders);
 // Checks method and encryption without reading anything.
 EntryResult CheckSupported(const Entry& e, bool have_password);
 

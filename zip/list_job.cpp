@@ -1,8 +1,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "zip/decoders.h"
 #include "zip/directory.h"
+#include "zip/entry_reader.h"
 #include "zip/entry_select.h"
 #include "zip/extract_job.h"
 

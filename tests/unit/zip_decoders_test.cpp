@@ -337,6 +337,7 @@ OneEntry MakeEntry(uint16_t method, uint16_t flags, const Bytes& data, const Byt
 }
 
 EntryResult ReadOne(const OneEntry& z, Bytes* out = nullptr) {
+  ReadEveryMethod();
   MemorySource src(z.file.data(), z.file.size());
   return ReadEntry(src, z.e, ReadOptions{}, [out](const uint8_t* d, size_t n) {
     if (out) out->insert(out->end(), d, d + n);
@@ -409,6 +410,20 @@ TEST(ZipDecoders, UnknownMethodIsNamedByNumber) {
   EXPECT_FALSE(CanDecode(7));
   EXPECT_EQ(MethodLabel(7), "Unk:7");
   for (uint16_t m : {kMethodDeflate64, kMethodBzip2, kMethodLzma, kMethodZstd, kMethodXz}) EXPECT_TRUE(CanDecode(m));
+}
+
+TEST(ZipDecoders, AProgramThatLeavesTheDecodersOutReadsOnlyStoredAndDeflate) {
+  const Bytes data = Text(5000, 13);
+  uint16_t flags = 0;
+  const OneEntry bzip2 = MakeEntry(kMethodBzip2, flags, data, Compress(kMethodBzip2, data, &flags));
+  ASSERT_TRUE(ReadOne(bzip2).ok());
+  SetMethodDecoders(nullptr);
+  MemorySource src(bzip2.file.data(), bzip2.file.size());
+  EntryResult r = ReadEntry(src, bzip2.e, ReadOptions{}, [](const uint8_t*, size_t) { return true; });
+  ReadEveryMethod();
+  EXPECT_EQ(r.status, EntryStatus::kUnsupportedMethod);
+  EXPECT_NE(r.message.find("bzip2"), std::string::npos) << r.message;
+  EXPECT_TRUE(ReadOne(MakeEntry(kMethodStored, 0, data, data)).ok());
 }
 
 }  // namespace
