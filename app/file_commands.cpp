@@ -46,7 +46,7 @@ std::string SelectedZip(HWND hwnd) {
 }
 
 void SelectRow(HWND list, const std::string& row) {
-  LRESULT at = SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(row.c_str()));
+  LRESULT at = FindListRow(list, row);
   if (at == LB_ERR) return;
   SendMessageA(list, LB_SETSEL, FALSE, -1);
   SendMessageA(list, LB_SETSEL, TRUE, at);
@@ -54,8 +54,8 @@ void SelectRow(HWND list, const std::string& row) {
 }
 
 void RemoveRow(HWND list, const std::string& row) {
-  LRESULT at = SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(row.c_str()));
-  if (at != LB_ERR) SendMessageA(list, LB_DELETESTRING, at, 0);
+  LRESULT at = FindListRow(list, row);
+  if (at != LB_ERR) RemoveSideRow(list, int(at));
 }
 
 bool PathExistsAtAll(const std::string& path) {

@@ -74,17 +74,20 @@ void EnableItems(HMENU menu, int selected) {
     EnableMenuItem(menu, UINT(id), MF_BYCOMMAND | (selected > 0 ? MF_ENABLED : MF_GRAYED));
 }
 
-// Type-to-find in the content list, as a list box with texts does it: the next row starting with
+// Type-to-find in the lists, as a list box with texts does it: the next row starting with
 // the typed letter gets the caret; with extended selection it becomes the only selected row.
-void FindContentRow(HWND list, WPARAM typed) {
+void FindRowByLetter(HWND list, WPARAM typed) {
   wchar_t letter = wchar_t(typed);
   if (typed >= 0x80) {
     char byte = char(typed);
     if (MultiByteToWideChar(CP_ACP, 0, &byte, 1, &letter, 1) != 1) return;
   }
   int caret = int(SendMessageA(list, LB_GETCARETINDEX, 0, 0));
-  int row = panes::FindRowByFirstLetter(panes::ContentPane(), caret, letter);
-  if (row < 0 || !panes::RowAt(list, panes::ContentPane(), row)) return;
+  const int id = GetDlgCtrlID(list);
+  const panes::Pane& pane = id == IDC_CONTENTLIST ? panes::ContentPane() : SidePane(id);
+  if (SendMessageA(list, LB_GETCOUNT, 0, 0) != LRESULT(pane.rows.size())) return;
+  int row = panes::FindRowByFirstLetter(pane, caret, letter);
+  if (row < 0) return;
   if (GetWindowLongA(list, GWL_STYLE) & LBS_EXTENDEDSEL) {
     SendMessageA(list, LB_SETSEL, FALSE, -1);
     SendMessageA(list, LB_SETSEL, TRUE, row);
@@ -185,9 +188,9 @@ LRESULT CALLBACK ListProc(HWND list, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_CHAR:
-      // The content list keeps no texts, so the list box cannot find a row by its first letter.
-      if (GetDlgCtrlID(list) == IDC_CONTENTLIST && wp >= 0x20) {
-        FindContentRow(list, wp);
+      // The lists keep no texts, so the list box cannot find a row by its first letter.
+      if (wp >= 0x20) {
+        FindRowByLetter(list, wp);
         return 0;
       }
       break;

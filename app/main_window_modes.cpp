@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "app/flat_buttons.h"
+#include "app/listing/listing.h"
 #include "app/main_window.h"
 #include "app/model/shell_model.h"
 #include "core/messages.h"
@@ -22,7 +23,7 @@ void ReselectOpenZip(HWND hwnd) {
   const std::string& zip = Main().zipfile;
   if (zip.empty() || Main().content_hidden) return;
   HWND list = GetDlgItem(hwnd, IDC_ZIPLIST);
-  LRESULT i = SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(zip.c_str()));
+  LRESULT i = FindListRow(list, zip);
   if (i != LB_ERR) SendMessageA(list, LB_SETSEL, TRUE, i);
 }
 
@@ -90,7 +91,7 @@ void UpdateContextButtons(HWND hwnd) {
   if (file_count > 0) {
     int index = -1;
     SendMessageA(files, LB_GETSELITEMS, 1, LPARAM(&index));
-    if (index >= 0) first = ListBoxText(files, index);
+    if (index >= 0) first = ListRowText(files, index);
   }
   bool zip_selected = SendMessageA(zips, LB_GETSELCOUNT, 0, 0) > 0;
   ContextButtons c = DecideContextButtons(first, zip_selected, file_count > 0, w.mail_available);

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "app/app.h"
+#include "app/listing/listing.h"
 #include "app/main_window.h"
 #include "app/zip_content.h"
 #include "core/command_line.h"
@@ -32,10 +33,10 @@ void SelectStartFiles(const std::string& selection) {
   while (!rest.empty()) {
     Token t = NextToken(rest, "|");
     if (t.item.empty()) continue;
-    LRESULT index = SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(t.item.c_str()));
+    LRESULT index = FindListRow(list, t.item);
     if (index == LB_ERR) {
       std::string folder_row = "<" + t.item + ">";
-      index = SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(folder_row.c_str()));
+      index = FindListRow(list, folder_row);
     }
     if (index != LB_ERR) {
       SendMessageA(list, LB_SETSEL, TRUE, index);
@@ -47,7 +48,7 @@ void SelectStartFiles(const std::string& selection) {
 
 void SelectPendingZip(const std::string& zip) {
   HWND list = GetDlgItem(Main().hwnd, IDC_ZIPLIST);
-  LRESULT index = SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(zip.c_str()));
+  LRESULT index = FindListRow(list, zip);
   if (index == LB_ERR) return;
   SendMessageA(list, LB_SETSEL, TRUE, index);
   SendMessageA(list, LB_SETCARETINDEX, index, FALSE);

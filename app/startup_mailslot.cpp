@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/listing/listing.h"
 #include "core/messages.h"
 #include "core/text.h"
 #include "platform/win32/message_box.h"
@@ -73,7 +74,7 @@ void PollStartupMailslot(HWND hwnd) {
     std::string name = NameOf(message);
     if (!name.empty() && name.back() == '"') name.pop_back();
     if (!name.empty() && name.front() == '"') name.erase(0, 1);
-    LRESULT index = SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(name.c_str()));
+    LRESULT index = FindListRow(list, name);
     if (index == LB_ERR) {
       ShowMessage(name, "Problem finding file:", kMsgOk);
       CloseStartupMailslot();

@@ -35,7 +35,7 @@ const panes::PaneRow* CaretZipRow(HWND list) {
   LRESULT caret = SendMessageA(list, LB_GETCARETINDEX, 0, 0);
   if (caret < 0 || SendMessageA(list, LB_GETSEL, caret, 0) <= 0) return nullptr;
   const panes::Pane& pane = SidePane(IDC_ZIPLIST);
-  size_t at = size_t(SendMessageA(list, LB_GETITEMDATA, WPARAM(caret), 0));
+  size_t at = size_t(caret);
   return at < pane.rows.size() ? &pane.rows[at] : nullptr;
 }
 
@@ -70,7 +70,7 @@ void SelectOnlyZipRow(HWND hwnd, const std::string& zip) {
   const panes::Pane& pane = SidePane(IDC_ZIPLIST);
   int count = int(SendMessageA(zips, LB_GETCOUNT, 0, 0));
   for (int i = 0; i < count; ++i) {
-    size_t at = size_t(SendMessageA(zips, LB_GETITEMDATA, WPARAM(i), 0));
+    size_t at = size_t(i);
     bool shown = at < pane.rows.size() && pane.rows[at].kind == panes::RowKind::File && pane.rows[at].name == zip;
     bool selected = SendMessageA(zips, LB_GETSEL, i, 0) > 0;
     if (selected != shown) SendMessageA(zips, LB_SETSEL, shown, i);

@@ -278,7 +278,7 @@
 // wParam list id, lParam the asking process's id -> bytes of the list's rows (each row's UTF-8 text
 // and a 0 byte), written after the first 8 bytes of that process's shared block named
 // "Local\VelopakRows.<pid>" when they fit (those 8 bytes hold the block's size); -1 without such
-// a block.  The content list keeps no texts of its own (LBS_NODATA), so LB_GETTEXT cannot read it.
+// a block.  The three lists keep no texts of their own (LBS_NODATA), so LB_GETTEXT cannot read them.
 #define VPM_QUERY_ROWS 0x810F
 // wParam list id, lParam row -> 1 the row shows the copy mark, 2 the cut mark, 0 neither.
 #define VPM_QUERY_ROWMARK 0x8110

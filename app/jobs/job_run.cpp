@@ -254,7 +254,7 @@ bool StartCompanion(HWND hwnd, jobs::JobKind kind, const std::string& args, cons
 void SelectRows(HWND hwnd, int list_id, const std::vector<std::string>& rows) {
   HWND list = GetDlgItem(hwnd, list_id);
   for (const std::string& row : rows) {
-    LRESULT index = SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(row.c_str()));
+    LRESULT index = FindListRow(list, row);
     if (index != LB_ERR) SendMessageA(list, LB_SETSEL, TRUE, index);
   }
 }

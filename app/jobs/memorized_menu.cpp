@@ -51,7 +51,7 @@ bool NotFound(const std::string& name) {
 }
 
 LRESULT FindExactRow(HWND list, const std::string& text) {
-  LRESULT index = SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(text.c_str()));
+  LRESULT index = FindListRow(list, text);
   if (index == LB_ERR || ListRowText(list, int(index)) != text) return LB_ERR;
   return index;
 }

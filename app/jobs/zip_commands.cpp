@@ -97,7 +97,7 @@ void SelectAllWorkingRows(HWND list) {
   int count = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
   rows.reserve(size_t(count));
   for (int i = 0; i < count; ++i) {
-    size_t at = size_t(SendMessageA(list, LB_GETITEMDATA, WPARAM(i), 0));
+    size_t at = size_t(i);
     rows.push_back({at < pane.rows.size() ? pane.rows[at].text : std::string("<>"), true});
   }
   DropSpecialItems(rows, true);
@@ -115,7 +115,7 @@ bool RecordSyncBase(HWND hwnd) {
   bool ok = true;
   int count = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
   for (int i = 0; i < count && ok; ++i) {
-    size_t at = size_t(SendMessageA(list, LB_GETITEMDATA, WPARAM(i), 0));
+    size_t at = size_t(i);
     if (at >= pane.rows.size() || pane.rows[at].kind != panes::RowKind::File) continue;
     const std::string& name = pane.rows[at].name;
     const char* value = SendMessageA(list, LB_GETSEL, i, 0) > 0 ? "1" : "2";

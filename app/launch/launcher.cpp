@@ -304,7 +304,7 @@ int OpenWebPage(HWND hwnd, const std::string& address) {
 void OpenListFile(HWND hwnd, int list_id) {
   HWND list = GetDlgItem(hwnd, list_id);
   const int caret = int(SendMessageA(list, LB_GETCARETINDEX, 0, 0));
-  const size_t at = size_t(SendMessageA(list, LB_GETITEMDATA, WPARAM(caret), 0));
+  const size_t at = size_t(caret);
   const std::vector<panes::PaneRow>& rows = SidePane(list_id).rows;
   if (caret < 0 || at >= rows.size() || rows[at].kind != panes::RowKind::File) return;
   const std::string& name = rows[at].name;

@@ -27,8 +27,6 @@
 namespace vp {
 namespace {
 
-// Rows put into the list before its first paint; the rest go in with redrawing off.
-constexpr size_t kFirstScreen = 160;
 // Escape is looked at once per this many milliseconds while a folder is read (each look is a round
 // trip to the window server under Wine).
 constexpr DWORD kEscapeEveryMs = 25;
@@ -139,28 +137,15 @@ void OrderByValue(std::vector<panes::PaneRow>& rows) {
   rows = std::move(sorted);
 }
 
-// Puts the rows into the list in their order, each item keeping its row's index as its data: the
-// first screenful is painted at once, the rest goes in without repainting.
+// The list shows the pane's rows in their order: it keeps only their count (LBS_NODATA) and draws
+// row i from pane row i, so a folder of any size costs one message.
 void ShowRows(HWND list, panes::Pane& pane) {
-  size_t chars = 0;
-  for (const panes::PaneRow& r : pane.rows) chars += r.text.size() + 1;
-  SendMessageA(list, LB_INITSTORAGE, WPARAM(pane.rows.size()), LPARAM(chars));
-  // An insertion with redrawing on repaints and rescrolls the list (milliseconds each under Wine in
-  // a multi-column list), so rows always go in with it off; it is on for a moment to show the first
-  // screen.
-  SendMessageA(list, WM_SETREDRAW, FALSE, 0);
-  for (size_t i = 0; i < pane.rows.size(); ++i) {
-    if (i == kFirstScreen) {
-      SendMessageA(list, WM_SETREDRAW, TRUE, 0);
-      InvalidateRect(list, nullptr, TRUE);
-      UpdateWindow(list);
-      SendMessageA(list, WM_SETREDRAW, FALSE, 0);
-    }
-    // Inserting at the end keeps the order a sorted list box would otherwise change.
-    LRESULT index = SendMessageA(list, LB_INSERTSTRING, WPARAM(-1), LPARAM(pane.rows[i].text.c_str()));
-    if (index >= 0) SendMessageA(list, LB_SETITEMDATA, WPARAM(index), LPARAM(i));
+  LRESULT r = SendMessageA(list, LB_SETCOUNT, WPARAM(pane.rows.size()), 0);
+  if (r == LB_ERR || r == LB_ERRSPACE) {
+    pane.rows.clear();
+    SendMessageA(list, LB_RESETCONTENT, 0, 0);
+    ShowMessage("Not enough memory to list this folder.", "Velopak", kMsgIconStop);
   }
-  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(list, nullptr, TRUE);
 }
 
@@ -312,12 +297,37 @@ std::string ListRowText(HWND list, int index) {
     return row ? row->text : std::string();
   }
   if ((id == IDC_FILELIST || id == IDC_ZIPLIST) && GetParent(list) == Main().hwnd) {
-    const panes::Pane& pane = SidePane(id);
-    LRESULT at = SendMessageA(list, LB_GETITEMDATA, WPARAM(index), 0);
-    if (at == LB_ERR || size_t(at) >= pane.rows.size()) return {};
-    return pane.rows[size_t(at)].text;
+    const panes::PaneRow* row = SideRowAt(list, index);
+    return row ? row->text : std::string();
   }
   return ListBoxText(list, index);
+}
+
+const panes::PaneRow* SideRowAt(HWND list, int index) {
+  int id = GetDlgCtrlID(list);
+  if ((id != IDC_FILELIST && id != IDC_ZIPLIST) || GetParent(list) != Main().hwnd || index < 0) return nullptr;
+  const panes::Pane& pane = SidePane(id);
+  return size_t(index) < pane.rows.size() ? &pane.rows[size_t(index)] : nullptr;
+}
+
+LRESULT FindListRow(HWND list, const std::string& text) {
+  int id = GetDlgCtrlID(list);
+  if ((id == IDC_FILELIST || id == IDC_ZIPLIST) && GetParent(list) == Main().hwnd) {
+    const panes::Pane& pane = SidePane(id);
+    for (size_t i = 0; i < pane.rows.size(); ++i)
+      if (EqualsNoCase(pane.rows[i].text, text)) return LRESULT(i);
+    return LB_ERR;
+  }
+  return SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(text.c_str()));
+}
+
+void RemoveSideRow(HWND list, int index) {
+  int id = GetDlgCtrlID(list);
+  if ((id != IDC_FILELIST && id != IDC_ZIPLIST) || GetParent(list) != Main().hwnd || index < 0) return;
+  panes::Pane& pane = SidePane(id);
+  if (size_t(index) >= pane.rows.size()) return;
+  pane.rows.erase(pane.rows.begin() + index);
+  SendMessageA(list, LB_DELETESTRING, WPARAM(index), 0);
 }
 
 std::vector<std::string> SelectedRowTexts(HWND list) {
@@ -356,7 +366,7 @@ std::vector<const panes::PaneRow*> SelectedSideRows(HWND hwnd, int list_id) {
   std::vector<int> indexes(static_cast<size_t>(count));
   count = SendMessageA(list, LB_GETSELITEMS, WPARAM(count), LPARAM(indexes.data()));
   for (LRESULT i = 0; i < count; ++i) {
-    size_t at = size_t(SendMessageA(list, LB_GETITEMDATA, WPARAM(indexes[size_t(i)]), 0));
+    size_t at = size_t(indexes[size_t(i)]);
     if (at < pane.rows.size()) rows.push_back(&pane.rows[at]);
   }
   return rows;

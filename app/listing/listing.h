@@ -28,9 +28,16 @@ panes::Pane& SidePane(int list_id);
 // Shows `rows` in side list `list_id` in the list's order, as the pane of that list (a sub-folder
 // sync shows the files of a whole tree this way).
 void ShowSideRows(HWND hwnd, int list_id, const std::string& folder, std::vector<panes::PaneRow> rows);
-// The rows selected in side list `list_id`, in list order, from the rows the list keeps as item
-// data.
+// The rows selected in side list `list_id`, in list order.  The side lists keep no texts of their
+// own (LBS_NODATA): row i of the list is row i of its pane.
 std::vector<const panes::PaneRow*> SelectedSideRows(HWND hwnd, int list_id);
+// Row `index` of side list `list` (IDC_FILELIST or IDC_ZIPLIST of the main window), or null.
+const panes::PaneRow* SideRowAt(HWND list, int index);
+// The index of the row whose text is `text` (ASCII case ignored, as LB_FINDSTRINGEXACT does), or
+// LB_ERR; a side list is searched in its pane, any other list box by LB_FINDSTRINGEXACT.
+LRESULT FindListRow(HWND list, const std::string& text);
+// Removes row `index` from a side list and its pane.
+void RemoveSideRow(HWND list, int index);
 // The text of row `index` of a list box ("" for a missing row).
 std::string ListRowText(HWND list, int index);
 // The texts of every selected row of a list box, in list order (however long the names are).

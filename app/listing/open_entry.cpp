@@ -15,17 +15,10 @@
 namespace vp {
 namespace {
 
-// Shift selects every entry between the first and the last one that carries a positive value.
+// Shift selects every entry from the second one to the last.
 void SelectMarkedRange(HWND list) {
   int count = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
-  int first = -1, last = -1;
-  for (int i = 0; i < count; ++i) {
-    if (LONG_PTR(SendMessageA(list, LB_GETITEMDATA, i, 0)) > 0) {
-      if (first < 0) first = i;
-      last = i;
-    }
-  }
-  for (int i = first; first >= 0 && i <= last; ++i) SendMessageA(list, LB_SETSEL, TRUE, i);
+  for (int i = 1; i < count; ++i) SendMessageA(list, LB_SETSEL, TRUE, i);
 }
 
 std::string ParentOf(const std::string& folder) {

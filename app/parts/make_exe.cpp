@@ -220,7 +220,7 @@ void SelectEveryWorkingRow(HWND hwnd) {
   const panes::Pane& pane = SidePane(IDC_FILELIST);
   int count = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
   for (int i = 0; i < count; ++i) {
-    size_t at = size_t(SendMessageA(list, LB_GETITEMDATA, WPARAM(i), 0));
+    size_t at = size_t(i);
     if (at >= pane.rows.size()) continue;
     panes::RowKind k = pane.rows[at].kind;
     if (k == panes::RowKind::File || k == panes::RowKind::Folder) SendMessageA(list, LB_SETSEL, TRUE, i);
@@ -279,7 +279,7 @@ void MakeBundleExe(HWND hwnd) {
   if (FileExists(target)) {
     DeleteAnyFile(target);
     if (EqualsNoCase(w.zipdir, w.workdir)) {
-      LRESULT row = SendMessageA(files, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(name.c_str()));
+      LRESULT row = FindListRow(files, name);
       if (row != LB_ERR) SendMessageA(files, LB_SETSEL, FALSE, row);
     }
   }

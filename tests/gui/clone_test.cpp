@@ -601,7 +601,8 @@ TEST_F(CloneSync, AddressBookIsRenamedToTheUsersName) {
   EXPECT_TRUE(WaitFor([&] { return PathExists(box_.Path("work\\" + expected)); }));
   EXPECT_EQ(ReadWholeFile(box_.Path("work\\" + expected)), "book");
   EXPECT_FALSE(PathExists(box_.Path("work\\Main Identity.wab")));
-  EXPECT_FALSE(PathExists(box_.Path("work\\Main Identity.wa~")));
+  // The backup goes once the renamed book is listed again.
+  EXPECT_TRUE(WaitFor([&] { return !PathExists(box_.Path("work\\Main Identity.wa~")); }));
   HWND right = GetDlgItem(dlg, IDC_SYNC_NEWRIGHT);
   std::vector<std::string> offered = ListBoxItems(right);
   auto at = std::find(offered.begin(), offered.end(), expected);

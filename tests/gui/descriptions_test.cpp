@@ -15,8 +15,8 @@ namespace {
 
 void SelectFile(const Velopak& app, const std::string& name) {
   HWND list = app.Control(IDC_FILELIST);
-  LRESULT at = SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(name.c_str()));
-  ASSERT_NE(at, LB_ERR) << name;
+  LRESULT at = app.RowIndex(IDC_FILELIST, name);
+  ASSERT_NE(at, -1) << name;
   SendMessageA(list, LB_SETSEL, FALSE, -1);
   SendMessageA(list, LB_SETSEL, TRUE, at);
   SendMessageA(app.Main(), WM_COMMAND, MAKEWPARAM(IDC_FILELIST, LBN_SELCHANGE), LPARAM(list));

@@ -303,6 +303,10 @@ LRESULT Velopak::SendCommand(int id) const {
 }
 
 std::vector<std::string> Velopak::ContentRows() const {
+  return RowsOf(IDC_CONTENTLIST);
+}
+
+std::vector<std::string> Velopak::RowsOf(int id) const {
   // The window writes the rows into a block this process shares with it (VPM_QUERY_ROWS).
   std::string name = "Local\\VelopakRows." + std::to_string(GetCurrentProcessId());
   for (uint64_t capacity = uint64_t(1) << 20;; capacity *= 4) {
@@ -316,7 +320,7 @@ std::vector<std::string> Velopak::ContentRows() const {
     }
     memcpy(view, &capacity, sizeof capacity);
     DWORD_PTR written = 0;
-    bool answered = SendMessageTimeoutA(main_, VPM_QUERY_ROWS, IDC_CONTENTLIST, LPARAM(GetCurrentProcessId()),
+    bool answered = SendMessageTimeoutA(main_, VPM_QUERY_ROWS, WPARAM(id), LPARAM(GetCurrentProcessId()),
                                         SMTO_NORMAL, 20000, &written) != 0;
     std::vector<std::string> rows;
     bool fits = answered && LRESULT(written) >= 0 && uint64_t(written) + sizeof capacity <= capacity;
@@ -335,8 +339,14 @@ std::vector<std::string> Velopak::ContentRows() const {
   }
 }
 
+int Velopak::RowIndex(int id, const std::string& row) const {
+  std::vector<std::string> rows = ListItems(id);
+  auto at = std::find(rows.begin(), rows.end(), row);
+  return at == rows.end() ? -1 : int(at - rows.begin());
+}
+
 std::vector<std::string> Velopak::ListItems(int id) const {
-  if (id == IDC_CONTENTLIST) return ContentRows();
+  if (id == IDC_CONTENTLIST || id == IDC_FILELIST || id == IDC_ZIPLIST) return RowsOf(id);
   HWND list = Control(id);
   std::vector<std::string> out;
   LRESULT n = SendMessageW(list, LB_GETCOUNT, 0, 0);

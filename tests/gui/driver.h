@@ -105,10 +105,13 @@ class Velopak {
   void Command(int id) const;         // posts WM_COMMAND (the window may open a modal box)
   LRESULT SendCommand(int id) const;  // sends and waits for the handler
 
-  // The rows of a list as it shows them: LB_GETTEXT for the side lists, the window's answer to
-  // VPM_QUERY_ROWS for the content list (which keeps no texts).
+  // The rows of a list as it shows them: the window's answer to VPM_QUERY_ROWS for its three lists
+  // (which keep no texts), LB_GETTEXT for any other list.
   std::vector<std::string> ListItems(int id) const;
   std::vector<std::string> ContentRows() const;
+  std::vector<std::string> RowsOf(int list_id) const;
+  // The index of the row `row` of list `id` as it shows it, or -1.
+  int RowIndex(int id, const std::string& row) const;
   std::vector<std::string> SelectedItems(int id) const;
   std::vector<std::string> ComboItems(int id) const;
   std::string Text(int id) const;  // static text, combo edit text

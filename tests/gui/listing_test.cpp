@@ -35,8 +35,8 @@ void Notify(const Velopak& app, int id, int code) {
 // Selects `entry` alone in list `id`; false when the list does not hold it.
 bool SelectOnly(const Velopak& app, int id, const std::string& entry) {
   HWND list = app.Control(id);
-  LRESULT at = SendMessageW(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(Wide(entry).c_str()));
-  if (at == LB_ERR) return false;
+  LRESULT at = app.RowIndex(id, entry);
+  if (at < 0) return false;
   SendMessageW(list, LB_SETSEL, FALSE, -1);
   SendMessageW(list, LB_SETSEL, TRUE, at);
   return true;

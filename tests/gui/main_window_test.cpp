@@ -367,7 +367,7 @@ TEST(MainWindow, ContextButtonsFollowTheSelections) {
   EXPECT_EQ(app.Query(VPM_QUERY_BUTTONCMD, IDC_KEY), 260);
 
   auto select = [&](int list, const char* row) {
-    LRESULT i = SendMessageA(app.Control(list), LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(row));
+    LRESULT i = app.RowIndex(list, row);
     SendMessageA(app.Control(list), LB_SETSEL, TRUE, i);
   };
   select(IDC_ZIPLIST, "one.zip");
