@@ -81,7 +81,8 @@ bool Parse(const std::vector<std::string>& in, UnzipCommand& c, std::string& err
           break;
         }
         default:
-          err = "unknown option -" + std::string(1, ch) + " (in " + it + ")";
+          // Only up to the bad letter: the rest may be a password given with -P.
+          err = "unknown option -" + std::string(1, ch) + " (in " + it.substr(0, k + 1) + ")";
           return false;
       }
     }

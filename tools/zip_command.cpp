@@ -112,7 +112,8 @@ bool Parse(const std::vector<std::string>& items, ZipCommand& c, std::string& er
           c.ask_password = true;
           break;
         default:
-          err = "unknown option -" + std::string(1, ch) + " (in " + opt_item + ")";
+          // Only up to the bad letter: the rest may be a password given with -P.
+          err = "unknown option -" + std::string(1, ch) + " (in " + opt_item.substr(0, k + 2) + ")";
           return false;
       }
     }

@@ -21,8 +21,8 @@ struct AesEntryData {
 };
 
 // data_pos is where the entry's data starts (after the local header).  Fails with kBadPassword
-// when the verifier or the authentication code does not match (a damaged entry with the right
-// verifier reads as an authentication failure), kTruncated, kCancelled.
+// when the verifier does not match, kDataError when the authentication code does not (a damaged
+// entry, or a wrong password that got past the verifier), kTruncated, kCancelled.
 EntryResult OpenAesEntry(ByteSource& src, const Entry& e, const std::string& password, uint64_t data_pos,
                          const std::atomic<bool>* cancel, AesEntryData& d);
 

@@ -140,6 +140,9 @@ class LzmaDecoder final : public BufferedDecoder {
     // it the size from the directory does.  (A known size with the marker merely allowed fails in
     // liblzma 5.4 when the marker arrives split across reads.)
     auto* opt = static_cast<lzma_options_lzma*>(filters[0].options);
+    // The header may ask for a 4 GiB dictionary, but no match reaches back past the start of the
+    // entry, and more than its size is an error anyway: the entry's size is enough.
+    if (opt->dict_size > size_) opt->dict_size = uint32_t(std::max<uint64_t>(size_, LZMA_DICT_SIZE_MIN));
     const uint64_t stop = end_marker_ ? UINT64_MAX : size_;
     opt->ext_flags = 0;
     opt->ext_size_low = uint32_t(stop);

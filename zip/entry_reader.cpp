@@ -106,7 +106,7 @@ EntryResult Decode(CompressedStream& in, const Entry& e, const ReadOptions& opt,
                  : nullptr;
   if (!dec) return Fail(EntryStatus::kUnsupportedMethod, e, "unsupported method (" + MethodName(e.method) + ")");
   // One byte more than the entry should hold is enough to see that it holds more.
-  std::vector<uint8_t> obuf(size_t(std::min<uint64_t>(kChunk, e.size + 1)));
+  std::vector<uint8_t> obuf(e.size < kChunk ? size_t(e.size) + 1 : kChunk);
   uint64_t produced = 0;
   uint32_t crc = 0;
   for (;;) {

@@ -36,10 +36,12 @@ char* PutText(char* p, const std::string& s, size_t width) {
   return p;
 }
 
-// Space saved by compression, in whole percent (negative when the entry grew).
+// Space saved by compression, in whole percent (negative when the entry grew).  A directory may
+// claim any sizes: growth beyond -999% shows as -999%, which keeps the column four wide.
 int Ratio(uint64_t size, uint64_t compressed) {
   if (size == 0) return 0;
   double r = 100.0 * (1.0 - double(compressed) / double(size));
+  if (r < -999) return -999;
   return int(r < 0 ? r - 0.5 : r + 0.5);
 }
 

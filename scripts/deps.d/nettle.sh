@@ -16,7 +16,7 @@ if ! grep -rqs "^Types:.*deb-src" /etc/apt/sources.list.d/ && ! grep -qs "^deb-s
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-(cd "$work" && apt-get source -q --download-only nettle >/dev/null 2>&1 && dpkg-source -x --no-check ./*.dsc src >/dev/null)
+(cd "$work" && apt-get source -q --download-only nettle >/dev/null && dpkg-source -x --no-check ./*.dsc src >/dev/null)
 cd "$work/src"
 ./configure -q --host=x86_64-w64-mingw32 CC=x86_64-w64-mingw32-gcc-posix AR=x86_64-w64-mingw32-ar \
   --prefix="$win" --disable-shared --enable-static --disable-public-key --disable-openssl \

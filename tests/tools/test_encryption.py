@@ -196,6 +196,23 @@ class WritesEncryptedArchives(ToolCase):
                 self.assertFailedCleanly(r)
                 self.assertFalse(os.path.exists(z))
 
+    def test_password_stays_out_of_option_errors(self):
+        # An unknown letter in front of -P: the message names the item only up to that letter,
+        # on stderr and in the Error line of "+" mode.
+        make_files(self.work)
+        z = self.path("x.zip")
+        secret = "Wh1spered"
+        for tool, args in (("zip", ["-qxP" + secret, host_path(z), "text.txt"]),
+                           ("unzip", ["-oxP" + secret, host_path(z)])):
+            with self.subTest(tool=tool):
+                r = self.run_tool(tool, args)
+                self.assertEqual(r.returncode, 10)
+                self.assertIn(b"unknown option -x", r.stderr)
+                self.assertNotIn(secret.encode(), r.stdout + r.stderr)
+                self.assertEqual(r.returncode, self.run_plus(tool, args).returncode)
+                self.assertIn("unknown option -x", self.ini_error())
+                self.assertNotIn(secret, self.ini_error())
+
 
 class AsksOnTheTerminal(ToolCase):
     """zip -e and unzip without -P ask on the terminal, without echo (natively: Wine's programs

@@ -49,6 +49,25 @@ class Hostile(ToolCase):
             self.assertFalse(os.path.exists("/abs/escape3.txt"))
             self.assertFalse(os.path.exists("/escape%d.txt" % n))
 
+    def test_verbose_listing_of_an_absurd_compressed_size(self):
+        # 1 byte said to take 4 GiB: the ratio column stays a number of its width, with no stray
+        # bytes, in the entry's row and in the totals.
+        z = self.path("ratio.zip")
+        with zipfile.ZipFile(z, "w", zipfile.ZIP_STORED) as zf:
+            zf.writestr("a.txt", b"x")
+        with open(z, "rb") as f:
+            blob = bytearray(f.read())
+        struct.pack_into("<I", blob, blob.find(b"PK\x01\x02") + 20, 0xFFFFFFFE)
+        with open(z, "wb") as f:
+            f.write(blob)
+        r = self.run_tool("unzip", ["-v", host_path(z)])
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertNotIn(b"\0", r.stdout)
+        rows = [line for line in r.stdout.decode().splitlines() if "4294967294" in line]
+        self.assertEqual(len(rows), 2, r.stdout)
+        for line in rows:
+            self.assertIn(" -999% ", line + " ")
+
     def test_symbolic_link_in_target_is_not_followed(self):
         # Under Wine a Unix symbolic link to a folder reads as a folder with the reparse-point
         # attribute: the Windows program must refuse to write through it too.

@@ -7,16 +7,25 @@
 #include <zlib.h>
 #include <zstd.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "zip/decoders.h"
 #include "zip/entry_reader.h"
 #include "zip/file_io.h"
 #include "zip/inflate64.h"
+
+#ifdef __linux__
+#include <sys/resource.h>
+#endif
 
 namespace vp::zip {
 namespace {
@@ -380,6 +389,55 @@ TEST(ZipDecoders, FlippedOrCutDataIsAnErrorThroughReadEntry) {
     }
   }
 }
+
+// A Zip64 field may claim any size, up to 2^64 - 1.  Such an entry ends long before that size, so
+// reading it is a size mismatch; a watchdog cancels the read, so a reader that stops making
+// progress fails here instead of hanging.
+TEST(ZipDecoders, LargestClaimedSizeEndsAsAMismatch) {
+  const Bytes data = Text(5000, 13);
+  for (uint16_t m : kLibraryMethods) {
+    uint16_t flags = 0;
+    const Bytes packed = Compress(m, data, &flags);
+    OneEntry z = MakeEntry(m, flags, data, packed);
+    z.e.size = UINT64_MAX;
+    std::atomic<bool> cancel{false}, done{false};
+    std::thread watchdog([&] {
+      for (int i = 0; i < 1000 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      cancel = true;
+    });
+    ReadOptions opt;
+    opt.cancel = &cancel;
+    MemorySource src(z.file.data(), z.file.size());
+    EntryResult r = ReadEntry(src, z.e, opt, [](const uint8_t*, size_t) { return true; });
+    done = true;
+    watchdog.join();
+    SCOPED_TRACE(MethodName(m));
+    EXPECT_TRUE(r.status == EntryStatus::kSizeMismatch || r.status == EntryStatus::kDataError) << r.message;
+  }
+}
+
+#ifdef __linux__
+// Reads the entry with 1 GiB of address space; exits 0 when that worked.
+[[noreturn]] void ReadWithLittleMemory(const OneEntry& z) {
+  rlimit lim{};
+  lim.rlim_cur = lim.rlim_max = rlim_t(1) << 30;
+  setrlimit(RLIMIT_AS, &lim);
+  EntryResult r = ReadOne(z);
+  std::fprintf(stderr, "%s\n", r.message.c_str());
+  std::_Exit(r.ok() ? 0 : 1);
+}
+
+// The LZMA header names the dictionary size, up to 4 GiB; a small entry that asks for that much
+// still reads in a process with far less address space.
+TEST(ZipDecodersDeathTest, LzmaDictionaryFollowsTheEntrySize) {
+  const Bytes data = Text(5000, 14);
+  uint16_t flags = 0;
+  Bytes packed = Compress(kMethodLzma, data, &flags);
+  for (size_t i = 5; i < 9; ++i) packed[i] = 0xff;
+  const OneEntry z = MakeEntry(kMethodLzma, flags, data, packed);
+  EXPECT_EXIT(ReadWithLittleMemory(z), ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 TEST(ZipDecoders, Deflate64DamageIsAnError) {
   const Bytes history = Noise(70000, 11);

@@ -120,9 +120,22 @@ TEST_P(EncryptedRoundTrip, BothWritePathsReadBack) {
   x.password = "pass worD";
   std::vector<std::string> warnings;
   fs::remove_all(dir_ / "out");
-  EXPECT_EQ(ExtractWith(x, &warnings).code, kExitBadPassword);
-  EXPECT_EQ(warnings.size(), files.size());
-  EXPECT_TRUE(fs::is_empty(dir_ / "out"));
+  const int code = ExtractWith(x, &warnings).code;
+  if (c.kind == Encryption::kAes256) {
+    EXPECT_EQ(code, kExitBadPassword);
+    EXPECT_EQ(warnings.size(), files.size());
+    EXPECT_TRUE(fs::is_empty(dir_ / "out"));
+    return;
+  }
+  // ZipCrypto's one check byte lets a wrong password through once in 256 entries: such an entry
+  // then fails its CRC, or, when it is empty, extracts empty.  Nothing else is written.
+  EXPECT_NE(code, kExitOk);
+  size_t written = 0;
+  for (const auto& f : fs::directory_iterator(dir_ / "out")) {
+    ++written;
+    EXPECT_EQ(fs::file_size(f.path()), 0u) << f.path();
+  }
+  EXPECT_EQ(warnings.size() + written, files.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, EncryptedRoundTrip,
