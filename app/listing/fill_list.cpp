@@ -146,7 +146,9 @@ void ShowRows(HWND list, panes::Pane& pane) {
     SendMessageA(list, LB_RESETCONTENT, 0, 0);
     ShowMessage("Not enough memory to list this folder.", "Velopak", kMsgIconStop);
   }
+  // The first screen is drawn now, not after whatever else the caller still does.
   InvalidateRect(list, nullptr, TRUE);
+  UpdateWindow(list);
 }
 
 bool LinkIsFolder(const std::string& link) {
