@@ -30,6 +30,9 @@
 namespace vp::zip {
 namespace {
 
+// unzip takes the decoders in at its start; these tests read as it does.
+const bool kEveryMethod = (ReadEveryMethod(), true);
+
 using Bytes = std::vector<uint8_t>;
 
 Bytes Text(size_t n, unsigned seed) {
