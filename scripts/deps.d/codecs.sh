@@ -14,15 +14,8 @@ for p in bzip2 xz-utils libzstd; do
   [ -f "${stamp[$p]}" ] && [ -f "$win/lib/${lib[$p]}" ] || todo+=("$p")
 done
 [ ${#todo[@]} = 0 ] && exit 0
-SUDO=""; [ "$(id -u)" = 0 ] || SUDO=sudo
-srclist=/etc/apt/sources.list.d/velopak-src.sources
-if ! grep -rqs "^Types:.*deb-src" /etc/apt/sources.list.d/ && ! grep -qs "^deb-src" /etc/apt/sources.list; then
-  uri=$(awk '/^URIs:/{print $2; exit}' /etc/apt/sources.list.d/debian.sources 2>/dev/null || true)
-  uri="${uri:-http://deb.debian.org/debian}"
-  printf 'Types: deb-src\nURIs: %s\nSuites: bookworm\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
-    "$uri" | $SUDO tee "$srclist" >/dev/null
-  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -q
-fi
+. "$(dirname "$0")/../lib/deb_src.sh"
+ensure_deb_src
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$win/lib" "$win/include"

@@ -13,15 +13,8 @@ need_win=1 need_nat=1
 built "$win" "$win_stamp" && need_win=0
 built "$nat" "$nat_stamp" && need_nat=0
 [ $need_win = 0 ] && [ $need_nat = 0 ] && exit 0
-SUDO=""; [ "$(id -u)" = 0 ] || SUDO=sudo
-srclist=/etc/apt/sources.list.d/velopak-src.sources
-if ! grep -rqs "^Types:.*deb-src" /etc/apt/sources.list.d/ && ! grep -qs "^deb-src" /etc/apt/sources.list; then
-  uri=$(awk '/^URIs:/{print $2; exit}' /etc/apt/sources.list.d/debian.sources 2>/dev/null || true)
-  uri="${uri:-http://deb.debian.org/debian}"
-  printf 'Types: deb-src\nURIs: %s\nSuites: bookworm\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
-    "$uri" | $SUDO tee "$srclist" >/dev/null
-  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -q
-fi
+. "$(dirname "$0")/../lib/deb_src.sh"
+ensure_deb_src
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 (cd "$work" && apt-get source -q --download-only libdeflate >/dev/null && dpkg-source -x --no-check ./*.dsc src >/dev/null)

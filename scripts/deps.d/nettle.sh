@@ -6,14 +6,8 @@ set -euo pipefail
 win="${VP_MINGW_DEPS:-$HOME/.cache/velopak/mingw-deps}"
 stamp="$win/.nettle-built-1"  # bump when the build below changes
 [ -f "$stamp" ] && [ -f "$win/lib/libnettle.a" ] && [ -f "$win/include/nettle/aes.h" ] && exit 0
-SUDO=""; [ "$(id -u)" = 0 ] || SUDO=sudo
-if ! grep -rqs "^Types:.*deb-src" /etc/apt/sources.list.d/ && ! grep -qs "^deb-src" /etc/apt/sources.list; then
-  uri=$(awk '/^URIs:/{print $2; exit}' /etc/apt/sources.list.d/debian.sources 2>/dev/null || true)
-  uri="${uri:-http://deb.debian.org/debian}"
-  printf 'Types: deb-src\nURIs: %s\nSuites: bookworm\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
-    "$uri" | $SUDO tee /etc/apt/sources.list.d/velopak-src.sources >/dev/null
-  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -q
-fi
+. "$(dirname "$0")/../lib/deb_src.sh"
+ensure_deb_src
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 (cd "$work" && apt-get source -q --download-only nettle >/dev/null && dpkg-source -x --no-check ./*.dsc src >/dev/null)
