@@ -144,8 +144,14 @@ class ZipJob : public ::testing::Test {
   // The user goes to another program's window and comes back to ours: a real activation.
   void ComeBackFrom(HWND other) const {
     ASSERT_TRUE(other);
-    SetForegroundWindow(other);
-    WaitFor([&] { return GetForegroundWindow() == other; }, 5s);
+    // Wine now and then refuses a change of the foreground window between processes: without
+    // the other window really in front first, coming back would be no activation at all.
+    bool away = false;
+    for (int round = 0; round < 5 && !away; ++round) {
+      SetForegroundWindow(other);
+      away = WaitFor([&] { return GetForegroundWindow() == other; }, 3s);
+    }
+    ASSERT_TRUE(away) << "the other window never came to the front";
     SetForegroundWindow(app_.Main());
     // The window, or a box it shows on the way back, is in front.
     ASSERT_TRUE(WaitFor(
