@@ -22,41 +22,37 @@ inline uint32_t CrcByte(uint32_t crc, uint8_t b) {
 
 }  // namespace
 
-ZipCryptoDecoder::ZipCryptoDecoder(std::string_view password) {
+ZipCryptoKeys::ZipCryptoKeys(std::string_view password) {
   for (char c : password) Update(uint8_t(c));
 }
 
-void ZipCryptoDecoder::Update(uint8_t c) {
-  k0_ = CrcByte(k0_, c);
+void ZipCryptoKeys::Update(uint8_t plain) {
+  k0_ = CrcByte(k0_, plain);
   k1_ = (k1_ + (k0_ & 0xFF)) * 134775813u + 1;
   k2_ = CrcByte(k2_, uint8_t(k1_ >> 24));
 }
+
+uint8_t ZipCryptoKeys::StreamByte() const {
+  uint32_t t = (k2_ | 2) & 0xFFFF;
+  return uint8_t((t * (t ^ 1)) >> 8);
+}
+
+ZipCryptoDecoder::ZipCryptoDecoder(std::string_view password) : keys_(password) {}
 
 void ZipCryptoDecoder::Decrypt(uint8_t* data, size_t n) {
   for (size_t i = 0; i < n; ++i) {
-    uint32_t t = (k2_ | 2) & 0xFFFF;
-    uint8_t c = uint8_t(data[i] ^ uint8_t((t * (t ^ 1)) >> 8));
-    Update(c);
-    data[i] = c;
+    data[i] = uint8_t(data[i] ^ keys_.StreamByte());
+    keys_.Update(data[i]);
   }
 }
 
-ZipCryptoEncoder::ZipCryptoEncoder(std::string_view password) {
-  for (char c : password) Update(uint8_t(c));
-}
-
-void ZipCryptoEncoder::Update(uint8_t c) {
-  k0_ = CrcByte(k0_, c);
-  k1_ = (k1_ + (k0_ & 0xFF)) * 134775813u + 1;
-  k2_ = CrcByte(k2_, uint8_t(k1_ >> 24));
-}
+ZipCryptoEncoder::ZipCryptoEncoder(std::string_view password) : keys_(password) {}
 
 void ZipCryptoEncoder::Encrypt(uint8_t* data, size_t n) {
   for (size_t i = 0; i < n; ++i) {
-    uint32_t t = (k2_ | 2) & 0xFFFF;
-    uint8_t p = data[i];
-    data[i] = uint8_t(p ^ uint8_t((t * (t ^ 1)) >> 8));
-    Update(p);
+    uint8_t plain = data[i];
+    data[i] = uint8_t(plain ^ keys_.StreamByte());
+    keys_.Update(plain);
   }
 }
 

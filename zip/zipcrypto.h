@@ -6,6 +6,17 @@
 
 namespace vp::zip {
 
+// The cipher's three keys, started from the password and moved on by every plain byte.
+class ZipCryptoKeys {
+ public:
+  explicit ZipCryptoKeys(std::string_view password);
+  void Update(uint8_t plain);
+  uint8_t StreamByte() const;
+
+ private:
+  uint32_t k0_ = 0x12345678, k1_ = 0x23456789, k2_ = 0x34567890;
+};
+
 class ZipCryptoDecoder {
  public:
   explicit ZipCryptoDecoder(std::string_view password);
@@ -14,8 +25,7 @@ class ZipCryptoDecoder {
   void Decrypt(uint8_t* data, size_t n);
 
  private:
-  void Update(uint8_t c);
-  uint32_t k0_ = 0x12345678, k1_ = 0x23456789, k2_ = 0x34567890;
+  ZipCryptoKeys keys_;
 };
 
 class ZipCryptoEncoder {
@@ -27,8 +37,7 @@ class ZipCryptoEncoder {
   void Encrypt(uint8_t* data, size_t n);
 
  private:
-  void Update(uint8_t c);
-  uint32_t k0_ = 0x12345678, k1_ = 0x23456789, k2_ = 0x34567890;
+  ZipCryptoKeys keys_;
 };
 
 }  // namespace vp::zip
