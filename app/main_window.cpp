@@ -246,6 +246,7 @@ void OnTimer(HWND hwnd, UINT_PTR id) {
 
 void OnActivate(HWND hwnd, WPARAM wp) {
   if (LOWORD(wp) == WA_INACTIVE) {
+    if (Job().view_opened) Job().view_left = true;
     KillTimer(hwnd, IDT_HOVER);
     HoverTick(App().instance, hwnd, 0, 0);
   } else {

@@ -24,6 +24,9 @@ struct JobState {
   bool view_pending = false;          // an entry is being extracted for viewing
   // Viewing: the temp file opened and what it looked like then.
   bool view_opened = false;
+  // The window was left after the file was opened: only coming back after that is the end of
+  // the viewing (an activation while the viewer is still starting is not).
+  bool view_left = false;
   std::string temp_file;
   int run_kind = 0;             // 0 document, 1 program with its whole zip, 2 program alone
   std::string launch_template;  // "Run with": the command template the copy is started with

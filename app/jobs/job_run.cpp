@@ -352,10 +352,13 @@ void ForgetJob() {
 void OnJobActivation(HWND hwnd) {
   const JobState& job = vp::Job();
   if (!job.running) return;
-  if (job.view_opened)
-    SetTimer(hwnd, IDT_LAUNCHED, 500, nullptr);
-  else if (!job.process)
+  if (job.view_opened) {
+    // A document's viewer ends when the user comes back from it; a program run from the zip is
+    // watched by its own timer.
+    if (job.view_left || job.run_kind != 0) SetTimer(hwnd, IDT_LAUNCHED, 500, nullptr);
+  } else if (!job.process) {
     SetTimer(hwnd, IDT_EXTERNAL2, 200, nullptr);
+  }
   // A watched program completes when it ends, not when the window is activated.
 }
 

@@ -180,6 +180,7 @@ void OnViewedFileReady(HWND hwnd) {
   }
   job.running = true;
   job.view_opened = true;
+  job.view_left = false;
   if (job.run_kind == 1 || job.run_kind == 2) SetTimer(hwnd, IDT_EXTERNAL1, 1000, nullptr);
 }
 
