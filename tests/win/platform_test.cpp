@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/win32/command_tail.h"
+#include "platform/win32/files.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/list_order.h"
 #include "platform/win32/message_pump.h"
@@ -69,6 +70,83 @@ class Win32Layer : public ::testing::Test {
 
   HWND window_ = nullptr;
 };
+
+// What FindFirstFileW says of a folder, as the listing's items: the reference for the batches.
+std::vector<FolderItem> FoundItems(const std::string& folder) {
+  std::vector<FolderItem> items;
+  WIN32_FIND_DATAW fd;
+  HANDLE h = FindFirstFileW(Wide(folder + "\\*").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return items;
+  do {
+    items.push_back({Utf8(fd.cFileName), fd.dwFileAttributes, (uint64_t(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow,
+                     (uint64_t(fd.ftLastWriteTime.dwHighDateTime) << 32) | fd.ftLastWriteTime.dwLowDateTime});
+  } while (FindNextFileW(h, &fd));
+  FindClose(h);
+  return items;
+}
+
+std::vector<FolderItem> ListedItems(const std::string& folder, bool* read = nullptr) {
+  std::vector<FolderItem> items;
+  bool ok = ForEachInFolder(folder, [&](const FolderItem& e) {
+    items.push_back(e);
+    return true;
+  });
+  if (read) *read = ok;
+  return items;
+}
+
+std::vector<std::string> Described(std::vector<FolderItem> items) {
+  std::vector<std::string> out;
+  for (const FolderItem& e : items)
+    out.push_back(e.name + " " + std::to_string(e.attributes) + " " + std::to_string(e.size) + " " +
+                  std::to_string(e.write_time));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(FolderItems, EveryEntryWithTheFactsFindFirstFileGives) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::string folder = Utf8(temp) + "vp-folder-items";
+  const std::wstring w = Wide(folder);
+  CreateDirectoryW(w.c_str(), nullptr);
+  CreateDirectoryW((w + L"\\sub folder").c_str(), nullptr);
+  // Enough names for several batches, one of them outside ASCII, and files of different sizes.
+  const std::string odd = "\xc3\x9cber \xc5\xbe\xe6\x97\xa5.txt";
+  std::vector<std::string> names{odd};
+  for (int i = 0; i < 3000; ++i) names.push_back("file with a longish name number " + std::to_string(i) + ".dat");
+  for (size_t i = 0; i < names.size(); ++i) {
+    HANDLE f = CreateFileW(Wide(folder + "\\" + names[i]).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE) << names[i];
+    DWORD wrote = 0;
+    std::string data(i % 97, 'x');
+    WriteFile(f, data.data(), DWORD(data.size()), &wrote, nullptr);
+    CloseHandle(f);
+  }
+  std::vector<std::string> expected = Described(FoundItems(folder));
+  ASSERT_EQ(expected.size(), names.size() + 3);  // ".", ".." and the sub-folder too
+  bool read = false;
+  EXPECT_EQ(Described(ListedItems(folder, &read)), expected);
+  EXPECT_TRUE(read);
+  EXPECT_EQ(Described(ListedItems(folder + "\\")), expected) << "with a closing backslash";
+  EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [&](const std::string& e) { return e.starts_with(odd + " "); }))
+      << "the name outside ASCII comes back as UTF-8";
+
+  // The walk stops when the caller says so.
+  size_t seen = 0;
+  ForEachInFolder(folder, [&](const FolderItem&) { return ++seen < 10; });
+  EXPECT_EQ(seen, 10u);
+
+  // A drive root lists like any folder.
+  EXPECT_EQ(Described(ListedItems("C:\\")), Described(FoundItems("C:")));
+
+  for (const std::string& n : names) DeleteFileW(Wide(folder + "\\" + n).c_str());
+  RemoveDirectoryW((w + L"\\sub folder").c_str());
+  RemoveDirectoryW(w.c_str());
+  EXPECT_FALSE(ListedItems(folder, &read).size());
+  EXPECT_FALSE(read) << "a folder that is gone cannot be read";
+}
 
 TEST(Utf16Text, RoundTripsNonAsciiAndSurrogatePairs) {
   const std::string utf8 = "Grüße_日本 \xF0\x9F\x93\xA6.txt";  // U+1F4E6 needs a surrogate pair
