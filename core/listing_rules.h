@@ -32,6 +32,33 @@ void ReorderRowsBy(std::vector<Row>& rows, TextOf text_of) {
   std::rotate(rows.begin(), drive_a, rows.end());
 }
 
+// Sorts `order` (indexes of rows) stably by `before`: the result std::stable_sort gives.  A listing
+// mostly arrives in a few ordered runs (a file system lists a folder sorted, or nearly so, and the
+// folder rows follow the files); up to `most_runs` such runs are found and merged, which costs a
+// few comparisons a row instead of a full sort's.
+template <typename Before>
+void SortIndexesByRuns(std::vector<uint32_t>& order, Before before, size_t most_runs = 16) {
+  std::vector<size_t> runs{0};  // where each ordered run starts
+  for (size_t i = 1; i < order.size() && runs.size() <= most_runs; ++i)
+    if (before(order[i], order[i - 1])) runs.push_back(i);
+  if (runs.size() > most_runs) {
+    std::stable_sort(order.begin(), order.end(), before);
+    return;
+  }
+  // Neighbouring runs are merged, the earlier one first among equal rows, until one is left.
+  runs.push_back(order.size());
+  while (runs.size() > 2) {
+    std::vector<size_t> merged{0};
+    for (size_t r = 0; r + 1 < runs.size(); r += 2) {
+      size_t mid = runs[r + 1], end = r + 2 < runs.size() ? runs[r + 2] : mid;
+      std::inplace_merge(order.begin() + std::ptrdiff_t(runs[r]), order.begin() + std::ptrdiff_t(mid),
+                         order.begin() + std::ptrdiff_t(end), before);
+      merged.push_back(end);
+    }
+    runs = std::move(merged);
+  }
+}
+
 // The entries a path combo holds for `path`: the drive root and the path cut at each backslash
 // beyond the third character, ending with the path itself.
 std::vector<std::string> PathChain(std::string_view path);

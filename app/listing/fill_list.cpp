@@ -77,12 +77,26 @@ class RowCollector {
 void SortRows(std::vector<panes::PaneRow>& rows) {
   std::vector<uint32_t> order(rows.size());
   std::iota(order.begin(), order.end(), 0u);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](uint32_t a, uint32_t b) { return ListBoxBefore(rows[a].text, rows[b].text); });
+  SortIndexesByRuns(order, [&](uint32_t a, uint32_t b) { return ListBoxBefore(rows[a].text, rows[b].text); });
   std::vector<panes::PaneRow> sorted;
   sorted.reserve(rows.size());
   for (uint32_t i : order) sorted.push_back(std::move(rows[i]));
   rows = std::move(sorted);
+}
+
+// Puts each added row before the row at its index (indexes into `rows` as they are; rows added at
+// the same index keep their order), moving every row at most once.
+void InsertRows(std::vector<panes::PaneRow>& rows, std::vector<std::pair<size_t, panes::PaneRow>> adds) {
+  if (adds.empty()) return;
+  std::stable_sort(adds.begin(), adds.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  size_t from = rows.size();
+  rows.resize(rows.size() + adds.size());
+  size_t to = rows.size();
+  for (size_t k = adds.size(); k-- > 0;) {
+    size_t at = std::min(adds[k].first, from);
+    while (from > at) rows[--to] = std::move(rows[--from]);
+    rows[--to] = std::move(adds[k].second);
+  }
 }
 
 // Rows whose texts differ at most in the case of ASCII letters are one row, the first collected
@@ -170,14 +184,11 @@ struct FolderEntry {
 // under Wine).
 std::vector<FolderEntry> ReadFolder(const std::string& folder, RowCollector& collect) {
   std::vector<FolderEntry> entries;
-  WIN32_FIND_DATAA fd;
-  FindHandle h(FindFirstFileA(JoinPath(folder, "*.*").c_str(), &fd));
-  if (!h) return entries;
-  do {
-    if ((entries.size() & 255) == 0 && !collect.StillGoing()) break;
-    entries.push_back({fd.cFileName, fd.dwFileAttributes, (uint64_t(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow,
-                       fd.ftLastWriteTime.dwHighDateTime});
-  } while (FindNextFileA(h.get(), &fd));
+  ForEachInFolder(folder, [&](const FolderItem& e) {
+    if ((entries.size() & 255) == 0 && !collect.StillGoing()) return false;
+    entries.push_back({e.name, DWORD(e.attributes), e.size, DWORD(e.write_time >> 32)});
+    return true;
+  });
   return entries;
 }
 
@@ -232,6 +243,7 @@ bool AddFolders(HWND hwnd, RowCollector& rows, const std::string& folder, const 
 // folder-size mode (the rows are in value order there, not the list's).
 void AddDrives(std::vector<panes::PaneRow>& rows, bool append) {
   DWORD drives = GetLogicalDrives();
+  std::vector<std::pair<size_t, panes::PaneRow>> adds;
   for (int i = 0; i < 26; ++i) {
     if (!(drives & (1u << i))) continue;
     std::string letter(1, char('a' + i));
@@ -240,8 +252,9 @@ void AddDrives(std::vector<panes::PaneRow>& rows, bool append) {
                      : std::upper_bound(rows.begin(), rows.end(), row, [](const panes::PaneRow& a, const panes::PaneRow& b) {
                          return ListBoxBefore(a.text, b.text);
                        });
-    rows.insert(at, std::move(row));
+    adds.emplace_back(size_t(at - rows.begin()), std::move(row));
   }
+  InsertRows(rows, std::move(adds));
 }
 
 // The special folders go before the first folder row (at the top in folder-size mode).
@@ -257,12 +270,14 @@ void AddSpecialEntries(std::vector<panes::PaneRow>& rows, const std::string& fol
   std::string listed = Trimmed(folder);
   const std::pair<const char*, const std::string*> entries[] = {
       {"<-desktop->", &s.desktop}, {"<-my documents->", &s.documents}, {"<-all users->", &s.all_users}};
+  std::vector<std::pair<size_t, panes::PaneRow>> adds;
   for (const auto& [row, path] : entries) {
     if (path->empty() || !FolderExists(*path)) continue;
     std::string p = Trimmed(*path);
     if (EqualsNoCase(p, listed) || EqualsNoCase(Trimmed(FolderOf(p)), listed)) continue;
-    rows.insert(rows.begin() + std::ptrdiff_t(at++), panes::PaneRow{panes::RowKind::Special, *path, row, {}, {}});
+    adds.emplace_back(at, panes::PaneRow{panes::RowKind::Special, *path, row, {}, {}});
   }
+  InsertRows(rows, std::move(adds));
 }
 
 // The list named by the start-up view is always reordered; the other one too, except in zip and

@@ -151,5 +151,39 @@ TEST(RowOrder, PlainComparisonsAndWhatIsLeftToTheLocale) {
   }
 }
 
+// The run merge must give exactly the stable sort: same order, equal keys in their first order.
+TEST(SortIndexesByRuns, GivesTheStableSortsOrder) {
+  std::vector<std::vector<int>> cases = {
+      {},
+      {7},
+      {1, 2, 2, 3, 9},                    // one run
+      {5, 6, 7, 1, 2, 3},                 // files, then folders
+      {2, 4, 4, 1, 4, 9, 0, 4, 4},        // three runs, equal keys in each
+      {9, 8, 7, 6, 5, 4, 3, 2, 1, 0},     // a run a row
+      {3, 3, 3, 3},                       // all equal
+  };
+  std::vector<int> shuffled;
+  uint32_t seed = 12345;
+  for (int i = 0; i < 500; ++i) shuffled.push_back(int((seed = seed * 1103515245u + 12345u) >> 16) % 20);
+  cases.push_back(shuffled);
+  std::vector<int> blocks;  // 16 and 17 sorted blocks: the most merged, and one too many
+  for (int b = 0; b < 17; ++b)
+    for (int i = 0; i < 5; ++i) blocks.push_back((b * 7) % 11 + i);
+  cases.push_back(std::vector<int>(blocks.begin(), blocks.end() - 5));
+  cases.push_back(blocks);
+  for (const std::vector<int>& keys : cases) {
+    auto before = [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; };
+    std::vector<uint32_t> expected(keys.size());
+    for (uint32_t i = 0; i < expected.size(); ++i) expected[i] = i;
+    std::vector<uint32_t> order = expected;
+    std::stable_sort(expected.begin(), expected.end(), before);
+    for (size_t most : {size_t(16), size_t(2), size_t(1000)}) {
+      std::vector<uint32_t> got = order;
+      SortIndexesByRuns(got, before, most);
+      EXPECT_EQ(got, expected) << keys.size() << " keys, at most " << most << " runs";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vp
