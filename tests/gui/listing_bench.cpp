@@ -1,15 +1,19 @@
 // Listing figures of the real program under Wine, driven like a user: a one-entry zip and two
 // 100,001-entry zips chosen in the zip list, a folder of 100,001 entries opened in the content list
-// (first screen, all rows), and a folder of 20,000 files chosen in the path combo; each beside its
-// aim.
+// (first screen, all rows), and a folder of 20,000 files chosen in the path combo.  Each case is
+// measured once in each of five runs of the program; the median is set beside the aim, with the
+// fastest and slowest run.
 //   vp_listing_bench <folder holding one.zip and spread.zip> <folder of 20,000 files>
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "platform/win32/files.h"
 #include "resources/resource_ids.h"
 #include "tests/gui/driver.h"
 
@@ -30,10 +34,47 @@ int Count(HWND list) {
 constexpr double kFirstAimMs = 100;
 constexpr double kAllAimMs = 500;
 
-void Report(const char* what, int rows, double first_ms, double all_ms) {
-  std::printf("  %-22s rows %7d: first screen %6.0f ms (aim %3.0f), all rows %6.0f ms (aim %3.0f)%s\n", what, rows,
-              first_ms, kFirstAimMs, all_ms, kAllAimMs,
-              first_ms <= kFirstAimMs && all_ms <= kAllAimMs ? "" : "   <-- over the aim");
+// Every run's figures of one case.
+struct Figures {
+  int rows = 0;
+  std::vector<double> first_ms, all_ms;
+};
+// The cases in the order first measured, with their figures.
+std::vector<std::pair<std::string, Figures>>& Cases() {
+  static std::vector<std::pair<std::string, Figures>> cases;
+  return cases;
+}
+
+void Record(const std::string& what, int rows, double first_ms, double all_ms) {
+  auto& cases = Cases();
+  auto it = std::find_if(cases.begin(), cases.end(), [&](const auto& c) { return c.first == what; });
+  if (it == cases.end()) it = cases.insert(cases.end(), {what, Figures{}});
+  it->second.rows = rows;
+  it->second.first_ms.push_back(first_ms);
+  it->second.all_ms.push_back(all_ms);
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+std::string Spread(const std::vector<double>& v) {
+  auto [low, high] = std::minmax_element(v.begin(), v.end());
+  char text[48];
+  std::snprintf(text, sizeof text, "%4.0f (%.0f-%.0f)", Median(v), *low, *high);
+  return text;
+}
+
+void Report() {
+  for (const auto& [what, f] : Cases()) {
+    double first = Median(f.first_ms), all = Median(f.all_ms);
+    std::printf("  %-22s rows %7d: first screen %-16s ms (aim %3.0f), all rows %-16s ms (aim %3.0f)%s\n",
+                what.c_str(), f.rows, Spread(f.first_ms).c_str(), kFirstAimMs, Spread(f.all_ms).c_str(), kAllAimMs,
+                first <= kFirstAimMs && all <= kAllAimMs ? "" : "   <-- over the aim");
+  }
 }
 
 // Runs `act` (which sends the action to the window and returns when the window has handled it)
@@ -52,7 +93,7 @@ void Measure(vpt::Velopak& app, const char* what, HWND list, Act act) {
   auto ms = [&](int64_t at) { return double(at - start.QuadPart) * 1000.0 / double(frequency.QuadPart); };
   double all_ms = ms(end.QuadPart);
   double first_ms = painted > start.QuadPart ? ms(painted) : all_ms;
-  Report(what, Count(list), first_ms, all_ms);
+  Record(what, Count(list), first_ms, all_ms);
 }
 
 int IndexOf(const std::vector<std::string>& rows, const std::string& row) {
@@ -97,22 +138,21 @@ void ContentFolderFigures(vpt::Velopak& app, const char* row) {
   });
 }
 
-// How long enumerating the folder alone takes here (FindFirstFile/FindNextFile, as the listing
-// does): the floor under the folder's first screen.
+// How long enumerating the folder alone takes here, the way the listing does: the floor under the
+// folder's first screen.
 double EnumerationMs(const std::string& folder) {
   Clock::time_point start = Clock::now();
-  WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA((folder + "\\*.*").c_str(), &fd);
-  if (h != INVALID_HANDLE_VALUE) {
-    while (FindNextFileA(h, &fd)) {
-    }
-    FindClose(h);
-  }
+  vp::ForEachInFolder(folder, [](const vp::FolderItem&) { return true; });
   return Ms(Clock::now() - start);
 }
 
+std::vector<double>& EnumerationFigures() {
+  static std::vector<double> figures;
+  return figures;
+}
+
 void FolderFigures(vpt::Velopak& app, const std::string& folder) {
-  std::printf("  (enumerating the folder of 20,000 files alone: %.0f ms)\n", EnumerationMs(folder));
+  EnumerationFigures().push_back(EnumerationMs(folder));
   HWND combo = app.Control(IDC_WORKPATH), files = app.Control(IDC_FILELIST);
   LRESULT at = SendMessageA(combo, CB_ADDSTRING, 0, LPARAM(folder.c_str()));
   SendMessageA(combo, CB_SETCURSEL, WPARAM(at), 0);
@@ -130,13 +170,13 @@ int main(int argc, char** argv) {
   }
   vpt::Sandbox box("listing-bench");
   box.RememberFolders(argv[1], box.Work());
-  for (int round = 0; round < 2; ++round) {
+  constexpr int kRuns = 5;
+  for (int run = 0; run < kRuns; ++run) {
     vpt::Velopak app(box);
     if (!app.Start() || !app.WaitMainWindow()) {
       std::fprintf(stderr, "velopak.exe did not open its window\n");
       return 1;
     }
-    std::printf("round %d (%s)\n", round + 1, round == 0 ? "files not cached yet" : "cached");
     ZipFigures(app, "small.zip");
     ZipFigures(app, "one.zip");
     ContentFolderFigures(app, "<files>");
@@ -145,5 +185,8 @@ int main(int argc, char** argv) {
     FolderFigures(app, argv[2]);
     app.CloseAndWait();
   }
+  std::printf("  median of %d runs of the program (fastest-slowest):\n", kRuns);
+  Report();
+  std::printf("  (enumerating the folder of 20,000 files alone: %s ms)\n", Spread(EnumerationFigures()).c_str());
   return 0;
 }
