@@ -10,6 +10,7 @@
 #include "app/model/shell_model.h"
 #include "core/messages.h"
 #include "platform/win32/handles.h"
+#include "platform/win32/transparent_image.h"
 
 namespace vp {
 namespace {
@@ -18,6 +19,7 @@ struct FlatButton {
   HWND hwnd = nullptr;
   HWND dialog = nullptr;
   int control_id = 0;
+  HINSTANCE instance = nullptr;
   HBITMAP bitmap = nullptr;
   std::string bitmap_name;
   int command_id = 0;
@@ -57,13 +59,23 @@ HBITMAP LoadNamedBitmap(HINSTANCE instance, const char* name) {
   return static_cast<HBITMAP>(LoadImageA(instance, name, IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
 }
 
+constexpr COLORREF kButtonTransparent = RGB(192, 192, 192);
+
+// The button's bitmap at (x, y), its grey background left out.
+void DrawButtonBitmap(HDC dc, const FlatButton& b, int x, int y) {
+  if (const TransparentImage* image = NamedTransparentImage(b.instance, b.bitmap_name, kButtonTransparent))
+    image->Draw(dc, x, y);
+  else
+    DrawTransparentBitmap(dc, b.bitmap, x, y);
+}
+
 void PaintButton(HWND hwnd, HDC dc, const FlatButton& b) {
   RECT r;
   GetClientRect(hwnd, &r);
   FillRect(dc, &r, Table().face);
   if (!b.bitmap) return;
   int offset = b.pressed && b.hot ? 5 : 4;
-  DrawTransparentBitmap(dc, b.bitmap, offset, offset);
+  DrawButtonBitmap(dc, b, offset, offset);
   if (b.hot && b.edged) DrawEdge(dc, &r, b.pressed ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
 }
 
@@ -104,6 +116,7 @@ int InitBtn(HINSTANCE instance, HWND dialog, int control_id, const char* bitmap_
   b.dialog = dialog;
   b.control_id = control_id;
   b.command_id = control_id;
+  b.instance = instance;
   b.bitmap = LoadNamedBitmap(instance, bitmap_name);
   b.bitmap_name = b.bitmap ? bitmap_name : "";
   b.edged = bitmap_name && IsEdgedBitmap(bitmap_name);
@@ -124,6 +137,7 @@ int ChangeBtn(HINSTANCE instance, HWND dialog, int control_id, const char* bitma
   b.bitmap_name.clear();
   b.hot = false;
   Repaint(b.hwnd);
+  b.instance = instance;
   b.bitmap = LoadNamedBitmap(instance, bitmap_name);
   if (b.bitmap) b.bitmap_name = bitmap_name;
   b.edged = bitmap_name && IsEdgedBitmap(bitmap_name);
@@ -162,7 +176,7 @@ void PaintFlatBtns(HWND dialog, HDC dc) {
     RECT r;
     GetWindowRect(b.hwnd, &r);
     MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
-    DrawTransparentBitmap(dc, b.bitmap, r.left + 4, r.top + 4);
+    DrawButtonBitmap(dc, b, r.left + 4, r.top + 4);
   }
 }
 

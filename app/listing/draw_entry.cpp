@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <map>
-#include <memory>
 #include <string>
 
 #include "app/app.h"
@@ -16,8 +15,8 @@
 #include "core/listing_rules.h"
 #include "core/text.h"
 #include "fileops/shortcut_resolver.h"
-#include "platform/win32/handles.h"
 #include "panes/content_list_win.h"
+#include "platform/win32/transparent_image.h"
 #include "resources/resource_ids.h"
 
 namespace vp {
@@ -42,50 +41,6 @@ std::array<DriveState, 26>& Drives() {
 int64_t& FloppyFreeCache() {
   static int64_t cached = -1;
   return cached;
-}
-
-// A list icon ready to draw: its picture with the transparent grey turned black, and a mask that
-// is white where the picture is transparent, both made once.  (TransparentBlt makes such a mask on
-// every call; under Wine that cost half a millisecond a row.)
-struct ListIcon {
-  GdiObject picture_bitmap, mask_bitmap;
-  MemoryDC picture, mask;  // with the bitmaps selected
-  int width = 0, height = 0;
-};
-
-const ListIcon* IconNamed(const std::string& name) {
-  static std::map<std::string, std::unique_ptr<ListIcon>> loaded;
-  auto found = loaded.find(name);
-  if (found != loaded.end()) return found->second.get();
-  std::unique_ptr<ListIcon>& slot = loaded[name];
-  GdiObject bitmap(LoadImageA(App().instance, name.c_str(), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
-  BITMAP bm{};
-  if (!bitmap || !GetObjectA(bitmap.get(), sizeof bm, &bm)) return nullptr;
-  WindowDC screen(nullptr);
-  MemoryDC source(CreateCompatibleDC(screen.get()));
-  auto icon = std::make_unique<ListIcon>();
-  icon->width = bm.bmWidth;
-  icon->height = bm.bmHeight;
-  icon->picture_bitmap.reset(CreateCompatibleBitmap(screen.get(), bm.bmWidth, bm.bmHeight));
-  icon->mask_bitmap.reset(CreateBitmap(bm.bmWidth, bm.bmHeight, 1, 1, nullptr));
-  icon->picture.reset(CreateCompatibleDC(screen.get()));
-  icon->mask.reset(CreateCompatibleDC(screen.get()));
-  if (!source || !icon->picture_bitmap || !icon->mask_bitmap || !icon->picture || !icon->mask) return nullptr;
-  SelectObject(icon->picture.get(), icon->picture_bitmap.get());
-  SelectObject(icon->mask.get(), icon->mask_bitmap.get());
-  {
-    SelectedObject selected(source.get(), bitmap.get());
-    // Colour to monochrome: the pixels of the background colour become 1 (white).
-    SetBkColor(source.get(), kIconTransparent);
-    BitBlt(icon->mask.get(), 0, 0, bm.bmWidth, bm.bmHeight, source.get(), 0, 0, SRCCOPY);
-    BitBlt(icon->picture.get(), 0, 0, bm.bmWidth, bm.bmHeight, source.get(), 0, 0, SRCCOPY);
-  }
-  // Monochrome to colour: 0 becomes the text colour, 1 the background colour.
-  SetTextColor(icon->picture.get(), RGB(255, 255, 255));
-  SetBkColor(icon->picture.get(), RGB(0, 0, 0));
-  BitBlt(icon->picture.get(), 0, 0, bm.bmWidth, bm.bmHeight, icon->mask.get(), 0, 0, SRCAND);
-  slot = std::move(icon);
-  return slot.get();
 }
 
 bool ExtensionIn(std::string_view ext, std::string_view list) {
@@ -176,15 +131,10 @@ std::string LinkIcon(const std::string& target) {
 // Draws bitmap `icon` at the left of `item`, centred in its height; returns where the text starts.
 int DrawEntryIcon(HDC dc, const std::string& name, const RECT& item) {
   int x = item.left + 2;
-  const ListIcon* icon = IconNamed(name);
+  const TransparentImage* icon = NamedTransparentImage(App().instance, name, kIconTransparent);
   if (!icon) return x;
-  int y = item.top + (item.bottom - item.top - icon->height) / 2;
-  COLORREF text = SetTextColor(dc, RGB(0, 0, 0)), back = SetBkColor(dc, RGB(255, 255, 255));
-  BitBlt(dc, x, y, icon->width, icon->height, icon->mask.get(), 0, 0, SRCAND);
-  BitBlt(dc, x, y, icon->width, icon->height, icon->picture.get(), 0, 0, SRCPAINT);
-  SetTextColor(dc, text);
-  SetBkColor(dc, back);
-  return x + icon->width + 3;
+  icon->Draw(dc, x, item.top + (item.bottom - item.top - icon->height()) / 2);
+  return x + icon->width() + 3;
 }
 
 // A path combo entry: the side's current folder with the open folder, drive roots with the hard

@@ -15,6 +15,7 @@
 #include "platform/win32/list_order.h"
 #include "platform/win32/message_pump.h"
 #include "platform/win32/text.h"
+#include "platform/win32/transparent_image.h"
 #include "platform/win32/window_text.h"
 
 namespace vp {
@@ -146,6 +147,53 @@ TEST(FolderItems, EveryEntryWithTheFactsFindFirstFileGives) {
   RemoveDirectoryW(w.c_str());
   EXPECT_FALSE(ListedItems(folder, &read).size());
   EXPECT_FALSE(read) << "a folder that is gone cannot be read";
+}
+
+// A prepared image draws what TransparentBlt draws: the picture, with the left-out colour showing
+// what was under it.
+TEST(TransparentImageDraw, MatchesTransparentBlt) {
+  const COLORREF grey = RGB(192, 192, 192);
+  const COLORREF colours[] = {grey, RGB(255, 0, 0), RGB(0, 0, 0), RGB(255, 255, 255), RGB(0, 128, 255), RGB(192, 192, 193)};
+  WindowDC screen(nullptr);
+  MemoryDC source(CreateCompatibleDC(screen.get()));
+  GdiObject bitmap(CreateCompatibleBitmap(screen.get(), 6, 4));
+  {
+    SelectedObject selected(source.get(), bitmap.get());
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 6; ++x) SetPixel(source.get(), x, y, colours[(x + y) % 6]);
+  }
+  TransparentImage image(static_cast<HBITMAP>(bitmap.get()), grey);
+  ASSERT_TRUE(image.ok());
+  EXPECT_EQ(image.width(), 6);
+  EXPECT_EQ(image.height(), 4);
+  for (COLORREF under : {RGB(10, 200, 30), RGB(255, 255, 255), RGB(0, 0, 0)}) {
+    // Two canvases of the same background: one drawn on by the image, one by TransparentBlt.
+    MemoryDC ours(CreateCompatibleDC(screen.get())), theirs(CreateCompatibleDC(screen.get()));
+    GdiObject ours_bits(CreateCompatibleBitmap(screen.get(), 10, 8)), theirs_bits(CreateCompatibleBitmap(screen.get(), 10, 8));
+    SelectedObject a(ours.get(), ours_bits.get()), b(theirs.get(), theirs_bits.get());
+    GdiObject brush(CreateSolidBrush(under));
+    RECT all{0, 0, 10, 8};
+    FillRect(ours.get(), &all, HBRUSH(brush.get()));
+    FillRect(theirs.get(), &all, HBRUSH(brush.get()));
+    SetTextColor(ours.get(), RGB(1, 2, 3));  // the target's colours do not leak into the picture
+    SetBkColor(ours.get(), RGB(4, 5, 6));
+    image.Draw(ours.get(), 2, 3);
+    {
+      SelectedObject selected(source.get(), bitmap.get());
+      TransparentBlt(theirs.get(), 2, 3, 6, 4, source.get(), 0, 0, 6, 4, grey);
+    }
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 10; ++x) {
+        COLORREF want = GetPixel(theirs.get(), x, y);
+        if (x >= 2 && x < 8 && y >= 3 && y < 7) {
+          COLORREF c = colours[(x - 2 + y - 3) % 6];
+          ASSERT_EQ(want, c == grey ? under : c) << "TransparentBlt itself at " << x << "," << y;
+        }
+        EXPECT_EQ(GetPixel(ours.get(), x, y), want) << "at " << x << "," << y;
+      }
+    EXPECT_EQ(GetTextColor(ours.get()), RGB(1, 2, 3));
+    EXPECT_EQ(GetBkColor(ours.get()), RGB(4, 5, 6));
+  }
 }
 
 TEST(Utf16Text, RoundTripsNonAsciiAndSurrogatePairs) {
