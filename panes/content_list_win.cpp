@@ -1,5 +1,6 @@
 #include "panes/content_list_win.h"
 
+#include <chrono>
 #include <vector>
 
 #include "core/messages.h"
@@ -19,6 +20,9 @@ using zip::ContentRow;
 using zip::DirectoryListing;
 using zip::DirectoryRequest;
 namespace {
+
+// How long a zip read goes before it lets the window paint and its timers run.
+constexpr std::chrono::milliseconds kQuietRead{250};
 
 void SetFieldText(HWND field, std::string_view text) {
   if (field) SetWindowTextW(field, Wide(text).c_str());
@@ -124,8 +128,14 @@ int ReadZipDirectory(HWND window, std::string_view zip_name, std::string_view zi
 
   ReadingFlag reading;
   HCURSOR wait = LoadCursor(nullptr, IDC_WAIT);
+  // A short read takes only the keyboard and the mouse (a cancel); painting and timers wait until
+  // it has run a while, so that redrawing the rest of the window does not hold up its rows.
+  const auto started = std::chrono::steady_clock::now();
   auto poll = [&] {
-    DispatchPendingMessages();
+    if (std::chrono::steady_clock::now() - started < kQuietRead)
+      DispatchPendingInput();
+    else
+      DispatchPendingMessages();
     if (!lookup) SetCursor(wait);
     return (hooks.cancel_requested && hooks.cancel_requested()) || EscapeDown();
   };

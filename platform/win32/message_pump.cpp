@@ -2,9 +2,11 @@
 
 namespace vp {
 
-bool DispatchPendingMessages(const MessageFilter& filter) {
+namespace {
+
+bool Dispatch(UINT which, const MessageFilter& filter) {
   MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | which)) {
     if (msg.message == WM_QUIT) {
       PostQuitMessage(int(msg.wParam));
       return false;
@@ -14,6 +16,16 @@ bool DispatchPendingMessages(const MessageFilter& filter) {
     DispatchMessageW(&msg);
   }
   return true;
+}
+
+}  // namespace
+
+bool DispatchPendingMessages(const MessageFilter& filter) {
+  return Dispatch(0, filter);
+}
+
+bool DispatchPendingInput(const MessageFilter& filter) {
+  return Dispatch(PM_QS_INPUT, filter);
 }
 
 int RunMessageLoop(HWND dialog, const MessageFilter& filter) {

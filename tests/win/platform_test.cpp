@@ -31,7 +31,7 @@ std::vector<UINT>& Delivered() {
 }
 
 LRESULT CALLBACK RecordingProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == kMsgCount || msg == kMsgOther) {
+  if (msg == kMsgCount || msg == kMsgOther || msg == WM_TIMER) {
     Delivered().push_back(msg);
     return 0;
   }
@@ -277,6 +277,17 @@ TEST_F(Win32Layer, PumpDispatchesEveryWaitingMessage) {
   EXPECT_EQ(Delivered(), (std::vector<UINT>{kMsgCount, kMsgCount, kMsgCount, kMsgOther}));
   MSG msg;
   EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE));
+}
+
+TEST_F(Win32Layer, InputPumpLeavesPostedMessagesAndTimersForLater) {
+  PostMessageW(window_, kMsgCount, 0, 0);
+  SetTimer(window_, 1, 1, nullptr);
+  Sleep(30);
+  EXPECT_TRUE(DispatchPendingInput());
+  EXPECT_TRUE(Delivered().empty());
+  KillTimer(window_, 1);
+  EXPECT_TRUE(DispatchPendingMessages());
+  EXPECT_EQ(Delivered(), std::vector<UINT>{kMsgCount}) << "the posted message waited for the full pump";
 }
 
 TEST_F(Win32Layer, PumpFilterKeepsWhatItHandles) {
