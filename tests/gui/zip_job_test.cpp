@@ -774,7 +774,9 @@ TEST_F(ZipJob, AMiscountedDirectoryListsItsReadableRowsAndSaysSo) {
 // A click on another zip while a long listing runs only shows that zip's details: no second
 // listing starts inside the first, and the list ends up showing the zip whose rows it holds.
 TEST_F(ZipJob, AClickDuringALongListingStartsNoSecondOne) {
-  const int kEntries = 100000;
+  // Long enough that the read still takes messages when the click arrives: the driver's questions
+  // before the click are answered one per poll of the read.
+  const int kEntries = 600000;
   WriteStoredZip(Zip("zbig.zip"), kEntries, kEntries % 65536);
   MakePack();
   Start();
