@@ -3,22 +3,28 @@
 # cross build for the Windows preset, and a static native build.  The native build uses it when
 # present: its deflate runs about a quarter faster than the shared library of the libdeflate0
 # package (level 7 on large text, same output); without it CMake falls back to libdeflate-dev.
+# Both builds take libdeflate-long-hash.patch: on text of few letters, whose matches under 5 bytes
+# the compressor does not use, the hash chains are keyed by 5 bytes instead of 4, so they hold only
+# usable candidates (levels 5-9 about a fifth faster there, output a little smaller; other data is
+# compressed as before).
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 win="${VP_MINGW_DEPS:-$HOME/.cache/velopak/mingw-deps}"
 nat="${VP_NATIVE_DEPS:-$HOME/.cache/velopak/native-deps}"
-win_stamp="$win/.built-2"  # bump when the build below changes
-nat_stamp="$nat/.built-1"
+win_stamp="$win/.built-3"  # bump when the build below changes
+nat_stamp="$nat/.built-2"
 built() { [ -f "$2" ] && [ -f "$1/lib/libdeflate.a" ] && [ -f "$1/include/libdeflate.h" ]; }
 need_win=1 need_nat=1
 built "$win" "$win_stamp" && need_win=0
 built "$nat" "$nat_stamp" && need_nat=0
 [ $need_win = 0 ] && [ $need_nat = 0 ] && exit 0
-. "$(dirname "$0")/../lib/deb_src.sh"
+. "$here/../lib/deb_src.sh"
 ensure_deb_src
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 (cd "$work" && apt-get source -q --download-only libdeflate >/dev/null && dpkg-source -x --no-check ./*.dsc src >/dev/null)
 cd "$work/src"
+patch -p1 -s < "$here/libdeflate-long-hash.patch" || { echo "deps: libdeflate patch did not apply" >&2; exit 1; }
 
 # build <compiler> <archiver> <dest> <stamp> <object folder>
 build() {

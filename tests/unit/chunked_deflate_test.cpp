@@ -193,6 +193,16 @@ RunResult RunChunked(const Bytes& input, size_t chunk, unsigned threads, int lev
   return r;
 }
 
+// Text of few letters is where the matchfinder keys its lists by 5 bytes: every length up to a
+// few hundred (the ends of the input are where its reads stop short) inflates back.
+TEST(DeflateLevels, ShortTextOfFewLettersRoundTrips) {
+  for (int level = 5; level <= 9; ++level)
+    for (size_t n = 0; n <= 400; ++n) {
+      const Bytes text = Text(n, unsigned(n));
+      ASSERT_EQ(Inflate(Deflate(text, level), n), text) << "level " << level << ", " << n << " bytes";
+    }
+}
+
 TEST(ChunkedDeflate, OneStreamWhateverTheChunkBoundaries) {
   constexpr size_t kChunk = 64 * 1024;
   const Bytes mixed = Cat({Random(150000, 11), Text(5 * kChunk + 123, 12), Random(kChunk, 13), Text(90000, 14)});
