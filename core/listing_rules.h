@@ -59,6 +59,25 @@ void SortIndexesByRuns(std::vector<uint32_t>& order, Before before, size_t most_
   }
 }
 
+// Puts row order[i] at place i for every i (`order` a permutation of the places), moving each row
+// once and allocating nothing for the rows.
+template <typename Row>
+void PermuteInPlace(std::vector<Row>& rows, const std::vector<uint32_t>& order) {
+  std::vector<bool> placed(rows.size());
+  for (size_t start = 0; start < rows.size(); ++start) {
+    if (placed[start] || order[start] == start) continue;
+    Row held = std::move(rows[start]);
+    size_t at = start;
+    while (order[at] != start) {
+      rows[at] = std::move(rows[order[at]]);
+      placed[at] = true;
+      at = order[at];
+    }
+    rows[at] = std::move(held);
+    placed[at] = true;
+  }
+}
+
 // The entries a path combo holds for `path`: the drive root and the path cut at each backslash
 // beyond the third character, ending with the path itself.
 std::vector<std::string> PathChain(std::string_view path);

@@ -72,16 +72,16 @@ class RowCollector {
   bool aborted_ = false;
 };
 
+// Room kept after a folder's rows for the drive and special rows put among them later.
+constexpr size_t kRoomForExtraRows = 32;
+
 // Sorts the rows into the list's order, keeping the collected order among equal rows.  The rows
 // are sorted as indexes and moved once: a row is large to move in every step of a merge.
 void SortRows(std::vector<panes::PaneRow>& rows) {
   std::vector<uint32_t> order(rows.size());
   std::iota(order.begin(), order.end(), 0u);
   SortIndexesByRuns(order, [&](uint32_t a, uint32_t b) { return ListBoxBefore(rows[a].text, rows[b].text); });
-  std::vector<panes::PaneRow> sorted;
-  sorted.reserve(rows.size());
-  for (uint32_t i : order) sorted.push_back(std::move(rows[i]));
-  rows = std::move(sorted);
+  PermuteInPlace(rows, order);
 }
 
 // Puts each added row before the row at its index (indexes into `rows` as they are; rows added at
@@ -408,17 +408,19 @@ bool FillList(HWND hwnd, int list_id, const std::string& folder, std::string_vie
   ResetListGeometry(list_id);
   SendMessageA(list, LB_RESETCONTENT, 0, 0);
   panes::Pane& pane = SidePane(list_id);
+  // The old rows' memory is used again: fresh memory costs a page fault every 4 KiB.
+  std::vector<panes::PaneRow> rows = std::move(pane.rows);
+  rows.clear();
   pane.rows.clear();
   pane.folder = folder;
   if (filter.empty()) return true;
   bool zip_list = list_id == IDC_ZIPLIST;
   int size_mode = list_id == IDC_FILELIST ? FolderSizeMode() : 0;
-  std::vector<panes::PaneRow> rows;
   bool complete = true;
   {
     RowCollector collect(rows);
     std::vector<FolderEntry> all = ReadFolder(folder, collect);
-    rows.reserve(all.size() + 8);
+    rows.reserve(all.size() + kRoomForExtraRows);
     for (const std::string& pattern : Patterns(filter))
       if (!AddFiles(collect, folder, all, pattern, zip_list, size_mode != 0)) break;
     if (!collect.aborted()) AddFolders(hwnd, collect, folder, all, size_mode != 0);

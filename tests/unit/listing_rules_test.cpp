@@ -185,5 +185,18 @@ TEST(SortIndexesByRuns, GivesTheStableSortsOrder) {
   }
 }
 
+TEST(PermuteInPlace, EachPlaceGetsTheRowItsIndexNames) {
+  const std::vector<std::vector<uint32_t>> orders = {
+      {}, {0}, {1, 0}, {0, 1, 2}, {2, 0, 1}, {1, 2, 0, 4, 3}, {5, 4, 3, 2, 1, 0}, {3, 0, 1, 2, 6, 4, 5, 7}};
+  for (const std::vector<uint32_t>& order : orders) {
+    Rows rows;
+    for (size_t i = 0; i < order.size(); ++i) rows.push_back("row " + std::to_string(i) + " with a text too long to be short");
+    Rows expected;
+    for (uint32_t from : order) expected.push_back(rows[from]);
+    PermuteInPlace(rows, order);
+    EXPECT_EQ(rows, expected) << order.size() << " rows";
+  }
+}
+
 }  // namespace
 }  // namespace vp
