@@ -128,7 +128,8 @@ std::string LinkIcon(const std::string& target) {
   return target.starts_with("\\\\") ? "netcut" : "foldercut";
 }
 
-// Draws bitmap `icon` at the left of `item`, centred in its height; returns where the text starts.
+// Draws the bitmap named `name` at the left of `item`, centred in its height; returns where the
+// text starts.
 int DrawEntryIcon(HDC dc, const std::string& name, const RECT& item) {
   int x = item.left + 2;
   const TransparentImage* icon = NamedTransparentImage(App().instance, name, kIconTransparent);

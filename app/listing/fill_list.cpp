@@ -243,15 +243,18 @@ bool AddFolders(HWND hwnd, RowCollector& rows, const std::string& folder, const 
 // folder-size mode (the rows are in value order there, not the list's).
 void AddDrives(std::vector<panes::PaneRow>& rows, bool append) {
   DWORD drives = GetLogicalDrives();
-  std::vector<std::pair<size_t, panes::PaneRow>> adds;
+  auto before = [](const panes::PaneRow& a, const panes::PaneRow& b) { return ListBoxBefore(a.text, b.text); };
+  std::vector<panes::PaneRow> drive_rows;
   for (int i = 0; i < 26; ++i) {
     if (!(drives & (1u << i))) continue;
     std::string letter(1, char('a' + i));
-    panes::PaneRow row{panes::RowKind::Drive, letter, "<-" + letter + "->", {}, {}};
-    auto at = append ? rows.end()
-                     : std::upper_bound(rows.begin(), rows.end(), row, [](const panes::PaneRow& a, const panes::PaneRow& b) {
-                         return ListBoxBefore(a.text, b.text);
-                       });
+    drive_rows.push_back(panes::PaneRow{panes::RowKind::Drive, letter, "<-" + letter + "->", {}, {}});
+  }
+  // Among the rows, drives that fall between the same two rows keep the list's order too.
+  if (!append) std::stable_sort(drive_rows.begin(), drive_rows.end(), before);
+  std::vector<std::pair<size_t, panes::PaneRow>> adds;
+  for (panes::PaneRow& row : drive_rows) {
+    auto at = append ? rows.end() : std::upper_bound(rows.begin(), rows.end(), row, before);
     adds.emplace_back(size_t(at - rows.begin()), std::move(row));
   }
   InsertRows(rows, std::move(adds));
@@ -420,7 +423,9 @@ bool FillList(HWND hwnd, int list_id, const std::string& folder, std::string_vie
   {
     RowCollector collect(rows);
     std::vector<FolderEntry> all = ReadFolder(folder, collect);
-    rows.reserve(all.size() + kRoomForExtraRows);
+    const size_t needed = all.size() + kRoomForExtraRows;
+    if (rows.capacity() > 2 * needed) std::vector<panes::PaneRow>().swap(rows);  // memory follows the rows
+    rows.reserve(needed);
     for (const std::string& pattern : Patterns(filter))
       if (!AddFiles(collect, folder, all, pattern, zip_list, size_mode != 0)) break;
     if (!collect.aborted()) AddFolders(hwnd, collect, folder, all, size_mode != 0);

@@ -93,7 +93,8 @@ bool ForEachFound(const std::string& folder, const std::function<bool(const Fold
   return true;
 }
 
-// "C:\" or "\\server\share\": a root, whose "." and ".." FindFirstFile leaves out.
+// "C:\" or "\\server\share\": a root.  FindFirstFile lists no "." or ".." there (a Windows file
+// system has none; Wine leaves them out), while Wine's batches hold a ".".
 bool IsRootPath(std::string_view path) {
   while (!path.empty() && (path.back() == '\\' || path.back() == '/')) path.remove_suffix(1);
   if (path.size() == 2 && path[1] == ':') return true;

@@ -26,10 +26,10 @@ struct FolderItem {
   uint64_t size = 0;
   uint64_t write_time = 0;  // FILETIME ticks
 };
-// Calls `each` with every entry of `folder`, "." and ".." included, until it returns false.  The
-// entries come in large batches, which under Wine takes about half the time of FindNextFile;
-// where a file system cannot give them that way, FindFirstFile does.  False when the folder
-// cannot be read.
+// Calls `each` with every entry of `folder` (with "." and "..", except at a root, as FindFirstFile
+// lists them) until it returns false.  The entries come in large batches, which under Wine takes
+// about half the time of FindNextFile; where a file system cannot give them that way, FindFirstFile
+// does.  False when the folder cannot be read.
 bool ForEachInFolder(const std::string& folder, const std::function<bool(const FolderItem&)>& each);
 // The Windows folder ("" when it cannot be read).
 std::string WindowsFolder();

@@ -24,8 +24,8 @@ bool DispatchPendingMessages(const MessageFilter& filter) {
   return Dispatch(0, filter);
 }
 
-bool DispatchPendingInput(const MessageFilter& filter) {
-  return Dispatch(PM_QS_INPUT, filter);
+void DispatchPendingInput(const MessageFilter& filter) {
+  Dispatch(PM_QS_INPUT, filter);
 }
 
 int RunMessageLoop(HWND dialog, const MessageFilter& filter) {

@@ -14,10 +14,10 @@ using MessageFilter = std::function<bool(MSG&)>;
 // the thread's own message loop still ends, and stops the pump: the result is then false.
 bool DispatchPendingMessages(const MessageFilter& filter = nullptr);
 
-// Dispatches the keyboard and mouse messages waiting for this thread (and messages sent to it),
-// leaving painting, timers and posted messages for later: what a short piece of work needs to
-// notice a cancel, without drawing the window in its middle.  False on WM_QUIT, as above.
-bool DispatchPendingInput(const MessageFilter& filter = nullptr);
+// Dispatches the keyboard and mouse messages waiting for this thread (and handles messages sent to
+// it), leaving painting, timers and posted messages, WM_QUIT among them, for later: what a short
+// piece of work needs to notice a cancel, without drawing the window in its middle.
+void DispatchPendingInput(const MessageFilter& filter = nullptr);
 
 // The thread's message loop until WM_QUIT, whose code it returns.  `dialog` (may be null) gets its
 // keys (Tab, Enter, Escape) from the dialog manager.

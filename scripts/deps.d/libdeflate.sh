@@ -3,16 +3,16 @@
 # cross build for the Windows preset, and a static native build.  The native build uses it when
 # present: its deflate runs about a quarter faster than the shared library of the libdeflate0
 # package (level 7 on large text, same output); without it CMake falls back to libdeflate-dev.
-# Both builds take libdeflate-long-hash.patch: on text of few letters, whose matches under 5 bytes
-# the compressor does not use, the hash chains are keyed by 5 bytes instead of 4, so they hold only
-# usable candidates (levels 5-9 about a fifth faster there, output a little smaller; other data is
-# compressed as before).
+# Both builds take libdeflate-long-hash.patch: where the lazy compressor (levels 5-9) uses no match
+# under 5 bytes (text of few letters), its hash chains are keyed by 5 bytes instead of 4, so they
+# hold only usable candidates (about a fifth faster there, output a little smaller); blocks whose
+# short matches count keep 4-byte keys.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 win="${VP_MINGW_DEPS:-$HOME/.cache/velopak/mingw-deps}"
 nat="${VP_NATIVE_DEPS:-$HOME/.cache/velopak/native-deps}"
-win_stamp="$win/.built-3"  # bump when the build below changes
-nat_stamp="$nat/.built-2"
+win_stamp="$win/.built-4"  # bump when the build below changes
+nat_stamp="$nat/.built-3"
 built() { [ -f "$2" ] && [ -f "$1/lib/libdeflate.a" ] && [ -f "$1/include/libdeflate.h" ]; }
 need_win=1 need_nat=1
 built "$win" "$win_stamp" && need_win=0

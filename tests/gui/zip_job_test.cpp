@@ -786,6 +786,7 @@ TEST_F(ZipJob, AClickDuringALongListingStartsNoSecondOne) {
       << box_.ReadSetting("Paths", "zipfile") << ", rows "
       << SendMessageW(app_.Control(IDC_CONTENTLIST), LB_GETCOUNT, 0, 0) << ", " << OpenBox();
   ASSERT_TRUE(app_.ClickRow(IDC_ZIPLIST, "pack.zip"));
+  ASSERT_EQ(app_.State(VPQ_BUSY), 1) << "the click landed after the listing: nothing was tested";
   // The first selected zip's details are shown (the list is in name order).
   EXPECT_TRUE(WaitFor([&] { return app_.Text(IDC_INFO1).find("pack.zip") != std::string::npos; }))
       << "the clicked zip's details: " << app_.Text(IDC_INFO1);

@@ -4,6 +4,11 @@
 #include <libdeflate.h>
 #include <zlib.h>
 
+#ifndef _WIN32
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include <atomic>
 #include <cstring>
 #include <random>
@@ -193,14 +198,79 @@ RunResult RunChunked(const Bytes& input, size_t chunk, unsigned threads, int lev
   return r;
 }
 
-// Text of few letters is where the matchfinder keys its lists by 5 bytes: every length up to a
-// few hundred (the ends of the input are where its reads stop short) inflates back.
-TEST(DeflateLevels, ShortTextOfFewLettersRoundTrips) {
-  for (int level = 5; level <= 9; ++level)
-    for (size_t n = 0; n <= 400; ++n) {
-      const Bytes text = Text(n, unsigned(n));
-      ASSERT_EQ(Inflate(Deflate(text, level), n), text) << "level " << level << ", " << n << " bytes";
+// `n` bytes that end just before a page that cannot be read, where the system allows it: a read
+// past their end faults at once instead of going unseen.
+class EdgeBytes {
+ public:
+  explicit EdgeBytes(const Bytes& data) {
+#ifndef _WIN32
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const size_t room = (data.size() + page - 1) / page * page;
+    size_ = room + page;
+    void* at = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (at != MAP_FAILED) {
+      base_ = static_cast<uint8_t*>(at);
+      mprotect(base_ + room, page, PROT_NONE);
+      data_ = base_ + room - data.size();
     }
+#endif
+    if (!data_) {
+      copy_ = data;
+      data_ = copy_.data();
+    }
+    if (!data.empty()) std::memcpy(data_, data.data(), data.size());
+  }
+  ~EdgeBytes() {
+#ifndef _WIN32
+    if (base_) munmap(base_, size_);
+#endif
+  }
+  EdgeBytes(const EdgeBytes&) = delete;
+  EdgeBytes& operator=(const EdgeBytes&) = delete;
+  const uint8_t* data() const { return data_; }
+
+ private:
+  uint8_t* base_ = nullptr;
+  size_t size_ = 0;
+  uint8_t* data_ = nullptr;
+  Bytes copy_;
+};
+
+// Text of few letters is where the matchfinder keys its lists by 5 bytes: every level, and every
+// length up to a few hundred (the end of the input is where its reads must stop), inflates back
+// without reading past the input.
+TEST(DeflateLevels, ShortInputsRoundTripWithoutReadingPastTheirEnd) {
+  for (int level = 1; level <= 12; ++level) {
+    libdeflate_compressor* c = libdeflate_alloc_compressor(level);
+    for (size_t n = 0; n <= 400; ++n) {
+      for (const Bytes& data : {Text(n, unsigned(n)), Random(n, unsigned(n))}) {
+        EdgeBytes edge(data);
+        Bytes out(libdeflate_deflate_compress_bound(c, n));
+        out.resize(libdeflate_deflate_compress(c, edge.data(), n, out.data(), out.size()));
+        ASSERT_EQ(Inflate(out, n), data) << "level " << level << ", " << n << " bytes";
+      }
+    }
+    libdeflate_free_compressor(c);
+  }
+}
+
+// Data that starts like text (here zeros) and goes on as binary whose matches are 4 bytes long:
+// the lists go back to 4-byte keys with it, and the binary part shrinks as it does alone.
+TEST(DeflateLevels, BinaryAfterATextLikeStartKeepsItsShortMatches) {
+  std::mt19937 rnd(7);
+  uint8_t tokens[256][4];
+  for (auto& t : tokens)
+    for (uint8_t& b : t) b = uint8_t(rnd());
+  Bytes binary;
+  while (binary.size() + 5 <= (1u << 20)) {
+    const uint8_t* t = tokens[rnd() % 256];
+    binary.insert(binary.end(), t, t + 4);
+    binary.push_back(uint8_t(rnd()));
+  }
+  const Bytes mixed = Cat({Bytes(8192, 0), binary});
+  const size_t alone = Deflate(binary, 7).size(), after_zeros = Deflate(mixed, 7).size();
+  EXPECT_LT(after_zeros, alone + 2048) << "alone " << alone << " B";
+  EXPECT_EQ(Inflate(Deflate(mixed, 7), mixed.size()), mixed);
 }
 
 TEST(ChunkedDeflate, OneStreamWhateverTheChunkBoundaries) {

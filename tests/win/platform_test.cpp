@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/win32/command_tail.h"
@@ -283,11 +284,23 @@ TEST_F(Win32Layer, InputPumpLeavesPostedMessagesAndTimersForLater) {
   PostMessageW(window_, kMsgCount, 0, 0);
   SetTimer(window_, 1, 1, nullptr);
   Sleep(30);
-  EXPECT_TRUE(DispatchPendingInput());
+  DispatchPendingInput();
   EXPECT_TRUE(Delivered().empty());
   KillTimer(window_, 1);
+  // A message another thread sends is answered meanwhile (the test driver's questions are such).
+  HWND window = window_;
+  std::thread sender([window] {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(window, kMsgOther, 0, 0, SMTO_NORMAL, 8000, &result);
+  });
+  for (int i = 0; i < 500 && Delivered().empty(); ++i) {
+    DispatchPendingInput();
+    Sleep(10);
+  }
+  sender.join();
+  EXPECT_EQ(Delivered(), std::vector<UINT>{kMsgOther}) << "the sent message was handled by the input pump";
   EXPECT_TRUE(DispatchPendingMessages());
-  EXPECT_EQ(Delivered(), std::vector<UINT>{kMsgCount}) << "the posted message waited for the full pump";
+  EXPECT_EQ(Delivered(), (std::vector<UINT>{kMsgOther, kMsgCount})) << "the posted message waited for the full pump";
 }
 
 TEST_F(Win32Layer, PumpFilterKeepsWhatItHandles) {
