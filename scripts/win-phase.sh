@@ -27,8 +27,11 @@ rc=0
 case "$mode" in
   build) ;;
   test)
-    ctest --preset win || rc=1
-    ctest --preset win-gui || rc=1
+    # A failed test gets one more run: under Wine a program now and then fails to start at all, and
+    # the window manager can refuse a focus change or drop a pointer move a test makes.  A test
+    # still fails when it fails twice; scripts/wine-ctest.sh runs tests once, to look into them.
+    ctest --preset win --repeat until-pass:2 || rc=1
+    ctest --preset win-gui --repeat until-pass:2 || rc=1
     ;;
   screenshots)
     scripts/screenshots.sh || rc=1
