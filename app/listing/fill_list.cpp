@@ -171,22 +171,14 @@ bool LinkIsFolder(const std::string& link) {
   return ResolveShortcut(target, nullptr, true) == 1 && !target.empty() && target.back() == '\\';
 }
 
-// One entry of a folder as the listing needs it.
-struct FolderEntry {
-  std::string name;
-  DWORD attributes = 0;
-  uint64_t size = 0;
-  DWORD write_high = 0;
-};
-
 // Every entry of `folder` ("*.*"), read once: the folder rows and the files of an all-files pattern
 // both come from it.  Enumerating a folder is the slow part of listing one (microseconds an entry
 // under Wine).
-std::vector<FolderEntry> ReadFolder(const std::string& folder, RowCollector& collect) {
-  std::vector<FolderEntry> entries;
+std::vector<FolderItem> ReadFolder(const std::string& folder, RowCollector& collect) {
+  std::vector<FolderItem> entries;
   ForEachInFolder(folder, [&](const FolderItem& e) {
     if ((entries.size() & 255) == 0 && !collect.StillGoing()) return false;
-    entries.push_back({e.name, DWORD(e.attributes), e.size, DWORD(e.write_time >> 32)});
+    entries.push_back(e);
     return true;
   });
   return entries;
@@ -196,18 +188,18 @@ bool AllFilesPattern(const std::string& pattern) {
   return pattern == "*" || pattern == "*.*";
 }
 
-bool AddFile(RowCollector& rows, const std::string& folder, const FolderEntry& e, bool links_checked, bool sizes) {
+bool AddFile(RowCollector& rows, const std::string& folder, const FolderItem& e, bool links_checked, bool sizes) {
   if (e.attributes & FILE_ATTRIBUTE_DIRECTORY) return true;
   if (links_checked && EndsWithNoCase(e.name, ".lnk") && !LinkIsFolder(JoinPath(folder, e.name))) return true;
-  if (sizes) RecordEntrySize(e.name, e.size, e.write_high);
+  if (sizes) RecordEntrySize(e.name, e.size, DWORD(e.write_time >> 32));
   return rows.Add(e.name, panes::RowKind::File, e.name);
 }
 
-bool AddFiles(RowCollector& rows, const std::string& folder, const std::vector<FolderEntry>& all,
+bool AddFiles(RowCollector& rows, const std::string& folder, const std::vector<FolderItem>& all,
               const std::string& pattern, bool zip_list, bool sizes) {
   bool links_checked = zip_list && EqualsNoCase(pattern, "*.lnk");
   if (AllFilesPattern(pattern)) {
-    for (const FolderEntry& e : all)
+    for (const FolderItem& e : all)
       if (!AddFile(rows, folder, e, links_checked, sizes)) return false;
     return true;
   }
@@ -215,17 +207,17 @@ bool AddFiles(RowCollector& rows, const std::string& folder, const std::vector<F
   FindHandle h(FindFirstFileA(JoinPath(folder, pattern).c_str(), &fd));
   if (!h) return true;
   do {
-    FolderEntry e{fd.cFileName, fd.dwFileAttributes, (uint64_t(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow,
-                  fd.ftLastWriteTime.dwHighDateTime};
+    FolderItem e{fd.cFileName, fd.dwFileAttributes, (uint64_t(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow,
+                 uint64_t(fd.ftLastWriteTime.dwHighDateTime) << 32 | fd.ftLastWriteTime.dwLowDateTime};
     if (!AddFile(rows, folder, e, links_checked, sizes)) return false;
   } while (FindNextFileA(h.get(), &fd));
   return true;
 }
 
-bool AddFolders(HWND hwnd, RowCollector& rows, const std::string& folder, const std::vector<FolderEntry>& all,
+bool AddFolders(HWND hwnd, RowCollector& rows, const std::string& folder, const std::vector<FolderItem>& all,
                 bool sizes) {
   bool root = IsDriveRoot(folder);
-  for (const FolderEntry& e : all) {
+  for (const FolderItem& e : all) {
     if (!(e.attributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
     const std::string& name = e.name;
     if (name == ".") continue;
@@ -422,7 +414,7 @@ bool FillList(HWND hwnd, int list_id, const std::string& folder, std::string_vie
   bool complete = true;
   {
     RowCollector collect(rows);
-    std::vector<FolderEntry> all = ReadFolder(folder, collect);
+    std::vector<FolderItem> all = ReadFolder(folder, collect);
     const size_t needed = all.size() + kRoomForExtraRows;
     if (rows.capacity() > 2 * needed) std::vector<panes::PaneRow>().swap(rows);  // memory follows the rows
     rows.reserve(needed);
