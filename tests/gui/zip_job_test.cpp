@@ -141,6 +141,25 @@ class ZipJob : public ::testing::Test {
     ASSERT_TRUE(WaitFor([&] { return box_.ReadSetting("Paths", "zipfile") == name; }));
     ASSERT_TRUE(WaitFor([&] { return !app_.ListItems(IDC_CONTENTLIST).empty(); }));
   }
+  // Notepad's window once it is shown and its program waits for input: a window that is only
+  // created can still take the front from a window brought forward before it.
+  static HWND WaitViewer() {
+    HWND viewer = nullptr;
+    if (!WaitFor(
+            [&] {
+              viewer = FindWindowA("Notepad", nullptr);
+              return viewer && IsWindowVisible(viewer);
+            },
+            20s))
+      return nullptr;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(viewer, &pid);
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | SYNCHRONIZE, FALSE, pid);
+    if (!process) return nullptr;
+    const DWORD idle = WaitForInputIdle(process, 20000);
+    CloseHandle(process);
+    return idle == 0 ? viewer : nullptr;
+  }
   // The user goes to another program's window and comes back to ours: a real activation.
   void ComeBackFrom(HWND other) const {
     ASSERT_TRUE(other);
@@ -149,7 +168,10 @@ class ZipJob : public ::testing::Test {
     bool away = false;
     for (int round = 0; round < 5 && !away; ++round) {
       SetForegroundWindow(other);
-      away = WaitFor([&] { return GetForegroundWindow() == other; }, 3s);
+      if (!WaitFor([&] { return GetForegroundWindow() == other; }, 3s)) continue;
+      // The user stays there a moment, as one does, and it is still in front after it.
+      std::this_thread::sleep_for(600ms);
+      away = GetForegroundWindow() == other;
     }
     ASSERT_TRUE(away) << "the other window never came to the front";
     SetForegroundWindow(app_.Main());
@@ -423,11 +445,12 @@ TEST_F(ZipJob, ViewAnEntryChangeItAndWriteItBack) {
   ASSERT_TRUE(WaitJobStarted());
   ASSERT_TRUE(WaitFor([&] { return ReadFileText(temp_file) == "alpha"; }, 20s))
       << "the entry is extracted; companions running: " << Companions().size() << "; " << OpenBox();
-  ASSERT_TRUE(WaitFor([] { return FindWindowA("Notepad", nullptr) != nullptr; }, 20s)) << "opened with its program";
+  HWND viewer = WaitViewer();
+  ASSERT_TRUE(viewer) << "opened with its program";
   EXPECT_EQ(app_.State(VPQ_JOB_RUNNING), 1) << "the opened file is awaited";
   { std::ofstream(temp_file, std::ios::binary | std::ios::app) << " changed"; }
   // Back from the editor to the window: the change is offered for the zip.
-  ComeBackFrom(FindWindowA("Notepad", nullptr));
+  ComeBackFrom(viewer);
   MessageBoxInfo ask = Box(temp_file);
   EXPECT_EQ(ask.text, "The above file has changed after you viewed it.  Do you want to update it in the .zip file?");
   ASSERT_TRUE(app_.PressButton(ask.hwnd, IDYES));
@@ -454,9 +477,10 @@ TEST_F(ZipJob, WriteBackChangesOnlyTheViewedEntry) {
   ASSERT_TRUE(WaitFor([&] { return Contains(app_.ListItems(IDC_CONTENTLIST), "readme.txt"); }));
   Click(IDC_CONTENTLIST, "readme.txt", LBN_DBLCLK);
   ASSERT_TRUE(WaitFor([&] { return ReadFileText(temp_file) == "docs text"; }, 20s)) << OpenBox();
-  ASSERT_TRUE(WaitFor([] { return FindWindowA("Notepad", nullptr) != nullptr; }, 20s));
+  HWND viewer = WaitViewer();
+  ASSERT_TRUE(viewer);
   { std::ofstream(temp_file, std::ios::binary | std::ios::app) << " changed"; }
-  ComeBackFrom(FindWindowA("Notepad", nullptr));
+  ComeBackFrom(viewer);
   MessageBoxInfo ask = Box(temp_file);
   ASSERT_TRUE(app_.PressButton(ask.hwnd, IDYES));
   FinishJob();
