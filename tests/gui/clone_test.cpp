@@ -349,17 +349,21 @@ TEST_F(CloneWizard, SinglePagesAndTheKeyButton) {
 }
 
 // The folder dialog of the user-folders page opens at the working folder, which is taken.
-bool AcceptFolderDialog(const Velopak& app) {
-  auto dlg = app.WaitDialog("Browse for Folder");
-  if (!dlg) return false;
+::testing::AssertionResult AcceptFolderDialog(const Velopak& app) {
+  auto dlg = app.WaitDialog("Browse for Folder", 30s);
+  if (!dlg) return ::testing::AssertionFailure() << "no folder chooser";
   HWND tree = FindWindowExA(dlg->hwnd, nullptr, "SysTreeView32", nullptr);
-  if (!tree) return false;
+  if (!tree) return ::testing::AssertionFailure() << "the folder chooser has no tree";
   // The tree has moved from its root (the desktop) to the start folder.
-  WaitFor([&] {
-    LRESULT caret = SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0);
-    return caret != 0 && caret != SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0);
-  });
-  return app.PressButton(dlg->hwnd, IDOK);
+  if (!WaitFor(
+          [&] {
+            LRESULT caret = SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0);
+            return caret != 0 && caret != SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0);
+          },
+          30s))
+    return ::testing::AssertionFailure() << "the folder chooser never went to the start folder";
+  if (!app.PressButton(dlg->hwnd, IDOK)) return ::testing::AssertionFailure() << "OK of the folder chooser";
+  return ::testing::AssertionSuccess();
 }
 
 // The special-files page hands the Find dialog "*." + the type, or the name pattern; what was
