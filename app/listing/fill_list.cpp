@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
+#include <future>
 #include <numeric>
 #include <string>
 #include <unordered_set>
@@ -231,10 +233,31 @@ bool AddFolders(HWND hwnd, RowCollector& rows, const std::string& folder, const 
   return true;
 }
 
+// The special folders in the order of their rows.
+std::array<std::pair<const char*, const std::string*>, 3> SpecialRows() {
+  const SpecialFolders& s = Specials();
+  return {{{"<-desktop->", &s.desktop}, {"<-my documents->", &s.documents}, {"<-all users->", &s.all_users}}};
+}
+
+// What a listing shows besides the folder's own entries: the drives, and which special folders
+// exist.  Looked up on another thread while the folder is read (a few milliseconds under Wine).
+struct Surroundings {
+  DWORD drives = 0;
+  std::array<bool, 3> special_exists{};
+};
+
+Surroundings LookAround() {
+  Surroundings found;
+  found.drives = GetLogicalDrives();
+  const auto specials = SpecialRows();
+  for (size_t i = 0; i < specials.size(); ++i)
+    found.special_exists[i] = !specials[i].second->empty() && FolderExists(*specials[i].second);
+  return found;
+}
+
 // The drives as "<-c->" rows: among the rows in the list's order, or at the end in drive order in
 // folder-size mode (the rows are in value order there, not the list's).
-void AddDrives(std::vector<panes::PaneRow>& rows, bool append) {
-  DWORD drives = GetLogicalDrives();
+void AddDrives(std::vector<panes::PaneRow>& rows, DWORD drives, bool append) {
   auto before = [](const panes::PaneRow& a, const panes::PaneRow& b) { return ListBoxBefore(a.text, b.text); };
   std::vector<panes::PaneRow> drive_rows;
   for (int i = 0; i < 26; ++i) {
@@ -253,8 +276,8 @@ void AddDrives(std::vector<panes::PaneRow>& rows, bool append) {
 }
 
 // The special folders go before the first folder row (at the top in folder-size mode).
-void AddSpecialEntries(std::vector<panes::PaneRow>& rows, const std::string& folder, bool at_top) {
-  const SpecialFolders& s = Specials();
+void AddSpecialEntries(std::vector<panes::PaneRow>& rows, const std::string& folder, const Surroundings& found,
+                       bool at_top) {
   size_t at = at_top ? 0 : rows.size();
   if (!at_top)
     for (size_t i = 0; i < rows.size(); ++i)
@@ -263,11 +286,11 @@ void AddSpecialEntries(std::vector<panes::PaneRow>& rows, const std::string& fol
         break;
       }
   std::string listed = Trimmed(folder);
-  const std::pair<const char*, const std::string*> entries[] = {
-      {"<-desktop->", &s.desktop}, {"<-my documents->", &s.documents}, {"<-all users->", &s.all_users}};
+  const auto entries = SpecialRows();
   std::vector<std::pair<size_t, panes::PaneRow>> adds;
-  for (const auto& [row, path] : entries) {
-    if (path->empty() || !FolderExists(*path)) continue;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const auto& [row, path] = entries[i];
+    if (!found.special_exists[i]) continue;
     std::string p = Trimmed(*path);
     if (EqualsNoCase(p, listed) || EqualsNoCase(Trimmed(FolderOf(p)), listed)) continue;
     adds.emplace_back(at, panes::PaneRow{panes::RowKind::Special, *path, row, {}, {}});
@@ -412,6 +435,7 @@ bool FillList(HWND hwnd, int list_id, const std::string& folder, std::string_vie
   bool zip_list = list_id == IDC_ZIPLIST;
   int size_mode = list_id == IDC_FILELIST ? FolderSizeMode() : 0;
   bool complete = true;
+  std::future<Surroundings> around = std::async(std::launch::async, LookAround);
   {
     RowCollector collect(rows);
     std::vector<FolderItem> all = ReadFolder(folder, collect);
@@ -432,8 +456,9 @@ bool FillList(HWND hwnd, int list_id, const std::string& folder, std::string_vie
   }
   if (size_mode != 0) SaveFolderSizes();
   if (complete) {
-    AddDrives(rows, size_mode >= 2);
-    AddSpecialEntries(rows, folder, size_mode != 0);
+    const Surroundings found = around.get();
+    AddDrives(rows, found.drives, size_mode >= 2);
+    AddSpecialEntries(rows, folder, found, size_mode != 0);
     if (size_mode == 0 && ReorderApplies(list_id)) ReorderPaneRows(rows);
   }
   pane.rows = std::move(rows);
