@@ -62,6 +62,9 @@ if not os.path.isdir(out) or len(os.listdir(out)) < 20000:
             f.write("x" * (i % 700))
 PY
   echo "velopak.exe under Wine (aims: first screen within 100 ms, every row within 500 ms):"
+  # The benches before this one leave hundreds of megabytes of written files: they go to the disk
+  # first, or their write-back is timed along with the window.
+  sync
   winpath() { echo "Z:${1//\//\\}"; }
   xvfb-run -a bash -c '
     . cmake/wine-env.sh
