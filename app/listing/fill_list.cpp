@@ -7,6 +7,7 @@
 #include <future>
 #include <numeric>
 #include <string>
+#include <system_error>
 #include <unordered_set>
 #include <vector>
 
@@ -153,17 +154,32 @@ void OrderByValue(std::vector<panes::PaneRow>& rows) {
   rows = std::move(sorted);
 }
 
+// Runs `change` on `list` with the list marked hidden, then has it drawn whole, frame included.
+// A list box draws its scroll bar at once whenever its count changes it, and again when the bar
+// comes or goes and the list's client area with it; under Wine a themed scroll bar takes
+// milliseconds each time.  Marked hidden, the list draws nothing until it is painted once.
+template <typename Change>
+LRESULT WithoutDrawing(HWND list, Change change) {
+  const bool shown = (GetWindowLongA(list, GWL_STYLE) & WS_VISIBLE) != 0;
+  if (shown) DefWindowProcA(list, WM_SETREDRAW, FALSE, 0);
+  LRESULT r = change();
+  if (shown) {
+    DefWindowProcA(list, WM_SETREDRAW, TRUE, 0);
+    RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+  }
+  return r;
+}
+
 // The list shows the pane's rows in their order: it keeps only their count (LBS_NODATA) and draws
 // row i from pane row i, so a folder of any size costs one message.
 void ShowRows(HWND list, panes::Pane& pane) {
-  LRESULT r = SendMessageA(list, LB_SETCOUNT, WPARAM(pane.rows.size()), 0);
+  LRESULT r = WithoutDrawing(list, [&] { return SendMessageA(list, LB_SETCOUNT, WPARAM(pane.rows.size()), 0); });
   if (r == LB_ERR || r == LB_ERRSPACE) {
     pane.rows.clear();
     SendMessageA(list, LB_RESETCONTENT, 0, 0);
     ShowMessage("Not enough memory to list this folder.", "Velopak", kMsgIconStop);
   }
   // The first screen is drawn now, not after whatever else the caller still does.
-  InvalidateRect(list, nullptr, TRUE);
   UpdateWindow(list);
 }
 
@@ -253,6 +269,15 @@ Surroundings LookAround() {
   for (size_t i = 0; i < specials.size(); ++i)
     found.special_exists[i] = !specials[i].second->empty() && FolderExists(*specials[i].second);
   return found;
+}
+
+// LookAround on a thread of its own; on this thread when no thread can be started.
+std::future<Surroundings> LookAroundMeanwhile() {
+  try {
+    return std::async(std::launch::async, LookAround);
+  } catch (const std::system_error&) {
+    return std::async(std::launch::deferred, LookAround);
+  }
 }
 
 // The drives as "<-c->" rows: among the rows in the list's order, or at the end in drive order in
@@ -411,7 +436,7 @@ void ShowSideRows(HWND hwnd, int list_id, const std::string& folder, std::vector
   HWND list = GetDlgItem(hwnd, list_id);
   if (!list) return;
   ResetListGeometry(list_id);
-  SendMessageA(list, LB_RESETCONTENT, 0, 0);
+  WithoutDrawing(list, [&] { return SendMessageA(list, LB_RESETCONTENT, 0, 0); });
   SortRows(rows);
   panes::Pane& pane = SidePane(list_id);
   pane.folder = folder;
@@ -424,7 +449,7 @@ bool FillList(HWND hwnd, int list_id, const std::string& folder, std::string_vie
   if (!list) return true;
   Specials();
   ResetListGeometry(list_id);
-  SendMessageA(list, LB_RESETCONTENT, 0, 0);
+  WithoutDrawing(list, [&] { return SendMessageA(list, LB_RESETCONTENT, 0, 0); });
   panes::Pane& pane = SidePane(list_id);
   // The old rows' memory is used again: fresh memory costs a page fault every 4 KiB.
   std::vector<panes::PaneRow> rows = std::move(pane.rows);
@@ -435,7 +460,7 @@ bool FillList(HWND hwnd, int list_id, const std::string& folder, std::string_vie
   bool zip_list = list_id == IDC_ZIPLIST;
   int size_mode = list_id == IDC_FILELIST ? FolderSizeMode() : 0;
   bool complete = true;
-  std::future<Surroundings> around = std::async(std::launch::async, LookAround);
+  std::future<Surroundings> around = LookAroundMeanwhile();
   {
     RowCollector collect(rows);
     std::vector<FolderItem> all = ReadFolder(folder, collect);
