@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "fileops/file_group.h"
+
 namespace vp {
 
 // "<feature> is not built yet." for a command whose feature does not exist yet.
@@ -30,8 +32,10 @@ void InstallKeyWatch(HWND hwnd);
 void RemoveKeyWatch();
 
 // Deselects the rows no operation takes (asking about sub-folders when `ask`) and returns the
-// group of what stays selected.
-std::string CollectGroup(HWND hwnd, int list_id, bool ask);
+// items of what stays selected.
+std::vector<FileItem> CollectGroup(HWND hwnd, int list_id, bool ask);
+// The selected file and folder rows of a side list as items, in list order; nothing is deselected.
+std::vector<FileItem> SelectedFileItems(HWND hwnd, int list_id);
 // The list that was clicked last (101, 102 or 103).
 int LastClickedList();
 void SetLastClickedList(int id);
@@ -42,10 +46,10 @@ void OnClearAll(HWND hwnd, int id, int code);
 void OnSelectAll(HWND hwnd, int id, int code);
 void OnInvertSelection(HWND hwnd, int id, int code);
 
-// copy_window.cpp: copies or moves the group (or, when empty, the selection of `list_id`) from
-// `source` to `destination` with the progress dialog and the overwrite dialog.
+// copy_window.cpp: copies or moves the items (or, when none are given, the selection of `list_id`)
+// from `source` to `destination` with the progress dialog and the overwrite dialog.
 void RunCopyGroup(HWND hwnd, const std::string& destination, const std::string& source, int list_id, bool move,
-                  std::string group = {});
+                  std::vector<FileItem> items = {});
 INT_PTR CALLBACK BarProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp);
 bool ProgressDialogShown();
 HWND ProgressDialog();  // null when no copy runs

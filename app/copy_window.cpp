@@ -132,11 +132,11 @@ HWND ProgressDialog() {
 }
 
 void RunCopyGroup(HWND hwnd, const std::string& destination, const std::string& source, int list_id, bool move,
-                  std::string group) {
+                  std::vector<FileItem> items) {
   CopySession s(WinDisk());
   s.over_prompt = SettingInt("OverPrompt") == 1;
   s.copy_prompt = SettingInt("CopyPrompt") == 1;
-  s.paste_or_drop = !group.empty();
+  s.paste_or_drop = !items.empty();
   bool started = false;
   CopyHooks& h = s.hooks;
   h.cancel_requested = [] {
@@ -172,7 +172,7 @@ void RunCopyGroup(HWND hwnd, const std::string& destination, const std::string& 
   CopyRequest r;
   r.destination = destination;
   r.source = source;
-  r.group = std::move(group);
+  r.items = std::move(items);
   r.collect = [hwnd, list_id] { return CollectGroup(hwnd, list_id, true); };
   r.move = move;
   CopyGroup(s, std::move(r));

@@ -4,6 +4,7 @@
 // commdlg.h needs the types of windows.h.
 #include <commdlg.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "app/main_window.h"
 #include "app/model/shell_model.h"
 #include "app/new_dir_dialog.h"
+#include "app/zip_content.h"
 #include "app/zip_jobs.h"
 #include "core/file_date.h"
 #include "core/messages.h"
@@ -34,14 +36,10 @@ std::string& DateClipboard() {
   return text;
 }
 
-std::string Unbracketed(const std::string& row) {
-  return ClassifyItem(row) == ItemKind::Subfolder ? SubfolderName(row) : row;
-}
-
 // The first selected row of the zip list that names a zip file, or "".
 std::string SelectedZip(HWND hwnd) {
-  for (const std::string& row : SelectedRowTexts(GetDlgItem(hwnd, IDC_ZIPLIST)))
-    if (!row.empty() && row.front() != '<' && IsZipName(row)) return row;
+  for (const panes::PaneRow* row : SelectedSideRows(hwnd, IDC_ZIPLIST))
+    if (row->kind == panes::RowKind::File && IsZipName(row->name)) return row->name;
   return {};
 }
 
@@ -53,8 +51,9 @@ void SelectRow(HWND list, const std::string& row) {
   SendMessageA(list, LB_SETCARETINDEX, at, FALSE);
 }
 
-void RemoveRow(HWND list, const std::string& row) {
-  LRESULT at = FindListRow(list, row);
+// Takes the row of `item` out of a side list (and its pane).
+void RemoveRow(HWND list, const FileItem& item) {
+  LRESULT at = FindSideRow(list, item.folder ? panes::RowKind::Folder : panes::RowKind::File, item.name);
   if (at != LB_ERR) RemoveSideRow(list, int(at));
 }
 
@@ -100,9 +99,9 @@ void DeleteFiles(HWND hwnd, int list_id, const std::string& folder) {
   MainWindow& w = Main();
   HWND list = GetDlgItem(hwnd, list_id);
   const std::string& filter = list_id == IDC_FILELIST ? w.file_filter : std::string("*.*");
-  std::string group = BuildFileGroup(SelectedRowTexts(list));
-  if (group.empty() && IsAllFilter(filter)) group = CollectGroup(hwnd, list_id, true);
-  if (group.empty()) {
+  std::vector<FileItem> items = SelectedFileItems(hwnd, list_id);
+  if (items.empty() && IsAllFilter(filter)) items = CollectGroup(hwnd, list_id, true);
+  if (items.empty()) {
     if (!IsAllFilter(filter)) {
       ShowMessage("No files selected on right side display.", "Error", kMsgIconExclamation);
     } else if (folder.size() > 3 && ShowMessage("Folder is empty.  Do you wish to delete it?", folder,
@@ -111,22 +110,25 @@ void DeleteFiles(HWND hwnd, int list_id, const std::string& folder) {
     }
     return;
   }
-  const bool has_folders = group.find('<') != std::string::npos;
+  auto first_folder = std::find_if(items.begin(), items.end(), [](const FileItem& i) { return i.folder; });
+  const bool has_folders = first_folder != items.end();
   GenDlgParams& p = GenParams();
   p = {};
   p.entry =
       has_folders ? "PERMANENTLY Delete DIRs./FILES fr. " + folder : "Delete FILES Permanently from folder - " + folder;
-  p.title = group;
+  p.title = ShownGroup(items);
   if (RunGenDialog(App().instance, "DELEDLG", hwnd) != IDOK) return;
   if (has_folders && ShowMessage("Deletion list contains one or more folders.  Are you sure?",
-                                 group.substr(group.find('<')), kMsgYesNo | kMsgIconExclamation) != kAnswerYes)
+                                 ShownGroup(std::vector<FileItem>(first_folder, items.end())),
+                                 kMsgYesNo | kMsgIconExclamation) != kAnswerYes)
     return;
   if (folder.size() <= 3 && IsAllFilter(filter)) {
     // Every file of a drive root about to go: asked once more.
     int files = 0, chosen = 0;
     int count = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
     for (int i = 0; i < count; ++i) {
-      if (ClassifyItem(ListRowText(list, i)) != ItemKind::File) continue;
+      const panes::PaneRow* row = SideRowAt(list, i);
+      if (!row || row->kind != panes::RowKind::File) continue;
       ++files;
       if (SendMessageA(list, LB_GETSEL, i, 0) > 0) ++chosen;
     }
@@ -144,24 +146,17 @@ void DeleteFiles(HWND hwnd, int list_id, const std::string& folder) {
   EnterBusy();
   const bool same_folder = EqualsNoCase(w.workdir, w.zipdir);
   bool zip_deleted = false;
-  // Items are exact names: disk names hold no '|', and nothing is trimmed off them.
-  for (const std::string& item : SplitNames(group)) {
-    if (item.empty()) continue;
+  for (const FileItem& item : items) {
+    if (item.name.empty()) continue;
     if (Busy().cancel) break;
-    switch (ClassifyItem(item)) {
-      case ItemKind::Subfolder:
-        s.cancelled = false;
-        WalkFolder(s, JoinPath(folder, SubfolderName(item)), "*.*", "", WalkMode::Move);
-        break;
-      case ItemKind::File: {
-        std::string path = JoinPath(folder, item);
-        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(path.c_str());
-        if (EqualsNoCase(item, w.zipfile)) zip_deleted = true;
-        break;
-      }
-      default:
-        continue;
+    if (item.folder) {
+      s.cancelled = false;
+      WalkFolder(s, JoinPath(folder, item.name), "*.*", "", WalkMode::Move);
+    } else {
+      std::string path = JoinPath(folder, item.name);
+      SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileA(path.c_str());
+      if (EqualsNoCase(item.name, w.zipfile)) zip_deleted = true;
     }
     RemoveRow(list, item);
     if (same_folder) RemoveRow(GetDlgItem(hwnd, list_id == IDC_FILELIST ? IDC_ZIPLIST : IDC_FILELIST), item);
@@ -223,8 +218,8 @@ bool ChooseSaveTarget(HWND hwnd, const std::string& start, std::string& target) 
 // ---- Dates ------------------------------------------------------------------------------------
 
 std::string FirstSelectedFile(HWND hwnd) {
-  for (const std::string& row : SelectedRowTexts(GetDlgItem(hwnd, IDC_FILELIST)))
-    if (ClassifyItem(row) == ItemKind::File) return row;
+  for (const panes::PaneRow* row : SelectedSideRows(hwnd, IDC_FILELIST))
+    if (row->kind == panes::RowKind::File) return row->name;
   return {};
 }
 
@@ -259,7 +254,7 @@ void DeleteLeftListFiles(HWND hwnd) {
 void OnDelete(HWND hwnd, int, int) {
   MainWindow& w = Main();
   const int popup = PopupContext();
-  const bool mime = ModeAt(w.mode).letter == 'm';
+  const bool mime = w.mode == Mode::Mime;
   if (popup == IDC_FILELIST) {
     DeleteFiles(hwnd, IDC_FILELIST, w.workdir);
     return;
@@ -269,12 +264,12 @@ void OnDelete(HWND hwnd, int, int) {
     return;
   }
   const bool zip_side = popup == IDC_ZIPLIST || LastClickedList() == IDC_ZIPLIST;
-  if (ModeAt(w.mode).letter == 'y' && zip_side) {
+  if (w.mode == Mode::Copy && zip_side) {
     DeleteFiles(hwnd, IDC_ZIPLIST, w.zipdir);
     return;
   }
   std::string zip = SelectedZip(hwnd);
-  bool files_selected = !SelectedRowTexts(GetDlgItem(hwnd, IDC_FILELIST)).empty();
+  bool files_selected = !SelectedSideRows(hwnd, IDC_FILELIST).empty();
   if (!mime && !zip.empty() && (zip_side || !files_selected)) {
     DeleteWholeZip(hwnd, zip);
     return;
@@ -290,10 +285,9 @@ void OnRemoveFolder(HWND hwnd, int, int) {
       DeleteWholeZip(hwnd, zip);
       return;
     }
-    std::vector<std::string> rows = SelectedRowTexts(GetDlgItem(hwnd, IDC_ZIPLIST));
+    std::vector<const panes::PaneRow*> rows = SelectedSideRows(hwnd, IDC_ZIPLIST);
     std::string target = w.zipdir;
-    if (!rows.empty() && ClassifyItem(rows.front()) == ItemKind::Subfolder)
-      target = JoinPath(w.zipdir, SubfolderName(rows.front()));
+    if (!rows.empty() && rows.front()->kind == panes::RowKind::Folder) target = JoinPath(w.zipdir, rows.front()->name);
     RemoveFolderAt(hwnd, target, true);
     return;
   }
@@ -305,21 +299,27 @@ void OnRename(HWND hwnd, int id, int) {
   HWND files = GetDlgItem(hwnd, IDC_FILELIST);
   std::string folder, old_name;
   bool from_zip_list = false;
+  // Files and folders are renamed; parent, drive and special rows are no names on disk.
+  auto renamable = [](const panes::PaneRow* row) {
+    return row && (row->kind == panes::RowKind::File || row->kind == panes::RowKind::Folder);
+  };
   if (id != IDM_RENAMEZIP && SendMessageA(files, LB_GETSELCOUNT, 0, 0) > 0) {
     // The file list's current row: the one its info line shows, else the caret's.
     LRESULT row = w.current_file_row;
     if (row < 0 || SendMessageA(files, LB_GETSEL, row, 0) <= 0) row = SendMessageA(files, LB_GETCARETINDEX, 0, 0);
+    const panes::PaneRow* chosen = nullptr;
     if (row < 0 || SendMessageA(files, LB_GETSEL, row, 0) <= 0) {
-      std::vector<std::string> rows = SelectedRowTexts(files);
-      old_name = rows.empty() ? std::string() : rows.front();
+      std::vector<const panes::PaneRow*> rows = SelectedSideRows(hwnd, IDC_FILELIST);
+      chosen = rows.empty() ? nullptr : rows.front();
     } else {
-      old_name = ListRowText(files, int(row));
+      chosen = SideRowAt(files, int(row));
     }
+    if (renamable(chosen)) old_name = chosen->name;
     folder = w.workdir;
   } else {
-    std::vector<std::string> rows = SelectedRowTexts(GetDlgItem(hwnd, IDC_ZIPLIST));
-    if (!rows.empty()) {
-      old_name = rows.front();
+    std::vector<const panes::PaneRow*> rows = SelectedSideRows(hwnd, IDC_ZIPLIST);
+    if (!rows.empty() && renamable(rows.front())) {
+      old_name = rows.front()->name;
       folder = w.zipdir;
       from_zip_list = true;
     }
@@ -328,7 +328,6 @@ void OnRename(HWND hwnd, int id, int) {
     ShowMessage("No item selected!", "Rename or Edit", kMsgIconInformation);
     return;
   }
-  old_name = Unbracketed(old_name);
   std::string new_name = old_name;
   if (InputBox(App().instance, hwnd, "File Rename", "Enter new name for file:", new_name) != 1) return;
   std::string to = JoinPath(folder, new_name);
@@ -422,9 +421,9 @@ void OnSetFileDate(HWND hwnd, int, int) {
 void OnCreateFolder(HWND hwnd, int id, int) {
   const int popup = PopupContext();
   const bool zip_side = id == IDM_NEWZIP || popup == IDC_ZIPLIST || popup == IDC_CONTENTLIST;
-  if (RunNewDirDialog(hwnd, zip_side) != kNewDirZip) return;
+  std::string name;
+  if (RunNewDirDialog(hwnd, zip_side, {}, &name) != kNewDirZip) return;
   MainWindow& w = Main();
-  const std::string name = w.zipfile;
   const std::string path = JoinPath(w.zipdir, name);
   if (!PathExistsAtAll(path)) {
     const std::string empty = zip::EndRecordBytes(0, 0, 0, "");
@@ -440,6 +439,7 @@ void OnCreateFolder(HWND hwnd, int id, int) {
   }
   ListZipSide();
   SelectRow(GetDlgItem(hwnd, IDC_ZIPLIST), name);
+  OpenZipInContentList(hwnd, name);
 }
 
 }  // namespace vp

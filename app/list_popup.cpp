@@ -49,15 +49,12 @@ const char* PopupName(int list_id) {
 void PrepareRunWithMenu(HWND hwnd, int list_id, HMENU popup) {
   HMENU run_with = FindSubmenu(popup, list_id == IDC_CONTENTLIST ? "Unzip && run with" : "Run with");
   if (!run_with) return;
-  std::string name;
-  if (list_id == IDC_CONTENTLIST) {
-    std::vector<const panes::PaneRow*> rows = panes::SelectedRows(GetDlgItem(hwnd, list_id), panes::ContentPane());
-    if (!rows.empty()) name = rows.front()->text;
-  } else {
-    std::vector<const panes::PaneRow*> rows = SelectedSideRows(hwnd, list_id);
-    if (!rows.empty()) name = rows.front()->text;
-  }
-  BuildRunWithMenu(run_with, name, IDM_RUNWITH_FIRST);
+  std::vector<const panes::PaneRow*> rows = list_id == IDC_CONTENTLIST
+                                                ? panes::SelectedRows(GetDlgItem(hwnd, list_id), panes::ContentPane())
+                                                : SelectedSideRows(hwnd, list_id);
+  const panes::PaneRow* row = rows.empty() ? nullptr : rows.front();
+  const bool file = row && (row->kind == panes::RowKind::File || row->kind == panes::RowKind::Entry);
+  BuildRunWithMenu(run_with, file ? row->name : std::string(), row && !file, IDM_RUNWITH_FIRST);
 }
 
 int SelectedCount(HWND list) {

@@ -182,7 +182,7 @@ void OnInitDialog(HWND hwnd) {
   InstallKeyWatch(hwnd);
   // 6-7. Mode selector and filter combo.
   FillSelectors(hwnd);
-  int mode = StartMode(SettingInt("lastmode"), SettingInt("mode"), app.full_view, app.had_command_line);
+  Mode mode = StartMode(SettingInt("lastmode"), SettingInt("mode"), app.full_view, app.had_command_line);
   ApplyMode(hwnd, mode, false);
   // 8. Check marks and what the machine offers.
   SetMenuChecks(hwnd);
@@ -279,7 +279,8 @@ LRESULT WriteRowsForQuery(HWND list, DWORD pid) {
   std::string rows;
   int count = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
   for (int i = 0; i < count; ++i) {
-    rows += ListRowText(list, i);
+    const panes::PaneRow* row = PaneRowAt(list, i);
+    if (row) rows += row->text;
     rows += '\0';
   }
   if (rows.size() + sizeof capacity <= capacity) memcpy(view + sizeof capacity, rows.data(), rows.size());
@@ -302,7 +303,7 @@ LRESULT OnQuery(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case VPM_QUERY_STATE:
       switch (wp) {
         case VPQ_MODE:
-          return w.mode;
+          return static_cast<LRESULT>(w.mode);
         case VPQ_CONTENT_HIDDEN:
           return w.content_hidden;
         case VPQ_BUSY:

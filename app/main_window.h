@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "app/model/shell_model.h"
 #include "platform/win32/handles.h"
 
 namespace vp {
@@ -18,7 +19,7 @@ struct MainWindow {
   std::string zipfile;        // zip open in the content list
   std::string zip_installer;  // "install.exe" or "setup.exe" at the top level of the open zip, else ""
   std::string file_filter = "*.*";
-  int mode = 0;  // index in "zcysm"
+  Mode mode = Mode::Zip;
   bool split = false;
   bool content_hidden = false;
   bool used = false;       // a command other than refresh and exit since the window was built
@@ -42,6 +43,12 @@ struct MainWindow {
   int last_clicked = 0;           // list whose selection changed last
   int current_file_row = -1;      // file-list row last shown in the info line: "the file" of commands
   std::string describe_pending;   // file handed to desc.exe; its description is read again on activation
+  // The row the info line (108) shows the facts of: its name, and the line as it was put there.
+  // Describe acts on that name while the line still shows it; a status text replaces it.
+  struct {
+    std::string name;
+    std::string line;
+  } info_row;
   GdiObject caption_font, main_font, small_font, info_font;
 };
 
@@ -98,11 +105,11 @@ void BuildFonts(HWND hwnd);
 void OnFontCommand(HWND hwnd, int id);
 
 // main_window_modes.cpp
-void ApplyMode(HWND hwnd, int mode, bool from_selector);
+void ApplyMode(HWND hwnd, Mode mode, bool from_selector);
 void MimeSwitch(HWND hwnd);
 void OnModeDefault(HWND hwnd);
 void UpdateContextButtons(HWND hwnd);
-void CheckModeMenu(HWND hwnd, int mode);
+void CheckModeMenu(HWND hwnd, Mode mode);
 
 // main_window_paint.cpp
 void PaintMainWindow(HWND hwnd);

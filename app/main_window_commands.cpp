@@ -96,7 +96,7 @@ void OnOpenFolder(HWND hwnd, int id, int) {
 
 // "describe": desc.exe edits the description of the file named in info line 108.
 void OnDescribe(HWND hwnd, int, int) {
-  std::string name = panes::StartDescribe(hwnd, App().program_folder);
+  std::string name = panes::StartDescribe(InfoLineRow(hwnd), App().program_folder);
   if (!name.empty()) Main().describe_pending = name;
 }
 
@@ -149,11 +149,11 @@ void OpenFolderEntry(HWND hwnd, int list_id) {
   }
 }
 
-// The caret row of a list when it is selected, else "".
-std::string SelectedCaretRow(HWND list) {
+// The caret row of a side list when it is selected, else null.
+const panes::PaneRow* SelectedCaretRow(HWND list) {
   LRESULT caret = SendMessageA(list, LB_GETCARETINDEX, 0, 0);
-  if (caret < 0 || SendMessageA(list, LB_GETSEL, caret, 0) <= 0) return {};
-  return ListRowText(list, int(caret));
+  if (caret < 0 || SendMessageA(list, LB_GETSEL, caret, 0) <= 0) return nullptr;
+  return SideRowAt(list, int(caret));
 }
 
 void OnList(HWND hwnd, int id, int code) {
@@ -166,8 +166,8 @@ void OnList(HWND hwnd, int id, int code) {
   }
   if (code == LBN_SELCHANGE) {
     // One-click style: a click on a folder entry opens it.
-    std::string row = SelectedCaretRow(GetDlgItem(hwnd, id));
-    if (one_click && !row.empty() && row.front() == '<') {
+    const panes::PaneRow* row = SelectedCaretRow(GetDlgItem(hwnd, id));
+    if (one_click && row && row->kind != panes::RowKind::File) {
       OpenFolderEntry(hwnd, id);
       return;
     }
@@ -176,11 +176,11 @@ void OnList(HWND hwnd, int id, int code) {
     return;
   }
   if (code == LBN_DBLCLK) {
-    std::string row = SelectedCaretRow(GetDlgItem(hwnd, id));
+    const panes::PaneRow* row = SelectedCaretRow(GetDlgItem(hwnd, id));
     // A file starts with its program (zip-list files outside zip and mail modes, where a click
     // opens the zip instead).
-    const int mode = Main().mode;
-    if (!row.empty() && row.front() != '<' && (id == IDC_FILELIST || (mode != 0 && mode != 4))) {
+    const Mode mode = Main().mode;
+    if (row && row->kind == panes::RowKind::File && (id == IDC_FILELIST || (mode != Mode::Zip && mode != Mode::Mime))) {
       OpenListFile(hwnd, id);
       return;
     }
@@ -204,7 +204,7 @@ void OnModeSelector(HWND hwnd, int, int code) {
   switch (code) {
     case CBN_SELCHANGE: {
       int sel = int(SendDlgItemMessageA(hwnd, IDC_MODE, CB_GETCURSEL, 0, 0));
-      if (sel >= 0) ApplyMode(hwnd, sel, true);
+      if (std::optional<Mode> mode = ModeOfIndex(sel)) ApplyMode(hwnd, *mode, true);
       return;
     }
     case CBN_DROPDOWN:
@@ -220,7 +220,7 @@ void OnModeSelector(HWND hwnd, int, int code) {
 }
 
 void OnModeMenu(HWND hwnd, int id, int) {
-  ApplyMode(hwnd, id - IDM_MODE_ZIP, false);
+  if (std::optional<Mode> mode = ModeOfIndex(id - IDM_MODE_ZIP)) ApplyMode(hwnd, *mode, false);
 }
 
 void OnModeDefaultCommand(HWND hwnd, int, int) {
@@ -325,23 +325,23 @@ void OnCentreButton(HWND hwnd, int id, int) {
     OnSplitMergeCommand(hwnd, upper ? IDM_MERGE : IDM_SPLIT, 0);
     return;
   }
-  switch (ModeAt(w.mode).letter) {
-    case 'z':
+  switch (w.mode) {
+    case Mode::Zip:
       OnZipModeCentreButton(hwnd, id);
       return;
-    case 'c':
+    case Mode::Compress:
       OnCompressModeButton(hwnd, id);
       return;
-    case 'y':
+    case Mode::Copy:
       if (upper)
         RunCopyGroup(hwnd, w.zipdir, w.workdir, IDC_FILELIST, false);
       else
         RunCopyGroup(hwnd, w.workdir, w.zipdir, IDC_ZIPLIST, false);
       return;
-    case 'm':
+    case Mode::Mime:
       if (!upper) DecodeAttachments(hwnd, w.workdir);
       return;
-    default:
+    case Mode::Split:
       return;
   }
 }

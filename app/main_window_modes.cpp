@@ -29,20 +29,19 @@ void ReselectOpenZip(HWND hwnd) {
 
 }  // namespace
 
-void CheckModeMenu(HWND hwnd, int mode) {
-  for (int i = 0; i < kModeCount; ++i) CheckMenuId(hwnd, ModeAt(i).menu_id, i == mode);
+void CheckModeMenu(HWND hwnd, Mode mode) {
+  for (int i = 0; i < kModeCount; ++i) CheckMenuId(hwnd, ModeAt(i).menu_id, i == static_cast<int>(mode));
 }
 
-void ApplyMode(HWND hwnd, int mode, bool from_selector) {
+void ApplyMode(HWND hwnd, Mode mode, bool from_selector) {
   MainWindow& w = Main();
   AppState& app = App();
-  if (mode < 0 || mode >= kModeCount) return;
-  if (from_selector) WriteSettingInt("lastmode", mode);
-  if (mode == 0) WriteSetting("lastmode", "0");
+  if (from_selector) WriteSettingInt("lastmode", static_cast<int>(mode));
+  if (mode == Mode::Zip) WriteSetting("lastmode", "0");
   const ModeInfo& m = ModeAt(mode);
   w.mode = mode;
-  w.split = mode == 3;
-  SendDlgItemMessageA(hwnd, IDC_MODE, CB_SETCURSEL, mode, 0);
+  w.split = mode == Mode::Split;
+  SendDlgItemMessageA(hwnd, IDC_MODE, CB_SETCURSEL, static_cast<WPARAM>(mode), 0);
   if (app.full_view) {
     ChangeBtn(app.instance, hwnd, IDC_ZIP, m.bitmap_206);
     ChangeBtn(app.instance, hwnd, IDC_UNZIP, m.bitmap_207);
@@ -60,7 +59,7 @@ void ApplyMode(HWND hwnd, int mode, bool from_selector) {
       break;
   }
   CheckModeMenu(hwnd, mode);
-  if (mode == 4) MimeSwitch(hwnd);
+  if (mode == Mode::Mime) MimeSwitch(hwnd);
   if (w.initialised) {
     ListZipSide();
     ReselectOpenZip(hwnd);
@@ -69,15 +68,15 @@ void ApplyMode(HWND hwnd, int mode, bool from_selector) {
 
 void MimeSwitch(HWND hwnd) {
   MainWindow& w = Main();
-  w.mode = 4;
-  SendDlgItemMessageA(hwnd, IDC_MODE, CB_SETCURSEL, 4, 0);
+  w.mode = Mode::Mime;
+  SendDlgItemMessageA(hwnd, IDC_MODE, CB_SETCURSEL, static_cast<WPARAM>(Mode::Mime), 0);
   ClearZipSelection(hwnd);
   w.split = false;
   ShowContentList();
 }
 
 void OnModeDefault(HWND hwnd) {
-  WriteSettingInt("mode", Main().mode);
+  WriteSettingInt("mode", static_cast<int>(Main().mode));
   ShowMessage(DefaultModeMessage(Main().mode), "Velopak", kMsgIconInformation);
 }
 
@@ -91,7 +90,8 @@ void UpdateContextButtons(HWND hwnd) {
   if (file_count > 0) {
     int index = -1;
     SendMessageA(files, LB_GETSELITEMS, 1, LPARAM(&index));
-    if (index >= 0) first = ListRowText(files, index);
+    const panes::PaneRow* row = index >= 0 ? SideRowAt(files, index) : nullptr;
+    if (row && row->kind == panes::RowKind::File) first = row->name;
   }
   bool zip_selected = SendMessageA(zips, LB_GETSELCOUNT, 0, 0) > 0;
   ContextButtons c = DecideContextButtons(first, zip_selected, file_count > 0, w.mail_available);

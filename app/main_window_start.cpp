@@ -107,7 +107,7 @@ void InterpretStartCommandLine() {
   SetCurrentDirectoryA(workdir.c_str());
   // A mail or news file named on the command line opens in mime mode (which lists the zip side).
   if (plan.mime_mode)
-    ApplyMode(w.hwnd, 4, false);
+    ApplyMode(w.hwnd, Mode::Mime, false);
   else
     ListZipSide();
   ListWorkingSide();

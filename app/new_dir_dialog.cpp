@@ -23,6 +23,7 @@ std::string g_last_name;  // pre-filled the next time
 struct NewDirState {
   HWND main;
   bool zip_side;
+  std::string zip_name;  // the zip chosen
 };
 
 void ShowChoiceIcon(HWND dlg) {
@@ -37,14 +38,10 @@ void MarkCloneFolder(const std::string& folder) {
   FileHandle marker(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-int NewZipName(HWND dlg, std::string name) {
-  MainWindow& w = Main();
+int NewZipName(HWND dlg, NewDirState& state, std::string name) {
   if (name.find('.') == std::string::npos) name += ".zip";
-  w.zipfile = name;
-  // The new zip starts at its top level, with nothing of the previous zip shown.
-  DirInZip().clear();
-  SendDlgItemMessageA(w.hwnd, IDC_CONTENTLIST, LB_RESETCONTENT, 0, 0);
-  if (IsDlgButtonChecked(dlg, IDC_NEWDIR_CLONE) == BST_CHECKED) MarkCloneFolder(w.zipdir);
+  state.zip_name = std::move(name);
+  if (IsDlgButtonChecked(dlg, IDC_NEWDIR_CLONE) == BST_CHECKED) MarkCloneFolder(Main().zipdir);
   return kNewDirZip;
 }
 
@@ -85,7 +82,7 @@ INT_PTR CALLBACK fnnewdirDlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
       return FALSE;
     }
     case WM_COMMAND: {
-      const auto* state = reinterpret_cast<const NewDirState*>(GetWindowLongPtrA(dlg, DWLP_USER));
+      auto* state = reinterpret_cast<NewDirState*>(GetWindowLongPtrA(dlg, DWLP_USER));
       switch (LOWORD(wp)) {
         case IDC_NEWDIR_FOLDER:
         case IDC_NEWDIR_ZIP:
@@ -106,7 +103,7 @@ INT_PTR CALLBACK fnnewdirDlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
               return TRUE;
             }
           }
-          EndDialog(dlg, zip ? NewZipName(dlg, name) : NewFolder(dlg, *state, name));
+          EndDialog(dlg, zip ? NewZipName(dlg, *state, name) : NewFolder(dlg, *state, name));
           return TRUE;
         }
         case IDCANCEL:
@@ -124,10 +121,11 @@ INT_PTR CALLBACK fnnewdirDlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
 
 }  // namespace
 
-int RunNewDirDialog(HWND hwnd, bool zip_side, const std::string& proposed) {
+int RunNewDirDialog(HWND hwnd, bool zip_side, const std::string& proposed, std::string* zip_name) {
   if (!proposed.empty()) g_last_name = proposed;
-  NewDirState state{hwnd, zip_side};
+  NewDirState state{hwnd, zip_side, {}};
   INT_PTR r = DialogBoxParamA(App().instance, "NEWDIR", hwnd, fnnewdirDlgProc, reinterpret_cast<LPARAM>(&state));
+  if (r == kNewDirZip && zip_name) *zip_name = state.zip_name;
   return r < 0 ? kNewDirCancelled : int(r);
 }
 

@@ -10,6 +10,7 @@
 #include "app/listing/listing.h"
 #include "app/main_window.h"
 #include "fileops/file_group.h"
+#include "panes/content_list_win.h"
 #include "resources/resource_ids.h"
 
 namespace vp {
@@ -38,22 +39,26 @@ void ForgetOpenZip() {
 
 }  // namespace
 
-std::string CollectGroup(HWND hwnd, int list_id, bool ask) {
+std::vector<FileItem> CollectGroup(HWND hwnd, int list_id, bool ask) {
   HWND list = GetDlgItem(hwnd, list_id);
   if (!list) return {};
   std::vector<int> indices = SelectedIndices(list);
   std::vector<ListRow> rows;
   rows.reserve(indices.size());
-  for (int i : indices) rows.push_back({ListRowText(list, i), true});
-  DropSpecialItems(rows, ask);
-  std::vector<std::string> kept;
-  for (size_t k = 0; k < rows.size(); ++k) {
-    if (rows[k].selected)
-      kept.push_back(rows[k].text);
-    else
-      SendMessageA(list, LB_SETSEL, FALSE, indices[k]);
+  for (int i : indices) {
+    const panes::PaneRow* row = SideRowAt(list, i);
+    rows.push_back(row ? ListRow{row->kind, row->name, true} : ListRow{panes::RowKind::Parent, {}, true});
   }
-  return BuildFileGroup(kept);
+  DropSpecialItems(rows, ask);
+  for (size_t k = 0; k < rows.size(); ++k)
+    if (!rows[k].selected) SendMessageA(list, LB_SETSEL, FALSE, indices[k]);
+  return GroupOf(rows);
+}
+
+std::vector<FileItem> SelectedFileItems(HWND hwnd, int list_id) {
+  std::vector<ListRow> rows;
+  for (const panes::PaneRow* row : SelectedSideRows(hwnd, list_id)) rows.push_back({row->kind, row->name, true});
+  return GroupOf(rows);
 }
 
 int LastClickedList() {
@@ -117,10 +122,12 @@ void OnInvertSelection(HWND hwnd, int, int) {
   if (!list) return;
   int count = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
   EnterBusy();
+  const panes::Pane* content = id == IDC_CONTENTLIST ? &panes::ContentPane() : nullptr;
   for (int i = 0; i < count && !Busy().cancel; ++i) {
-    std::string row = ListRowText(list, i);
+    const panes::PaneRow* row = content ? panes::RowAt(list, *content, i) : SideRowAt(list, i);
     bool selected = SendMessageA(list, LB_GETSEL, i, 0) > 0;
-    bool folder = !row.empty() && row.front() == '<';
+    // Only files and entries are inverted into the selection: no folder, drive or special row.
+    bool folder = !row || (row->kind != panes::RowKind::File && row->kind != panes::RowKind::Entry);
     SendMessageA(list, LB_SETSEL, !selected && !folder, i);
     PumpMessages();
   }

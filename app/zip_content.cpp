@@ -27,6 +27,7 @@ panes::ZipReadHooks Hooks() {
   hooks.set_busy = [](bool on) { on ? EnterBusy() : LeaveBusy(); };
   // A comment in line 140 keeps the help texts out of it.
   hooks.comment_shown = [](bool has_text) { Hover().info_enabled = !has_text; };
+  hooks.row_shown = [](const std::string& name, const std::string& line) { Main().info_row = {name, line}; };
   return hooks;
 }
 
@@ -52,7 +53,7 @@ void OpenZipInContentList(HWND hwnd, const std::string& zip) {
   g_dir_in_zip.clear();
   ShowContentList();
   w.zip_installer.clear();
-  if (w.mode == 4) {
+  if (w.mode == Mode::Mime) {
     ListAttachments(hwnd, zip);
     SelectOnlyZipRow(hwnd, zip);
     return;
@@ -60,7 +61,7 @@ void OpenZipInContentList(HWND hwnd, const std::string& zip) {
   std::string installer;
   panes::ReadZipDirectory(hwnd, zip, w.zipdir, IDC_CONTENTLIST, 0, &installer, "", Hooks());
   // Whatever was clicked meanwhile, the zip list shows the zip the content list shows.
-  if (w.mode == 0 || w.mode == 4) SelectOnlyZipRow(hwnd, zip);
+  if (w.mode == Mode::Zip || w.mode == Mode::Mime) SelectOnlyZipRow(hwnd, zip);
   w.zip_installer = installer;
   OnZipListed(hwnd, w.zip_installer);
 }
@@ -94,7 +95,7 @@ void ReadOpenZip(HWND hwnd, char style) {
   ListingScope listing;
   ShowContentList();
   w.zip_installer.clear();
-  if (w.mode == 4) {
+  if (w.mode == Mode::Mime) {
     ListAttachments(hwnd, w.zipfile);
     return;
   }
@@ -103,7 +104,7 @@ void ReadOpenZip(HWND hwnd, char style) {
 
 void ShowZipRowInfo(HWND hwnd, const std::string& row) {
   std::string line = InfoLineFor(JoinPath(Main().zipdir, row));
-  if (!line.empty()) SetDlgItemTextA(hwnd, IDC_INFO1, line.c_str());
+  if (!line.empty()) ShowRowInfo(hwnd, row, line);
   ShowFileDescription(hwnd, row);
 }
 
@@ -121,7 +122,7 @@ void OnZipListSelection(HWND hwnd) {
   if (!caret_row || caret_row->kind != panes::RowKind::File) return;
   const std::string row = caret_row->name;
   const MainWindow& w = Main();
-  if (w.mode == 0 || w.mode == 4) {
+  if (w.mode == Mode::Zip || w.mode == Mode::Mime) {
     // One zip at a time: the click deselects the others.
     SendDlgItemMessageA(hwnd, IDC_CONTENTLIST, LB_SETSEL, FALSE, -1);
     LRESULT caret = SendMessageA(zips, LB_GETCARETINDEX, 0, 0);
@@ -131,11 +132,11 @@ void OnZipListSelection(HWND hwnd) {
   }
   ShowZipRowInfo(hwnd, row);
   // Zips open in zip mode (and the container view); in mime mode a mail or news file opens.
-  if (w.mode == 4) {
+  if (w.mode == Mode::Mime) {
     if (!App().full_view) return;
   } else {
     if (!IsZipName(row)) return;
-    if (w.mode != 0 && App().full_view) return;
+    if (w.mode != Mode::Zip && App().full_view) return;
   }
   g_pending_zip = row;
   SetTimer(hwnd, IDT_OPENPENDINGZIP, 500, nullptr);
@@ -161,7 +162,7 @@ void OnContentListSelection(HWND hwnd) {
   HWND list = GetDlgItem(hwnd, IDC_CONTENTLIST);
   LRESULT caret = SendMessageA(list, LB_GETCARETINDEX, 0, 0);
   if (caret < 0) return;
-  if (w.mode == 4) {
+  if (w.mode == Mode::Mime) {
     ShowAttachmentInfo(hwnd, int(caret));
     return;
   }

@@ -65,13 +65,19 @@ int RowAtPoint(const ListGeometry& g, int x, int y) {
   return g.first[column] + y / g.item_height;
 }
 
-std::string DropTargetPath(std::string_view entry, std::string_view side_folder, std::string_view desktop) {
-  if (entry.size() == 5 && entry.starts_with("<-") && entry.ends_with("->"))
-    return std::string(1, char(std::toupper(static_cast<unsigned char>(entry[2])))) + ":\\";
-  if (entry == "<-desktop->") return std::string(desktop);
-  std::string_view name = entry;
-  if (name.size() >= 2 && name.front() == '<' && name.back() == '>') name = name.substr(1, name.size() - 2);
-  return JoinPath(side_folder, name);
+std::string DropTargetPath(const TypedRow& row, std::string_view side_folder) {
+  switch (row.kind) {
+    case RowKind::Drive:
+      if (row.name.empty()) return {};
+      return std::string(1, char(std::toupper(static_cast<unsigned char>(row.name[0])))) + ":\\";
+    case RowKind::Special:
+      return row.name;
+    case RowKind::File:
+    case RowKind::Folder:
+      return JoinPath(side_folder, row.name);
+    default:
+      return {};
+  }
 }
 
 std::string FolderFromDialogResult(std::string result, bool names_existing_file) {

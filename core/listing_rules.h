@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/text.h"
+#include "core/typed_row.h"
 
 namespace vp {
 
@@ -129,9 +130,9 @@ struct ListGeometry {
 // The row under client point (x, y), or -1 when the point is below the geometry's knowledge.
 int RowAtPoint(const ListGeometry& g, int x, int y);
 
-// The folder a drop on row `entry` of a side list goes to: a drive's root, the desktop for
-// "<-desktop->", else the side's folder joined with the folder's name (or the zip's name).
-std::string DropTargetPath(std::string_view entry, std::string_view side_folder, std::string_view desktop);
+// The folder a drop on `row` of a side list goes to: a drive's root, a special folder's path, else
+// the side's folder joined with the folder's name (or the zip's name); "" for the parent row.
+std::string DropTargetPath(const TypedRow& row, std::string_view side_folder);
 
 // The folder a folder-choosing file dialog gave: a trailing "\-" (the proposed name) is cut off,
 // an existing file stands for its folder, and a bare drive "X:" becomes "X:\".

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fileops/copy_fs.h"
+#include "fileops/file_group.h"
 
 namespace vp {
 
@@ -69,7 +70,7 @@ struct CopyHooks {
   // The main window's info field.
   std::function<void(std::string_view text)> status;
   // Find mode: a hit, and whether a zip file holds an entry matching a text.
-  std::function<void(const std::string& path)> found;
+  std::function<void(const std::string& path, bool folder)> found;
   std::function<bool(const std::string& zip_path, const std::string& text)> zip_has_entry;
 };
 
@@ -110,8 +111,8 @@ void WalkFolder(CopySession& s, std::string_view folder, std::string_view patter
 struct CopyRequest {
   std::string destination;
   std::string source;
-  std::string group;                     // a group handed over by paste or drop, else empty
-  std::function<std::string()> collect;  // builds the group from the selection when none is given
+  std::vector<FileItem> items;                     // handed over by paste or drop, else empty
+  std::function<std::vector<FileItem>()> collect;  // the selection's items when none are handed over
   bool move = false;
 };
 void CopyGroup(CopySession& s, CopyRequest request);

@@ -14,9 +14,9 @@ bool SameDrive(std::string_view a, std::string_view b) {
   return !a.empty() && !b.empty() && EqualsNoCase(a.substr(0, 1), b.substr(0, 1));
 }
 
-std::string TotalItemsText(std::string_view group) {
-  if (group.find('<') != std::string_view::npos) return "<unk>";
-  return std::to_string(std::count(group.begin(), group.end(), '|') + 1);
+std::string TotalItemsText(const std::vector<FileItem>& items) {
+  if (std::any_of(items.begin(), items.end(), [](const FileItem& i) { return i.folder; })) return "<unk>";
+  return std::to_string(items.size());
 }
 
 }  // namespace
@@ -81,12 +81,12 @@ void WalkFolder(CopySession& s, std::string_view folder_view, std::string_view p
         }
       }
       if (mode == WalkMode::Find && folders_only && NameMatch(e.name, match) && s.hooks.found)
-        s.hooks.found("<" + path + ">");
+        s.hooks.found(path, true);
       WalkFolder(s, path, pattern, sub, mode);
     } else if (!folders_only && NameMatch(e.name, match)) {
       if (mode == WalkMode::Find) {
         if (destination.empty() || (s.hooks.zip_has_entry && s.hooks.zip_has_entry(path, std::string(destination)))) {
-          if (s.hooks.found) s.hooks.found(path);
+          if (s.hooks.found) s.hooks.found(path, false);
         }
         continue;
       }
@@ -115,9 +115,9 @@ void CopyGroup(CopySession& s, CopyRequest r) {
       ShowMessage("Files copied within same folder will be re-named.", "Source & destination are the same.",
                   kMsgOkCancel | kMsgIconExclamation) == kAnswerCancel)
     return;
-  std::string group = std::move(r.group);
-  if (group.empty() && r.collect) group = r.collect();
-  if (group.empty()) {
+  std::vector<FileItem> items = std::move(r.items);
+  if (items.empty() && r.collect) items = r.collect();
+  if (items.empty()) {
     ShowMessage("No files to copy", "");
     return;
   }
@@ -127,37 +127,30 @@ void CopyGroup(CopySession& s, CopyRequest r) {
                   "anyway?",
                   source, kMsgYesNo) == kAnswerNo)
     return;
-  if (s.copy_prompt && !s.paste_or_drop && ShowMessage(group, title, kMsgOkCancel | kMsgIconQuestion) == kAnswerCancel)
+  if (s.copy_prompt && !s.paste_or_drop &&
+      ShowMessage(ShownGroup(items), title, kMsgOkCancel | kMsgIconQuestion) == kAnswerCancel)
     return;
 
   s.cancelled = false;
   s.overwrite_all = false;
-  if (s.hooks.started) s.hooks.started("Copying:", TotalItemsText(group));
-  // Items are exact names: disk names hold no '|', and nothing is trimmed off them.
-  for (const std::string& item : SplitNames(group)) {
+  if (s.hooks.started) s.hooks.started("Copying:", TotalItemsText(items));
+  for (const FileItem& item : items) {
     if (Stopped(s)) break;
-    if (s.hooks.item) s.hooks.item(item);
-    const std::string path = JoinPath(source, item);
+    if (item.name.empty()) continue;
+    if (s.hooks.item) s.hooks.item(item.folder ? "<" + item.name + ">" : item.name);
+    const std::string path = JoinPath(source, item.name);
     if (s.fs.Probe(path) == EntryKind::Folder) {
-      if (!CopyFolder(s, item, source, dest, move)) break;
+      if (!CopyFolder(s, item.name, source, dest, move)) break;
       continue;
     }
-    switch (ClassifyItem(item)) {
-      case ItemKind::File:
-        if (move && s.fs.Rename(path, JoinPath(dest, item))) break;
-        // Only a file that was copied is deleted for a move; a skipped or failed one stays.
-        if (CopyOneFile(s, item, source, dest) == 1 && move && !s.fs.RemoveFile(path) &&
-            ShowMessage("Unable to delete for move.  In-use or access denied.", path, kMsgOkCancel) == kAnswerCancel)
-          s.cancelled = true;
-        break;
-      case ItemKind::Subfolder:
-        if (!CopyFolder(s, SubfolderName(item), source, dest, move)) s.cancelled = true;
-        break;
-      default:
-        if (ShowMessage("Can't move a drive or special windows folder!  Skip & continue, or just quit?", item,
-                        kMsgOkCancel | kMsgIconExclamation) == kAnswerCancel)
-          s.cancelled = true;
-        break;
+    if (item.folder) {
+      if (!CopyFolder(s, item.name, source, dest, move)) s.cancelled = true;
+    } else {
+      if (move && s.fs.Rename(path, JoinPath(dest, item.name))) continue;
+      // Only a file that was copied is deleted for a move; a skipped or failed one stays.
+      if (CopyOneFile(s, item.name, source, dest) == 1 && move && !s.fs.RemoveFile(path) &&
+          ShowMessage("Unable to delete for move.  In-use or access denied.", path, kMsgOkCancel) == kAnswerCancel)
+        s.cancelled = true;
     }
     if (s.cancelled) break;
   }

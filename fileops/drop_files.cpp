@@ -167,12 +167,6 @@ DroppedGroup GroupOfPaths(const std::vector<std::string>& paths) {
   return g;
 }
 
-std::string GroupText(const std::vector<std::string>& names) {
-  std::string text;
-  for (const std::string& n : names) text += n + "|";
-  return text;
-}
-
 bool IsOnOffer(const Offer& offer, std::string_view folder, std::string_view name) {
   if (offer.items.empty() || !EqualsNoCase(folder, offer.folder)) return false;
   for (const std::string& item : offer.items)
@@ -182,11 +176,7 @@ bool IsOnOffer(const Offer& offer, std::string_view folder, std::string_view nam
 
 std::vector<std::string> OfferPaths(std::string_view folder, const std::vector<std::string>& items) {
   std::vector<std::string> paths;
-  for (const std::string& item : items) {
-    std::string_view name = item;
-    if (name.size() >= 2 && name.front() == '<' && name.back() == '>') name = name.substr(1, name.size() - 2);
-    paths.push_back(JoinPath(folder, name));
-  }
+  for (const std::string& item : items) paths.push_back(JoinPath(folder, item));
   return paths;
 }
 

@@ -36,7 +36,6 @@ struct DroppedGroup {
 DroppedGroup GroupOfPaths(const std::vector<std::string>& paths);
 
 // The group text of the copy engine: every name followed by '|'.
-std::string GroupText(const std::vector<std::string>& names);
 
 // The group put on the clipboard or dragged: its folder (a zip's path for content rows), its
 // items as the rows name them ("<name>" for folders, entry paths for content rows) and the effect
@@ -49,10 +48,10 @@ struct Offer {
   bool from_mail = false;  // content rows of a mail (mime mode): attachments, decoded rather than unzipped
 };
 // Whether folder\name is part of the offer: the folder compared without regard to case, the name
-// exactly.  A folder row is looked up by its bracketed text.
+// exactly.  Items are the names of files and folders (or entry paths for content rows).
 bool IsOnOffer(const Offer& offer, std::string_view folder, std::string_view name);
 
-// The full paths of the offer's items: folder\item, the brackets of folder items removed.
+// The full paths of the offer's items: folder\item.
 std::vector<std::string> OfferPaths(std::string_view folder, const std::vector<std::string>& items);
 
 // Content rows dragged out are extracted first; the shell then receives the top of each: every

@@ -7,86 +7,60 @@
 
 namespace vp {
 
-ItemKind ClassifyItem(std::string_view item) {
-  if (item.empty() || item[0] != '<') return ItemKind::File;
-  if (item.size() >= 3 && item[1] == '.' && (item[2] == '>' || item[2] == '.')) return ItemKind::Dot;
-  if (item.size() >= 5 && item[1] == '-' && item[3] == '-' && item[4] == '>') return ItemKind::Drive;
-  if (item.size() >= 2 && item[1] == '-') {
-    size_t dash = item.find('-', 3);
-    size_t close = item.find('>');
-    if (dash != std::string_view::npos && close != std::string_view::npos && dash + 1 == close)
-      return ItemKind::Special;
-  }
-  return ItemKind::Subfolder;
-}
-
-std::string SubfolderName(std::string_view item) {
-  if (!item.empty() && item[0] == '<') item.remove_prefix(1);
-  size_t close = item.rfind('>');
-  if (close != std::string_view::npos) item = item.substr(0, close);
-  return std::string(item);
-}
-
-std::string BuildFileGroup(const std::vector<std::string>& selected_rows) {
-  size_t n = selected_rows.size();
-  if (n > kMaxGroupRows) {
-    ShowMessage("Due to large number of selected items, all items may not be processed.",
-                "Warning:", kMsgIconExclamation);
-    n = kMaxGroupRows;
-  }
-  std::string group;
-  for (size_t i = 0; i < n; ++i) {
-    if (i) group += '|';
-    group += selected_rows[i];
-  }
-  return group;
-}
-
 void DropSpecialItems(std::vector<ListRow>& rows, bool ask) {
   bool asked = false, keep_folders = false;
   for (ListRow& row : rows) {
     if (!row.selected) continue;
-    switch (ClassifyItem(row.text)) {
-      case ItemKind::Dot:
-      case ItemKind::Drive:
-      case ItemKind::Special:
-        row.selected = false;
-        break;
-      case ItemKind::File:
-        if (row.text.find("desktop.ini") != std::string::npos || row.text.find("Thumbs.db") != std::string::npos)
+    switch (row.kind) {
+      case RowKind::File:
+        if (row.name.find("desktop.ini") != std::string::npos || row.name.find("Thumbs.db") != std::string::npos)
           row.selected = false;
         break;
-      case ItemKind::Subfolder:
+      case RowKind::Folder:
         if (ask && !asked) {
           asked = true;
           keep_folders = ShowMessage(
                              "One or more subfolders are present, to you want to include them in this "
                              "operation?   ",
-                             row.text, kMsgYesNo | kMsgIconQuestion) == kAnswerYes;
+                             "<" + row.name + ">", kMsgYesNo | kMsgIconQuestion) == kAnswerYes;
         }
         if (!keep_folders) row.selected = false;
+        break;
+      default:
+        row.selected = false;
         break;
     }
   }
 }
 
-int ExpandFolderItem(FileSystem& fs, std::string& group, std::string_view working_folder, std::string_view item) {
-  if (ClassifyItem(item) != ItemKind::Subfolder) return 0;
-  std::string dir = SubfolderName(item);
-  std::vector<FolderEntry> entries;
-  fs.ListFolder(JoinPath(working_folder, dir), entries);
-  for (const FolderEntry& e : entries) {
-    if (group.size() >= kGroupTextLimit) {
-      ShowMessage("Too many files in selected subdirectories", "Zip Error");
-      return -1;
+std::vector<FileItem> GroupOf(const std::vector<ListRow>& rows) {
+  std::vector<FileItem> items;
+  for (const ListRow& row : rows) {
+    if (!row.selected || (row.kind != RowKind::File && row.kind != RowKind::Folder)) continue;
+    if (items.size() == kMaxGroupRows) {
+      ShowMessage("Due to large number of selected items, all items may not be processed.",
+                  "Warning:", kMsgIconExclamation);
+      break;
     }
-    if (e.name.empty() || e.name[0] == '.') continue;
-    if (!group.empty() && group.back() != '|') group += '|';
-    if (e.folder) group += '<';
-    group += JoinPath(dir, e.name);
-    if (e.folder) group += '>';
+    items.push_back({row.name, row.kind == RowKind::Folder});
   }
-  return 0;
+  return items;
+}
+
+std::vector<FileItem> ItemsNamed(const std::vector<std::string>& names) {
+  std::vector<FileItem> items;
+  items.reserve(names.size());
+  for (const std::string& n : names) items.push_back({n, false});
+  return items;
+}
+
+std::string ShownGroup(const std::vector<FileItem>& items) {
+  std::string text;
+  for (const FileItem& item : items) {
+    if (!text.empty()) text += '|';
+    text += item.folder ? "<" + item.name + ">" : item.name;
+  }
+  return text;
 }
 
 Token GroupReader::Next() {

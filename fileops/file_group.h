@@ -1,12 +1,13 @@
 #pragma once
-// File groups: the selected rows of a side list joined into one '|' text, the kinds of row texts,
-// and the reader that takes items off a group.
+// File groups: the items a copy, move or delete acts on, made from typed rows, and the reader that
+// takes items off a '|' list.
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/text.h"
+#include "core/typed_row.h"
 
 namespace vp {
 
@@ -14,35 +15,33 @@ class FileSystem;
 
 // At most this many selected rows go into a group.
 inline constexpr size_t kMaxGroupRows = 10'000;
-// ExpandFolderItem stops once a group has reached this many characters.
+// A job's argument text stops growing with folder contents at this many characters.
 inline constexpr size_t kGroupTextLimit = 499'872;
 
-enum class ItemKind {
-  File,       // a plain name, possibly a relative path with '\'
-  Subfolder,  // "<name>"
-  Dot,        // "<.>" or "<..>"
-  Drive,      // "<-c->"
-  Special,    // "<-desktop->"
+// One item of a copy, move or delete: a file or a folder of the source folder, by its name.
+struct FileItem {
+  std::string name;
+  bool folder = false;
+  bool operator==(const FileItem&) const = default;
 };
-ItemKind ClassifyItem(std::string_view item);
-// "<name>" -> "name": the '<' skipped, the last '>' cut off.
-std::string SubfolderName(std::string_view item);
 
-// The group of the selected rows, in list order.  More than kMaxGroupRows rows give a warning and
-// the first kMaxGroupRows are used.
-std::string BuildFileGroup(const std::vector<std::string>& selected_rows);
-
+// A row of a side list as the group rules see it.
 struct ListRow {
-  std::string text;
+  RowKind kind = RowKind::File;
+  std::string name;
   bool selected = false;
 };
-// Deselects the rows no operation takes: dot, drive and special rows, desktop.ini and Thumbs.db,
-// and subfolder rows (always when `ask` is false, else after asking once and hearing No).
+// Deselects the rows no operation takes: parent, drive and special rows, desktop.ini and Thumbs.db,
+// and folder rows (always when `ask` is false, else after asking once and hearing No).
 void DropSpecialItems(std::vector<ListRow>& rows, bool ask);
 
-// Appends the entries of a subfolder item (a path relative to `working_folder`) to `group`:
-// files as "dir\name", folders as "<dir\name>".  Returns 0, or -1 when the group is full.
-int ExpandFolderItem(FileSystem& fs, std::string& group, std::string_view working_folder, std::string_view item);
+// The items of the selected file and folder rows, in list order.  More than kMaxGroupRows rows give
+// a warning and the first kMaxGroupRows are used.
+std::vector<FileItem> GroupOf(const std::vector<ListRow>& rows);
+// Names of another program's file list (a paste or a drop): files or folders, as the disk says.
+std::vector<FileItem> ItemsNamed(const std::vector<std::string>& names);
+// The items as the user reads them in a question: files by name, folders as "<name>", '|' between.
+std::string ShownGroup(const std::vector<FileItem>& items);
 
 // Takes items off the front of a group with the token reader's rules.  The group is not moved up
 // after each item, so a group of half a million characters is read in one pass.

@@ -1,9 +1,35 @@
 #include "jobs/job.h"
 
 #include "core/text.h"
-#include "fileops/file_group.h"
 
 namespace vp::jobs {
+namespace {
+
+// The kinds of the texts of a stored selection: memorized jobs wrote the rows of the file list as
+// they were shown, folders as "<name>", the parent, drives and special folders in brackets too.
+enum class StoredKind { File, Folder, Dot, Drive, Special };
+
+StoredKind KindOfStored(std::string_view item) {
+  if (item.empty() || item[0] != '<') return StoredKind::File;
+  if (item.size() >= 3 && item[1] == '.' && (item[2] == '>' || item[2] == '.')) return StoredKind::Dot;
+  if (item.size() >= 5 && item[1] == '-' && item[3] == '-' && item[4] == '>') return StoredKind::Drive;
+  if (item.size() >= 2 && item[1] == '-') {
+    size_t dash = item.find('-', 3);
+    size_t close = item.find('>');
+    if (dash != std::string_view::npos && close != std::string_view::npos && dash + 1 == close)
+      return StoredKind::Special;
+  }
+  return StoredKind::Folder;
+}
+
+std::string StoredFolderName(std::string_view item) {
+  if (!item.empty() && item[0] == '<') item.remove_prefix(1);
+  size_t close = item.rfind('>');
+  if (close != std::string_view::npos) item = item.substr(0, close);
+  return std::string(item);
+}
+
+}  // namespace
 
 std::string_view ProgramOf(JobKind kind) {
   switch (kind) {
@@ -71,12 +97,12 @@ std::vector<JobItem> ItemsOfStoredSelection(std::string_view text) {
       items.push_back({JobItemKind::FolderInZip, part.substr(1)});
       continue;
     }
-    switch (ClassifyItem(part)) {
-      case vp::ItemKind::File:
+    switch (KindOfStored(part)) {
+      case StoredKind::File:
         items.push_back({JobItemKind::WorkingFile, std::move(part)});
         break;
-      case vp::ItemKind::Subfolder:
-        items.push_back({JobItemKind::WorkingFolder, SubfolderName(part)});
+      case StoredKind::Folder:
+        items.push_back({JobItemKind::WorkingFolder, StoredFolderName(part)});
         break;
       default:
         break;

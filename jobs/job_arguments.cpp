@@ -28,11 +28,6 @@ std::optional<std::string> CheckedZipName(std::string_view name) {
 
 namespace {
 
-std::string WithoutBrackets(std::string_view row) {
-  if (ClassifyItem(row) == vp::ItemKind::Subfolder) return SubfolderName(row);
-  return std::string(row);
-}
-
 std::string WithoutExtension(std::string name) {
   size_t dot = name.rfind('.');
   if (dot != std::string::npos) name.erase(dot);
@@ -41,14 +36,12 @@ std::string WithoutExtension(std::string name) {
 
 }  // namespace
 
-std::string ProposedZipName(const std::vector<std::string>& selected_rows, std::string_view working_folder) {
+std::string ProposedZipName(const std::vector<JobItem>& selected, std::string_view working_folder) {
   std::string base;
-  if (!selected_rows.empty()) {
-    std::string first = selected_rows[0];
-    bool folder = ClassifyItem(first) == vp::ItemKind::Subfolder;
-    first = WithoutBrackets(first);
-    if (!folder) first = WithoutExtension(first);
-    if (selected_rows.size() == 1 || StartsWithNoCase(WithoutBrackets(selected_rows[1]), first)) base = first;
+  if (!selected.empty()) {
+    std::string first = selected[0].name;
+    if (selected[0].kind != JobItemKind::WorkingFolder) first = WithoutExtension(first);
+    if (selected.size() == 1 || StartsWithNoCase(selected[1].name, first)) base = first;
   }
   if (base.empty()) {
     std::string folder(working_folder);

@@ -30,10 +30,10 @@ extern const char kInUseOrMissing[];
 // name without '.' gets ".ZIP".
 std::optional<std::string> CheckedZipName(std::string_view name);
 
-// The name offered for a new zip: the first selected row without its extension (a folder row
-// without its brackets) when it is the only one or the second begins with it, else the last
-// component of the working folder; ".zip" appended.
-std::string ProposedZipName(const std::vector<std::string>& selected_rows, std::string_view working_folder);
+// The name offered for a new zip: the first selected item (a file without its extension, a folder
+// as it is) when it is the only one or the second begins with it, else the last component of the
+// working folder; ".zip" appended.
+std::string ProposedZipName(const std::vector<JobItem>& selected, std::string_view working_folder);
 
 // The message of the "Add Files to" confirmation.
 std::string ConfirmationText(std::string_view file_list, size_t item_count);

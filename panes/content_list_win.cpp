@@ -154,16 +154,30 @@ int ReadZipDirectory(HWND window, std::string_view zip_name, std::string_view zi
     SetFieldText(GetDlgItem(window, kCommentFieldId), *listing.comment_field);
     if (hooks.comment_shown) hooks.comment_shown(!listing.comment_field->empty());
   }
-  if (output) {
-    if (style == zip::kStyleCollect) {
-      if (!output->empty() && output->back() != '|' && !listing.output.empty()) *output += '|';
-      *output += listing.output;
-    } else if (!listing.output.empty()) {
-      *output = listing.output;
-    }
-  }
+  if (output && !listing.output.empty()) *output = listing.output;
   if (!lookup && hooks.set_busy) hooks.set_busy(false);
   return listing.result;
+}
+
+std::vector<std::string> EntriesBelow(HWND window, std::string_view zip_name, std::string_view zip_folder,
+                                      std::string_view folder, const ZipReadHooks& hooks) {
+  DirectoryRequest req;
+  req.zip_name = zip_name;
+  req.zip_folder = zip_folder;
+  req.style = zip::kStyleCollect;
+  req.dir_in_zip = std::string(folder) + "/";
+  req.poll_every_ms = hooks.poll_every_ms;
+  req.same_zip_folder_change = true;  // the zip shown: its directory is kept while the file is unchanged
+  if (hooks.set_busy) hooks.set_busy(true);
+  auto poll = [&] {
+    DispatchPendingInput();
+    return (hooks.cancel_requested && hooks.cancel_requested()) || EscapeDown();
+  };
+  DirectoryListing listing = zip::WalkZipDirectory(req, zip::ZipListingFlags(), nullptr, ListBoxBefore, poll);
+  ShowNotices(listing);
+  if (hooks.set_busy) hooks.set_busy(false);
+  if (listing.cancelled) return {};
+  return std::move(listing.collected);
 }
 
 bool SelectContentRow(HWND window, int index, std::string& dir_in_zip, std::string_view zip_name,
@@ -184,7 +198,9 @@ bool SelectContentRow(HWND window, int index, std::string& dir_in_zip, std::stri
     return true;
   }
   if (row.kind != RowKind::Entry) return false;
-  SetFieldText(GetDlgItem(window, kDetailFieldId), zip::DetailForInfoLine(RowDetail(row)));
+  const std::string line = zip::DetailForInfoLine(RowDetail(row));
+  SetFieldText(GetDlgItem(window, kDetailFieldId), line);
+  if (hooks.row_shown) hooks.row_shown(row.lowered ? ToLowerAscii(row.text) : row.text, line);
   const std::string& comment = row.comment;
   SetFieldText(GetDlgItem(window, kCommentFieldId), comment);
   if (hooks.comment_shown) hooks.comment_shown(!comment.empty());
@@ -198,14 +214,12 @@ void ShowDescription(HWND field, std::string_view name, const std::function<void
   if (comment_shown && !text.empty()) comment_shown(true);
 }
 
-std::string StartDescribe(HWND window, std::string_view program_folder) {
-  std::string detail = WindowText(GetDlgItem(window, kDetailFieldId));
-  size_t dash = detail.find(" - ");
-  if (dash == std::string::npos) {
+std::string StartDescribe(std::string_view shown, std::string_view program_folder) {
+  if (shown.empty()) {
     ShowMessage("No file selected.", "");
     return {};
   }
-  std::string name = detail.substr(0, dash);
+  std::string name(shown);
   std::string folder(program_folder);
   if (!folder.empty() && folder.back() != '\\') folder += '\\';
   std::string command = "\"" + folder + "desc.exe\" -a " + name;

@@ -43,14 +43,20 @@ struct ZipReadHooks {
   std::function<void(bool has_text)> comment_shown;  // field 140 got a text (true) or was emptied
   int poll_every_ms = 25;                            // how often the read pumps messages and asks to cancel
   bool folder_change = false;                        // a move between folders of the zip listed last
+  // An entry row's facts went into the info line (108): the name it shows and the line.
+  std::function<void(const std::string& name, const std::string& line)> row_shown;
 };
 
 // Reads the directory of zip_folder\zip_name.  list_id 103 fills that list of `window`, 0 fills
-// nothing; style is 0, 'z', 'u', 'a' or 'x'; output (may be null) receives the names of style 'x'
-// ('|'-joined, appended) or the installer found at the top level; a non-empty pattern looks for a
-// matching entry.  Returns 1 when the pattern matched.
+// nothing; style is 0, 'z', 'u' or 'a'; output (may be null) receives the installer found at the top
+// level; a non-empty pattern looks for a matching entry.  Returns 1 when the pattern matched.
 int ReadZipDirectory(HWND window, std::string_view zip_name, std::string_view zip_folder, int list_id, char style,
                      std::string* output, std::string_view pattern, const ZipReadHooks& hooks = {});
+
+// Every entry of the zip below `folder` (a folder path inside the zip), as stored; none when the
+// read was cancelled.  A folder row of the content list stands for these.
+std::vector<std::string> EntriesBelow(HWND window, std::string_view zip_name, std::string_view zip_folder,
+                                      std::string_view folder, const ZipReadHooks& hooks = {});
 
 // Shows the rows of a listing in a list box with no data of its own (LBS_NODATA): the rows move
 // into `pane`, the list gets their count and draws each row from the pane when it shows.  The top
@@ -70,8 +76,9 @@ bool SelectContentRow(HWND window, int index, std::string& dir_in_zip, std::stri
 // Field 140 for a file of the side lists: the first 59 bytes of its description.
 void ShowDescription(HWND field, std::string_view name, const std::function<void(bool)>& comment_shown = {});
 
-// The describe command: starts "desc.exe -a <name>" from the program folder for the name part of
-// field 108.  Returns the name described, or "" after "No file selected.".
-std::string StartDescribe(HWND window, std::string_view program_folder);
+// The describe command: starts "desc.exe -a <name>" from the program folder for `name`, the row
+// whose facts the info line shows ("" when it shows none).  Returns the name described, or "" after
+// "No file selected.".
+std::string StartDescribe(std::string_view name, std::string_view program_folder);
 
 }  // namespace vp::panes

@@ -4,38 +4,9 @@
 
 #include "core/messages.h"
 #include "core/text.h"
-#include "fileops/file_group.h"
 #include "panes/description_store.h"
 
 namespace vp::panes {
-
-PaneRow SideRow(std::string_view text) {
-  PaneRow row;
-  row.text = std::string(text);
-  switch (ClassifyItem(text)) {
-    case ItemKind::File:
-      row.kind = RowKind::File;
-      row.name = row.text;
-      break;
-    case ItemKind::Subfolder:
-      row.kind = RowKind::Folder;
-      row.name = SubfolderName(text);
-      break;
-    case ItemKind::Dot:
-      row.kind = RowKind::Parent;
-      row.name = SubfolderName(text);
-      break;
-    case ItemKind::Drive:
-      row.kind = RowKind::Drive;
-      row.name = std::string(text.substr(2, 1));
-      break;
-    case ItemKind::Special:
-      row.kind = RowKind::Special;
-      row.name = SubfolderName(text);
-      break;
-  }
-  return row;
-}
 
 namespace {
 

@@ -23,10 +23,6 @@ struct Pane {
   std::string zip;     // the content pane: the zip shown
 };
 
-// The row a side-list text stands for.  Names from the disk hold no '<' or '>', so a text in
-// brackets is a folder, a drive or a special folder.
-PaneRow SideRow(std::string_view text);
-
 // The rows of one folder level of a zip as the content list shows them: the row that leads up
 // first (when `with_top_row` and the listing has one), then the listing's rows.
 std::vector<PaneRow> ContentRows(const zip::DirectoryListing& listing, bool with_top_row);

@@ -180,7 +180,7 @@ BookStep AddressBookStep(std::string_view expected, const std::vector<std::strin
 std::optional<std::string> FirstAddressBook(const std::vector<std::string>& file_rows) {
   for (size_t i = 0; i < file_rows.size() && i < 20; ++i) {
     const std::string& r = file_rows[i];
-    if (!r.empty() && r[0] != '<' && EndsWithNoCase(r, ".wab")) return r;
+    if (EndsWithNoCase(r, ".wab")) return r;
   }
   return std::nullopt;
 }

@@ -95,7 +95,8 @@ enum class BookStep {
 };
 BookStep AddressBookStep(std::string_view expected, const std::vector<std::string>& offered,
                          const std::vector<std::string>& file_rows);
-// The first of the first 20 file rows that is no '<' row and ends in ".wab"; nullopt when none.
+// The first of the first 20 rows that ends in ".wab" (rows that are no file are ""); nullopt when
+// none.
 std::optional<std::string> FirstAddressBook(const std::vector<std::string>& file_rows);
 // The name with its extension changed to ".wa~" (the backup the address book program leaves).
 std::string BackupName(std::string_view name);

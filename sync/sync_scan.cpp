@@ -337,17 +337,19 @@ void Collapse(std::vector<CollapseRow>& rows, bool keep_selection) {
   std::vector<CollapseRow> out;
   out.reserve(rows.size());
   std::unordered_map<std::string, size_t> folder_rows;  // folded folder name -> its row in `out`
-  for (CollapseRow& row : rows) {
-    size_t sep = row.text.find_first_of("\\/");
+  for (size_t i = 0; i < rows.size(); ++i) {
+    CollapseRow& row = rows[i];
+    size_t sep = row.folder ? std::string::npos : row.name.find_first_of("\\/");
     if (sep == std::string::npos) {
+      row.source = i;
       out.push_back(std::move(row));
       continue;
     }
     // A later row starts with "folder\" exactly when its first component is the folder.
-    std::string folder = row.text.substr(0, sep);
+    std::string folder = row.name.substr(0, sep);
     auto [it, first] = folder_rows.emplace(FoldCase(folder), out.size());
     if (first) {
-      out.push_back({"<" + folder + ">", keep_selection && row.selected});
+      out.push_back({folder, keep_selection && row.selected, true, i});
     } else if (keep_selection && row.selected) {
       out[it->second].selected = true;
     }

@@ -88,11 +88,14 @@ ScanResult Scan(const std::vector<SyncRow>& left, const std::vector<SyncRow>& ri
                 const ScanHooks& hooks);
 
 // Collapse of a sub-folder listing to its top level: every row holding '\' or '/' becomes the
-// folder row "<first component>" and the later rows under that folder (case-insensitive) go; with
-// keep_selection the folder row is selected when it or any row it replaced was.
+// folder row of its first component and the later rows under that folder (case-insensitive) go;
+// with keep_selection the folder row is selected when it or any row it replaced was.  A row that
+// stays keeps `source`, the index it had before.
 struct CollapseRow {
-  std::string text;
+  std::string name;  // a path below the listed folder; a folder row's folder name
   bool selected = false;
+  bool folder = false;
+  size_t source = 0;
 };
 void Collapse(std::vector<CollapseRow>& rows, bool keep_selection);
 

@@ -106,8 +106,10 @@ bool NeedsPathCheck(std::string_view name) {
 std::optional<std::string> FolderViewRows(std::string_view name, std::string_view stored, std::string_view cur,
                                           DirectoryListing& out, std::unordered_set<std::string>& folder_rows,
                                           ListingFlags& flags) {
-  if (name.empty() || name.back() == '/') return std::nullopt;
-  size_t slash = name.rfind('/');
+  if (name.empty() || name == "/") return std::nullopt;
+  // A folder stored as an entry of its own ("empty/") is a folder row even with nothing below it.
+  const bool folder_entry = name.back() == '/';
+  size_t slash = folder_entry ? name.size() - 1 : name.rfind('/');
   std::string_view folder = slash == std::string_view::npos ? std::string_view() : name.substr(0, slash);
   std::string_view base = slash == std::string_view::npos ? name : name.substr(slash + 1);
   bool below =
@@ -122,7 +124,7 @@ std::optional<std::string> FolderViewRows(std::string_view name, std::string_vie
       out.rows.push_back(ContentRow{RowKind::EntryFolder, std::move(path), row});
     }
   }
-  if (!EqualsNoCase(folder, cur)) return std::nullopt;
+  if (folder_entry || !EqualsNoCase(folder, cur)) return std::nullopt;
   out.rows.push_back(ContentRow{RowKind::Entry, std::string(stored), std::string(base)});
   std::string lower = ToLowerAscii(base);
   if (LooksLikeZip(lower)) flags.contains_zips = true;
@@ -257,10 +259,8 @@ DirectoryListing WalkZipDirectory(const DirectoryRequest& req, ListingFlags& fla
         refused = safe.reason;
     }
     const std::string_view at = placed.empty() ? name : std::string_view(placed);
-    if (req.style == kStyleCollect && refused.empty() && at.compare(0, cur.size(), cur) == 0) {
-      if (!out.output.empty() && out.output.back() != '|') out.output += '|';
-      out.output += name;
-    }
+    if (req.style == kStyleCollect && refused.empty() && at.compare(0, cur.size(), cur) == 0)
+      out.collected.emplace_back(name);
     std::optional<std::string> row_name;
     if (req.fill_list) {
       if (req.want_output && req.style != kStyleCollect) {

@@ -1,6 +1,6 @@
 #pragma once
 // The zip directory reader's walk: which rows the content list gets for a listing style and the
-// zip's current folder, the detail rows, the install check, the name collection of style 'x', the
+// zip's current folder, the detail rows, the install check, the entries below a folder (style 'x'), the
 // lookup of a name pattern, comments into the description store, and every message of a read
 // (returned as notices; the caller shows them).
 #include <cstddef>
@@ -78,7 +78,8 @@ struct DirectoryListing {
   int result = 0;                            // 1 when the pattern matched an entry
   std::vector<ContentRow> rows;              // in list order, without the top folder row
   std::string top_row;                       // "<" + current folder + ">" for index 0, or ""
-  std::string output;                        // style 'x': names '|'-joined; else "install.exe" / "setup.exe" / ""
+  std::string output;                        // "install.exe" / "setup.exe" / "" at the top level
+  std::vector<std::string> collected;        // style 'x': the entries below the folder, as stored
   std::optional<std::string> comment_field;  // the last text given to the comment field
   bool cancelled = false;
   size_t entries_walked = 0;

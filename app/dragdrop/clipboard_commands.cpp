@@ -50,7 +50,7 @@ bool DriveOrNetworkPath(const std::string& path) {
 std::vector<std::string> SideItems(HWND hwnd, int list_id) {
   std::vector<std::string> items;
   for (const panes::PaneRow* row : SelectedSideRows(hwnd, list_id))
-    if (row->kind == panes::RowKind::File || row->kind == panes::RowKind::Folder) items.push_back(row->text);
+    if (row->kind == panes::RowKind::File || row->kind == panes::RowKind::Folder) items.push_back(row->name);
   return items;
 }
 
@@ -139,7 +139,7 @@ bool CurrentGroup(HWND hwnd, int list_id, Offer& offer) {
       if (zip.empty()) return false;
       offer.folder = JoinPath(w.zipdir, zip);
       offer.items = SelectedContentEntries(hwnd);
-      offer.from_mail = w.mode == 4;
+      offer.from_mail = w.mode == Mode::Mime;
       break;
     }
     default:
@@ -242,7 +242,7 @@ void HandleDrop(HWND hwnd, DropRequest r) {
     StartZipOfFiles(hwnd, FolderOf(destination), NameOf(destination), g.folder, g.names, false);
     return;
   }
-  RunCopyGroup(hwnd, destination, g.folder, r.target_list, r.move, GroupText(g.names));
+  RunCopyGroup(hwnd, destination, g.folder, r.target_list, r.move, ItemsNamed(g.names));
   ListZipSide();
   ListWorkingSide();
 }

@@ -63,19 +63,30 @@ int DropRowUnder(HWND hwnd, int list_id, POINT at) {
   if (row < 0 || row >= int(SendMessageA(list, LB_GETCOUNT, 0, 0))) return -1;
   RECT r;
   if (SendMessageA(list, LB_GETITEMRECT, WPARAM(row), LPARAM(&r)) == LB_ERR || !PtInRect(&r, client)) return -1;
-  std::string text = ListRowText(list, row);
-  if (text == "<..>" || text == "<.>" || text == "<-find->" || text == "<-recent->") return -1;
-  if (text.size() >= 2 && text.front() == '<' && text.back() == '>') return row;
-  if (list_id == IDC_ZIPLIST && IsZipName(text) && Main().mode == 0 && DragSourceList() != IDC_CONTENTLIST) return row;
-  return -1;
+  const panes::PaneRow* shown = SideRowAt(list, row);
+  if (!shown) return -1;
+  switch (shown->kind) {
+    case panes::RowKind::Folder:
+    case panes::RowKind::Drive:
+    case panes::RowKind::Special:
+      return row;
+    case panes::RowKind::File:
+      if (list_id == IDC_ZIPLIST && IsZipName(shown->name) && Main().mode == Mode::Zip &&
+          DragSourceList() != IDC_CONTENTLIST)
+        return row;
+      return -1;
+    default:
+      return -1;
+  }
 }
 
 // The drop row's folder or zip, "" when the drop is onto no row.
 std::string DropRowTarget(HWND hwnd, int list_id, int row) {
   if (row < 0) return {};
-  std::string text = ListRowText(GetDlgItem(hwnd, list_id), row);
+  const panes::PaneRow* shown = SideRowAt(GetDlgItem(hwnd, list_id), row);
+  if (!shown) return {};
   const std::string& folder = list_id == IDC_FILELIST ? Main().workdir : Main().zipdir;
-  return DropTargetPath(text, folder, Specials().desktop);
+  return DropTargetPath(*shown, folder);
 }
 
 // A drop waiting for the drag to end: the window carries it out after DoDragDrop has returned.
@@ -180,7 +191,7 @@ class DropTarget final : public IDropTarget {
     if (highlight) SetDropRow(hwnd, s.target_list, row);
     s.over_drop_row = row >= 0;
     s.source_list = DragSourceList();
-    s.mime_mode = ModeAt(Main().mode).letter == 'm';
+    s.mime_mode = Main().mode == Mode::Mime;
     s.shift = (keys & MK_SHIFT) != 0;
     s.ctrl = (keys & MK_CONTROL) != 0;
     s.allowed = allowed;

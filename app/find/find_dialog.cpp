@@ -53,6 +53,11 @@ Remembered& Kept() {
   return kept;
 }
 
+struct Result {
+  std::string path;
+  bool folder = false;
+};
+
 // One search: its roots, what it looks for, and the flag that stops it.
 struct Search {
   std::vector<std::string> roots;
@@ -65,14 +70,9 @@ struct Search {
   // Handed over in batches: one message stands for everything found since the last one, so the
   // dialog's queue never fills up and Stop is seen at once.
   std::mutex lock;
-  std::vector<std::string> pending;
+  std::vector<Result> pending;
   std::string status;
   bool found_posted = false, status_posted = false;
-};
-
-struct Result {
-  std::string path;
-  bool folder = false;
 };
 
 struct FindState {
@@ -87,10 +87,10 @@ struct FindState {
   bool taken = false;
 };
 
-void Found(Search& s, std::string path) {
+void Found(Search& s, std::string path, bool folder) {
   ++s.found;
   std::lock_guard<std::mutex> hold(s.lock);
-  s.pending.push_back(std::move(path));
+  s.pending.push_back({std::move(path), folder});
   if (!s.found_posted) s.found_posted = PostMessageA(s.dlg, WM_FIND_FOUND, 0, 0) != 0;
 }
 
@@ -125,14 +125,14 @@ void Walk(Search& s, const std::string& folder, int depth) {
     const std::string path = JoinPath(folder, name);
     if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       if (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
-      if (s.folders && NameMatch(name, folder_pattern)) Found(s, "<" + path + ">");
+      if (s.folders && NameMatch(name, folder_pattern)) Found(s, path, true);
       if (depth == 0) Searching(s, path);
       Walk(s, path, depth + 1);
       continue;
     }
     if (s.folders || !NameMatch(name, s.pattern)) continue;
     if (!s.inside.empty() && !ZipHolds(path, s.inside)) continue;
-    Found(s, path);
+    Found(s, path, false);
   } while (FindNextFileA(h.get(), &fd));
 }
 
@@ -434,7 +434,7 @@ INT_PTR CALLBACK FindProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
       return TRUE;
     case WM_FIND_FOUND: {
       if (!st || !st->search) return TRUE;
-      std::vector<std::string> batch;
+      std::vector<Result> batch;
       {
         std::lock_guard<std::mutex> hold(st->search->lock);
         batch.swap(st->search->pending);
@@ -444,10 +444,11 @@ INT_PTR CALLBACK FindProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
       if (st->search->cancel) return TRUE;
       HWND list = GetDlgItem(dlg, IDC_FIND_RESULTS);
       SendMessageA(list, WM_SETREDRAW, FALSE, 0);
-      for (const std::string& path : batch) {
-        const bool folder = path.size() > 2 && path.front() == '<';
-        st->results.push_back({folder ? path.substr(1, path.size() - 2) : path, folder});
-        LRESULT at = SendMessageA(list, LB_ADDSTRING, 0, LPARAM(path.c_str()));
+      for (Result& found : batch) {
+        // A folder is shown in brackets; the result keeps its plain path.
+        const std::string shown = found.folder ? "<" + found.path + ">" : found.path;
+        st->results.push_back(std::move(found));
+        LRESULT at = SendMessageA(list, LB_ADDSTRING, 0, LPARAM(shown.c_str()));
         SendMessageA(list, LB_SETITEMDATA, WPARAM(at), LPARAM(st->results.size() - 1));
       }
       SendMessageA(list, WM_SETREDRAW, TRUE, 0);

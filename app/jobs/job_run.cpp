@@ -263,12 +263,17 @@ void RefreshAfterJob(HWND hwnd) {
   MainWindow& w = Main();
   JobState& job = vp::Job();
   EnterBusy();
-  std::vector<std::string> remembered = SelectedRowTexts(GetDlgItem(hwnd, IDC_FILELIST));
+  std::vector<std::pair<panes::RowKind, std::string>> remembered;
+  for (const panes::PaneRow* row : SelectedSideRows(hwnd, IDC_FILELIST)) remembered.emplace_back(row->kind, row->name);
   bool zip_job = job.kind && ProgramOf(*job.kind) == "zip.exe";
   bool same_folder = EqualsNoCase(WithoutTrailingSlash(w.workdir), WithoutTrailingSlash(w.zipdir));
   if (!zip_job || same_folder) {
     ListWorkingSide();
-    SelectRows(hwnd, IDC_FILELIST, remembered);
+    HWND files = GetDlgItem(hwnd, IDC_FILELIST);
+    for (const auto& [kind, name] : remembered) {
+      LRESULT index = FindSideRow(files, kind, name, true);
+      if (index != LB_ERR) SendMessageA(files, LB_SETSEL, TRUE, index);
+    }
   }
   ListZipSide();
   char style = job.kind ? job.listing_style : 0;
@@ -301,11 +306,8 @@ std::vector<std::string> SelectedEntryPaths(HWND hwnd) {
       entries.push_back(row->name);
     } else if (row->kind == panes::RowKind::EntryFolder) {
       // A folder row stands for every entry below it.
-      panes::ZipReadHooks hooks;
-      hooks.dir_in_zip = row->name + "/";
-      std::string names;
-      panes::ReadZipDirectory(hwnd, w.zipfile, w.zipdir, 0, 'x', &names, "", hooks);
-      for (std::string& name : SplitNames(names)) entries.push_back(std::move(name));
+      for (std::string& name : panes::EntriesBelow(hwnd, w.zipfile, w.zipdir, row->name))
+        entries.push_back(std::move(name));
     }
   }
   return entries;

@@ -50,12 +50,6 @@ bool NotFound(const std::string& name) {
                      kMsgOkCancel | kMsgIconInformation) == kAnswerOk;
 }
 
-LRESULT FindExactRow(HWND list, const std::string& text) {
-  LRESULT index = FindListRow(list, text);
-  if (index == LB_ERR || ListRowText(list, int(index)) != text) return LB_ERR;
-  return index;
-}
-
 void Replay(HWND hwnd, int slot) {
   jobs::MemorizedSlot tx = jobs::ReadSlot(ProfileKeys(), slot);
   if (tx.zfile.empty()) return;
@@ -63,18 +57,19 @@ void Replay(HWND hwnd, int slot) {
   SetWorkingFolder(tx.workdir);
   SendDlgItemMessageA(hwnd, IDC_CONTENTLIST, LB_RESETCONTENT, 0, 0);
   HWND files = GetDlgItem(hwnd, IDC_FILELIST);
-  for (const std::string& name : SplitNames(tx.sel)) {
+  for (const JobItem& item : ItemsOfStoredSelection(tx.sel)) {
     // The zip-folder item names where the files went, not a file.
-    if (name.empty() || name[0] == '*') continue;
-    LRESULT index = FindExactRow(files, name);
+    if (item.kind == JobItemKind::FolderInZip || item.name.empty()) continue;
+    const bool folder = item.kind == JobItemKind::WorkingFolder;
+    LRESULT index = FindSideRow(files, folder ? panes::RowKind::Folder : panes::RowKind::File, item.name, true);
     if (index == LB_ERR) {
-      if (!NotFound(name)) return;
+      if (!NotFound(folder ? "<" + item.name + ">" : item.name)) return;
       continue;
     }
     SendMessageA(files, LB_SETSEL, TRUE, index);
   }
   HWND zips = GetDlgItem(hwnd, IDC_ZIPLIST);
-  LRESULT index = FindExactRow(zips, tx.zfile);
+  LRESULT index = FindSideRow(zips, panes::RowKind::File, tx.zfile, true);
   if (index == LB_ERR) {
     NotFound(tx.zfile);
     return;

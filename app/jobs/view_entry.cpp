@@ -280,9 +280,8 @@ void OnInstallUnzipDone(HWND hwnd) {
   HWND list = GetDlgItem(hwnd, IDC_FILELIST);
   int count = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
   for (int i = 0; i < count; ++i) {
-    std::string row = ListRowText(list, i);
-    ItemKind kind = ClassifyItem(row);
-    if (kind == ItemKind::File || kind == ItemKind::Subfolder) files += row + "\r\n";
+    const panes::PaneRow* row = SideRowAt(list, i);
+    if (row && (row->kind == panes::RowKind::File || row->kind == panes::RowKind::Folder)) files += row->text + "\r\n";
   }
   GenDlgParams& p = GenParams();
   p = {};
@@ -303,7 +302,7 @@ void OnContentDoubleClick(HWND hwnd) {
   HWND list = GetDlgItem(hwnd, IDC_CONTENTLIST);
   const panes::Pane& pane = panes::ContentPane();
   const int caret = int(SendMessageA(list, LB_GETCARETINDEX, 0, 0));
-  if (Main().mode == 4) {
+  if (Main().mode == Mode::Mime) {
     ViewAttachment(hwnd, caret);
     return;
   }

@@ -60,10 +60,15 @@ std::vector<JobItem> WorkingItems(const std::vector<const panes::PaneRow*>& rows
   return items;
 }
 
-std::vector<std::string> TextsOf(const std::vector<const panes::PaneRow*>& rows) {
-  std::vector<std::string> texts;
-  for (const panes::PaneRow* row : rows) texts.push_back(row->text);
-  return texts;
+// The first two files or folders of the rows, for the name a new zip is offered.
+std::vector<JobItem> FirstItems(const std::vector<const panes::PaneRow*>& rows) {
+  std::vector<JobItem> items;
+  for (const panes::PaneRow* row : rows) {
+    if (items.size() == 2) break;
+    if (row->kind == panes::RowKind::File) items.push_back({JobItemKind::WorkingFile, row->name});
+    if (row->kind == panes::RowKind::Folder) items.push_back({JobItemKind::WorkingFolder, row->name});
+  }
+  return items;
 }
 
 std::vector<JobItem> EntryItems(const std::vector<std::string>& entries) {
@@ -98,7 +103,10 @@ void SelectAllWorkingRows(HWND list) {
   rows.reserve(size_t(count));
   for (int i = 0; i < count; ++i) {
     size_t at = size_t(i);
-    rows.push_back({at < pane.rows.size() ? pane.rows[at].text : std::string("<>"), true});
+    if (at < pane.rows.size())
+      rows.push_back({pane.rows[at].kind, pane.rows[at].name, true});
+    else
+      rows.push_back({panes::RowKind::Parent, {}, true});
   }
   DropSpecialItems(rows, true);
   for (int i = 0; i < count; ++i)
@@ -131,10 +139,8 @@ void ZipOrFix(HWND hwnd, int command, bool confirm) {
   HWND files = GetDlgItem(hwnd, IDC_FILELIST);
   std::string zip = SelectedZip(hwnd);
   if (zip.empty()) {
-    std::string proposal = ProposedZipName(TextsOf(SelectedSideRows(hwnd, IDC_FILELIST)), w.workdir);
-    if (RunNewDirDialog(hwnd, true, proposal) != kNewDirZip) return;
-    zip = w.zipfile;
-    DirInZip().clear();
+    std::string proposal = ProposedZipName(FirstItems(SelectedSideRows(hwnd, IDC_FILELIST)), w.workdir);
+    if (RunNewDirDialog(hwnd, true, proposal, &zip) != kNewDirZip) return;
   }
   std::optional<std::string> checked = CheckedZipName(zip);
   if (!checked) {
@@ -240,14 +246,15 @@ void RemoveItems(HWND hwnd, int command) {
 
 void NewZipFile(HWND hwnd) {
   MainWindow& w = Main();
-  int result = RunNewDirDialog(hwnd, true);
+  std::string name;
+  int result = RunNewDirDialog(hwnd, true, {}, &name);
   if (result == kNewDirFolder) {
     ListZipSide();
     ListWorkingSide();
     return;
   }
   if (result != kNewDirZip) return;
-  std::string name = w.zipfile;
+  // The zip shown stays the zip the jobs act on until the new one is there.
   std::string path = JoinPath(w.zipdir, name);
   if (FileExists(path)) {
     ShowMessage("File already exists.", name, kMsgIconExclamation);
@@ -264,6 +271,8 @@ void NewZipFile(HWND hwnd) {
     PostMessageA(hwnd, WM_COMMAND, IDC_REFRESH, 0);
     return;
   }
+  UseZip(name);
+  SendDlgItemMessageA(hwnd, IDC_CONTENTLIST, LB_RESETCONTENT, 0, 0);
   ListZipSide();
   HWND zips = GetDlgItem(hwnd, IDC_ZIPLIST);
   SendMessageA(zips, LB_SETSEL, FALSE, -1);
@@ -360,7 +369,7 @@ bool StartZipOfFiles(HWND hwnd, const std::string& zip_folder, const std::string
 void StartUnzipInto(HWND hwnd, const std::string& destination) {
   using namespace jobs;
   // In mime mode the content rows are a mail's attachments: they are decoded, as the Unzip button does.
-  if (Main().mode == 4) {
+  if (Main().mode == Mode::Mime) {
     DecodeAttachments(hwnd, destination);
     return;
   }
@@ -401,18 +410,18 @@ void OnZipJobCommand(HWND hwnd, int id, int code) {
   switch (id) {
     case IDC_ZIP:
     case IDC_UNZIP:
-      if (Main().mode == 0) OnZipModeCentreButton(hwnd, id);
+      if (Main().mode == Mode::Zip) OnZipModeCentreButton(hwnd, id);
       return;
     case IDM_FIX:
       ZipOrFix(hwnd, id, false);
       return;
     case IDM_REMOVEDRAG:
-      if (Main().mode == 0) RemoveDragged(hwnd);
+      if (Main().mode == Mode::Zip) RemoveDragged(hwnd);
       return;
     case IDC_REMOVE:
     case IDM_SYNCREMOVE:
       // Outside zip mode the remove button deletes files of the left list (the delete command).
-      if (Main().mode == 0)
+      if (Main().mode == Mode::Zip)
         RemoveItems(hwnd, id);
       else if (id == IDC_REMOVE)
         DeleteLeftListFiles(hwnd);

@@ -254,12 +254,12 @@ void LaunchFile(HWND hwnd, const std::string& path, const std::string& command_t
     OpenWith(hwnd, path);
 }
 
-void BuildRunWithMenu(HMENU menu, const std::string& name, int base) {
+void BuildRunWithMenu(HMENU menu, const std::string& name, bool folder, int base) {
   RunWithTable& t = Table();
   for (int id = base; id < base + kRunWithMax; ++id) DeleteMenu(menu, UINT(id), MF_BYCOMMAND);
   t.commands.clear();
   t.base = base;
-  if (!name.empty() && name.front() == '<') {
+  if (folder) {
     t.commands.push_back("explorer.exe \"%1\"");
     AppendMenuA(menu, MF_STRING, UINT_PTR(base), "Explore folder...");
   }
@@ -270,7 +270,7 @@ void BuildRunWithMenu(HMENU menu, const std::string& name, int base) {
   HKEY shell;
   if (RegOpenKeyA(HKEY_CLASSES_ROOT, (class_key + "\\shell").c_str(), &shell) != ERROR_SUCCESS) return;
   t.commands.clear();
-  if (!name.empty() && name.front() == '<') DeleteMenu(menu, UINT(base), MF_BYCOMMAND);
+  if (folder) DeleteMenu(menu, UINT(base), MF_BYCOMMAND);
   char verb[256];
   for (DWORD i = 0; int(t.commands.size()) < kRunWithMax && RegEnumKeyA(shell, i, verb, sizeof verb) == ERROR_SUCCESS; ++i) {
     if (SkippedVerb(verb)) continue;

@@ -18,7 +18,7 @@ inline constexpr const char* kProductVersion = "5.00";
 void LaunchFile(HWND hwnd, const std::string& path, const std::string& command = {});
 // Fills a "Run with" submenu for a row named `name` with the verbs of its type (at most 20), ids
 // from `base` on.
-void BuildRunWithMenu(HMENU menu, const std::string& name, int base);
+void BuildRunWithMenu(HMENU menu, const std::string& name, bool folder, int base);
 // 1 when a browser was started for `address` (http, https or ftp only).
 int OpenWebPage(HWND hwnd, const std::string& address);
 // Double click on a file of the file list (or the zip list): its program, a folder, a shortcut.

@@ -55,10 +55,6 @@ std::string FolderOfList(int list_id) {
   return list_id == IDC_FILELIST ? Main().workdir : Main().zipdir;
 }
 
-bool IsDriveEntry(std::string_view entry) {
-  return entry.size() == 5 && entry.starts_with("<-") && entry.ends_with("->");
-}
-
 std::string DriveIcon(char letter) {
   if (letter == 'a' || letter == 'b') return "floppy";
   std::string root = std::string(1, letter) + ":\\";
@@ -169,12 +165,11 @@ bool OtherZip(const Offer& offer, const MainWindow& w) {
 
 std::string OfferIcon(HWND list, int index) {
   const int list_id = GetDlgCtrlID(list);
-  const std::string entry = ListRowText(list, index);
   const Offer& offer = ClipboardOffer();
   if (offer.items.empty() || offer.list != list_id) return {};
   const MainWindow& w = Main();
   bool on_offer = false;
-  bool folder = entry.size() >= 2 && entry.front() == '<' && entry.back() == '>';
+  bool folder = false;
   if (list_id == IDC_CONTENTLIST) {
     // Content rows are on offer by their entry path; a folder row when entries below it are.
     const panes::PaneRow* row = panes::RowAt(list, panes::ContentPane(), index);
@@ -184,7 +179,10 @@ std::string OfferIcon(HWND list, int index) {
     for (size_t i = 0; folder && !on_offer && i < offer.items.size(); ++i)
       on_offer = offer.items[i].starts_with(row->name + "/");
   } else {
-    on_offer = IsOnOffer(offer, list_id == IDC_FILELIST ? w.workdir : w.zipdir, entry);
+    const panes::PaneRow* row = SideRowAt(list, index);
+    if (!row || (row->kind != panes::RowKind::File && row->kind != panes::RowKind::Folder)) return {};
+    folder = row->kind == panes::RowKind::Folder;
+    on_offer = IsOnOffer(offer, list_id == IDC_FILELIST ? w.workdir : w.zipdir, row->name);
   }
   if (!on_offer) return {};
   bool cut = (offer.effect & kEffectMove) != 0;
@@ -207,17 +205,30 @@ void ForgetDriveState(char letter) {
   if (l == 'a') FloppyFreeCache() = -1;
 }
 
-std::string EntryIconName(std::string_view entry, bool zip_list) {
-  (void)zip_list;
-  if (entry == "<..>") return "upfolder";
-  if (entry == "<-my documents->" || entry == "<My Documents>") return "docfolder";
-  if (entry == "<-desktop->" || entry == "<Desktop>" || entry == "<-my desktop->" || entry == "<-all users->" ||
-      entry == "<All Users>")
-    return "desktop";
-  if (entry == "<-recent->") return "find";
-  if (entry == "<recycled>") return "trash";
-  if (IsDriveEntry(entry)) return DriveIcon(char(tolower(static_cast<unsigned char>(entry[2]))));
-  if (entry.starts_with('<')) return "folder";
+std::string EntryIconName(const panes::PaneRow& row, bool content_list) {
+  switch (row.kind) {
+    case panes::RowKind::Parent:
+      // The content list's top row names the folder it leads out of.
+      return content_list ? "folder" : "upfolder";
+    case panes::RowKind::Special:
+      return EqualsNoCase(row.name, Specials().documents) ? "docfolder" : "desktop";
+    case panes::RowKind::Drive:
+      return DriveIcon(char(tolower(static_cast<unsigned char>(row.name.empty() ? 'c' : row.name[0]))));
+    case panes::RowKind::Folder:
+      if (row.name == "My Documents") return "docfolder";
+      if (row.name == "Desktop" || row.name == "All Users") return "desktop";
+      if (row.name == "recycled") return "trash";
+      return "folder";
+    case panes::RowKind::EntryFolder:
+      return "folder";
+    case panes::RowKind::File:
+    case panes::RowKind::Entry:
+      break;
+  }
+  return FileIconName(row.text);
+}
+
+std::string FileIconName(std::string_view entry) {
   size_t dot = entry.find_last_of('.');
   std::string_view ext = dot == std::string_view::npos ? std::string_view() : entry.substr(dot);
   if (EqualsNoCase(ext, ".exe")) return "program";
@@ -240,9 +251,10 @@ void DrawListEntry(const DRAWITEMSTRUCT* di) {
   }
   if (di->CtlType != ODT_LISTBOX || di->itemID == UINT(-1)) return;
   int list_id = int(di->CtlID);
-  // Every list's row is its pane's row: the side lists keep the text too, the content list only
-  // the count.
-  std::string entry = ListRowText(di->hwndItem, int(di->itemID));
+  // Every list's row is its pane's row: the lists keep only the count.
+  const panes::PaneRow* row = PaneRowAt(di->hwndItem, int(di->itemID));
+  if (!row) return;
+  const std::string& entry = row->text;
   HDC dc = di->hDC;
   FillRect(dc, &di->rcItem, GetSysColorBrush(COLOR_WINDOW));
   SetBkMode(dc, TRANSPARENT);
@@ -251,19 +263,23 @@ void DrawListEntry(const DRAWITEMSTRUCT* di) {
   if (list_id != IDC_CONTENTLIST)
     GeometryOf(list_id).Record(int(di->itemID), di->rcItem.left, di->rcItem.top, di->rcItem.right - di->rcItem.left,
                                di->rcItem.bottom - di->rcItem.top);
-  std::string icon = EntryIconName(entry, list_id == IDC_ZIPLIST);
+  std::string icon = EntryIconName(*row, list_id == IDC_CONTENTLIST);
+  // Rows that are no file or entry show their text without its brackets.
+  const bool bracketed = row->kind != panes::RowKind::File && row->kind != panes::RowKind::Entry;
   std::string text = entry;
-  if (entry.size() >= 2 && entry.front() == '<' && entry.back() == '>') text = entry.substr(1, entry.size() - 2);
+  if (bracketed && entry.size() >= 2 && entry.front() == '<' && entry.back() == '>')
+    text = entry.substr(1, entry.size() - 2);
   if (list_id != IDC_CONTENTLIST) {
     std::string folder = FolderOfList(list_id);
-    if (IsDriveEntry(entry)) {
-      text += DriveAnnotation(GetParent(di->hwndItem), list_id, char(tolower(static_cast<unsigned char>(entry[2]))));
+    if (row->kind == panes::RowKind::Drive && !row->name.empty()) {
+      text +=
+          DriveAnnotation(GetParent(di->hwndItem), list_id, char(tolower(static_cast<unsigned char>(row->name[0]))));
     } else if (icon == "shortcut") {
-      std::string target = LinkTarget(JoinPath(folder, entry));
+      std::string target = LinkTarget(JoinPath(folder, row->name));
       icon = LinkIcon(target);
       if (!target.empty()) text += "   " + target;
-    } else if (icon == "folder") {
-      std::string target = LinkTarget(JoinPath(JoinPath(folder, text), "target.lnk"));
+    } else if (row->kind == panes::RowKind::Folder && icon == "folder") {
+      std::string target = LinkTarget(JoinPath(JoinPath(folder, row->name), "target.lnk"));
       if (!target.empty()) {
         icon = LinkIcon(target);
         text += "   " + target;
@@ -276,7 +292,7 @@ void DrawListEntry(const DRAWITEMSTRUCT* di) {
   r.left = x;
   if (list_id == IDC_FILELIST && FolderSizeMode() != 0) {
     // The size (or date) column at the right; a column too narrow for it is widened once.
-    std::string value = FolderSizeText(int(di->itemID), entry, Main().workdir);
+    std::string value = FolderSizeText(int(di->itemID), *row, Main().workdir);
     SIZE name_extent{}, value_extent{};
     GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &name_extent);
     GetTextExtentPoint32A(dc, value.c_str(), int(value.size()), &value_extent);

@@ -12,6 +12,8 @@
 #include "core/name_match.h"
 #include "core/text.h"
 #include "platform/win32/handles.h"
+#include "platform/win32/text.h"
+#include "platform/win32/window_text.h"
 #include "resources/resource_ids.h"
 #include "store/settings.h"
 #include "panes/content_list_win.h"
@@ -77,6 +79,17 @@ void ShowFileDescription(HWND hwnd, const std::string& name) {
   panes::ShowDescription(GetDlgItem(hwnd, IDC_INFO2), name, [](bool has_text) { Hover().info_enabled = !has_text; });
 }
 
+void ShowRowInfo(HWND hwnd, const std::string& name, const std::string& line) {
+  SetDlgItemTextW(hwnd, IDC_INFO1, Wide(line).c_str());
+  Main().info_row = {name, line};
+}
+
+std::string InfoLineRow(HWND hwnd) {
+  const auto& shown = Main().info_row;
+  if (shown.name.empty() || WindowText(GetDlgItem(hwnd, IDC_INFO1)) != shown.line) return {};
+  return shown.name;
+}
+
 void ShowCurrentFileInfo(HWND hwnd) {
   HWND list = GetDlgItem(hwnd, IDC_FILELIST);
   int count = int(SendMessageA(list, LB_GETSELCOUNT, 0, 0));
@@ -90,10 +103,11 @@ void ShowCurrentFileInfo(HWND hwnd) {
   int row = selected[size_t(count - 1)];
   if (row == Main().current_file_row) row = selected.front();
   Main().current_file_row = row;
-  std::string entry = ListRowText(list, row);
-  if (entry.empty() || entry.front() == '<') return;
+  const panes::PaneRow* shown = SideRowAt(list, row);
+  if (!shown || shown->kind != panes::RowKind::File) return;
+  const std::string& entry = shown->name;
   std::string line = InfoLineFor(JoinPath(Main().workdir, entry));
-  if (!line.empty()) SetDlgItemTextA(hwnd, IDC_INFO1, line.c_str());
+  if (!line.empty()) ShowRowInfo(hwnd, entry, line);
   ShowFileDescription(hwnd, entry);
 }
 

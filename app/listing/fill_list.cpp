@@ -141,7 +141,7 @@ void OrderByValue(std::vector<panes::PaneRow>& rows) {
   std::vector<bool> up_row;
   order.reserve(rows.size());
   for (size_t i = 0; i < rows.size(); ++i) {
-    int64_t value = SortValue(rows[i].text);
+    int64_t value = SortValue(rows[i]);
     size_t at = 0;
     while (at < values.size() && values[at] > value && !up_row[at]) ++at;
     order.insert(order.begin() + std::ptrdiff_t(at), i);
@@ -241,7 +241,7 @@ bool AddFolders(HWND hwnd, RowCollector& rows, const std::string& folder, const 
     if (name == ".") continue;
     if (root && (name == ".." || EqualsNoCase(name, "RECYCLED"))) continue;
     std::string row = "<" + name + ">";
-    if (sizes && name != "..") RecordFolderSize(hwnd, folder, row);
+    if (sizes && name != "..") RecordFolderSize(hwnd, folder, name);
     if (!rows.Add(row, name == ".." ? panes::RowKind::Parent : panes::RowKind::Folder, name)) return false;
   }
   // Some file systems list no ".." entry; a folder below a root always gets one.
@@ -306,7 +306,7 @@ void AddSpecialEntries(std::vector<panes::PaneRow>& rows, const std::string& fol
   size_t at = at_top ? 0 : rows.size();
   if (!at_top)
     for (size_t i = 0; i < rows.size(); ++i)
-      if (rows[i].text.starts_with('<')) {
+      if (rows[i].kind != panes::RowKind::File) {
         at = i;
         break;
       }
@@ -329,8 +329,8 @@ bool ReorderApplies(int list_id) {
   bool full = App().full_view;
   int main_list = full ? IDC_FILELIST : IDC_ZIPLIST;
   if (list_id == main_list) return true;
-  int mode = Main().mode;
-  return !(full && (mode == 0 || mode == 4));
+  const Mode mode = Main().mode;
+  return !(full && (mode == Mode::Zip || mode == Mode::Mime));
 }
 
 // The block moves, on the rows in list order.
@@ -349,18 +349,10 @@ std::vector<std::string> Patterns(std::string_view filter) {
 
 }  // namespace
 
-std::string ListRowText(HWND list, int index) {
-  // A side list's row is read from its pane: the row the item stands for.
-  int id = GetDlgCtrlID(list);
-  if (id == IDC_CONTENTLIST && GetParent(list) == Main().hwnd) {
-    const panes::PaneRow* row = panes::RowAt(list, panes::ContentPane(), index);
-    return row ? row->text : std::string();
-  }
-  if ((id == IDC_FILELIST || id == IDC_ZIPLIST) && GetParent(list) == Main().hwnd) {
-    const panes::PaneRow* row = SideRowAt(list, index);
-    return row ? row->text : std::string();
-  }
-  return ListBoxText(list, index);
+const panes::PaneRow* PaneRowAt(HWND list, int index) {
+  if (GetDlgCtrlID(list) == IDC_CONTENTLIST && GetParent(list) == Main().hwnd)
+    return panes::RowAt(list, panes::ContentPane(), index);
+  return SideRowAt(list, index);
 }
 
 const panes::PaneRow* SideRowAt(HWND list, int index) {
@@ -381,6 +373,17 @@ LRESULT FindListRow(HWND list, const std::string& text) {
   return SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(text.c_str()));
 }
 
+LRESULT FindSideRow(HWND list, panes::RowKind kind, const std::string& name, bool exact_case) {
+  int id = GetDlgCtrlID(list);
+  if ((id != IDC_FILELIST && id != IDC_ZIPLIST) || GetParent(list) != Main().hwnd) return LB_ERR;
+  const panes::Pane& pane = SidePane(id);
+  for (size_t i = 0; i < pane.rows.size(); ++i) {
+    const panes::PaneRow& row = pane.rows[i];
+    if (row.kind == kind && (exact_case ? row.name == name : EqualsNoCase(row.name, name))) return LRESULT(i);
+  }
+  return LB_ERR;
+}
+
 void RemoveSideRow(HWND list, int index) {
   int id = GetDlgCtrlID(list);
   if ((id != IDC_FILELIST && id != IDC_ZIPLIST) || GetParent(list) != Main().hwnd || index < 0) return;
@@ -388,23 +391,6 @@ void RemoveSideRow(HWND list, int index) {
   if (size_t(index) >= pane.rows.size()) return;
   pane.rows.erase(pane.rows.begin() + index);
   SendMessageA(list, LB_DELETESTRING, WPARAM(index), 0);
-}
-
-std::vector<std::string> SelectedRowTexts(HWND list) {
-  std::vector<std::string> rows;
-  LRESULT count = SendMessageA(list, LB_GETSELCOUNT, 0, 0);
-  if (count == LB_ERR) {  // a single-selection list
-    LRESULT sel = SendMessageA(list, LB_GETCURSEL, 0, 0);
-    if (sel != LB_ERR) rows.push_back(ListRowText(list, int(sel)));
-    return rows;
-  }
-  if (count <= 0) return rows;
-  std::vector<int> indexes(static_cast<size_t>(count));
-  count = SendMessageA(list, LB_GETSELITEMS, WPARAM(count), LPARAM(indexes.data()));
-  if (count <= 0) return rows;
-  rows.reserve(size_t(count));
-  for (LRESULT i = 0; i < count; ++i) rows.push_back(ListRowText(list, indexes[size_t(i)]));
-  return rows;
 }
 
 const SpecialFolders& Specials() {

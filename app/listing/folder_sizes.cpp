@@ -32,9 +32,9 @@ SizeCache& Cache() {
   return cache;
 }
 
-std::string Key(std::string_view entry) {
-  if (entry.size() >= 2 && entry.front() == '<' && entry.back() == '>') entry = entry.substr(1, entry.size() - 2);
-  return ToLowerAscii(entry);
+// Sizes and dates are kept by the name of the file or folder, case ignored.
+std::string Key(std::string_view name) {
+  return ToLowerAscii(name);
 }
 
 bool EscapeDown() {
@@ -109,34 +109,30 @@ void SetFolderSizeMode(HWND hwnd, int mode) {
 }
 
 int64_t FolderSizeKB(HWND, const std::string& folder) {
-  std::string path = folder;
-  // A sub-folder row "<name>" at the end of the path stands for the folder itself.
-  std::string name = NameOf(path);
-  if (name.size() >= 2 && name.front() == '<' && name.back() == '>')
-    path = JoinPath(FolderOf(path), name.substr(1, name.size() - 2));
   KbCounter counter;
-  AddTree(path, counter);
+  AddTree(folder, counter);
   return counter.Total();
 }
 
-void RecordEntrySize(std::string_view entry, uint64_t bytes, uint32_t write_high) {
+void RecordEntrySize(std::string_view name, uint64_t bytes, uint32_t write_high) {
   SizeCache& c = Cache();
-  std::string key = Key(entry);
+  std::string key = Key(name);
   c.sizes[key] = SizeKb(bytes);
   if (c.mode == 3) c.dates[key] = int64_t(int32_t(write_high));
   c.dirty = true;
 }
 
-void RecordFolderSize(HWND hwnd, const std::string& folder, std::string_view entry) {
+void RecordFolderSize(HWND hwnd, const std::string& folder, const std::string& name) {
   SizeCache& c = Cache();
-  c.sizes[Key(entry)] = FolderSizeKB(hwnd, JoinPath(folder, Key(entry)));
+  c.sizes[Key(name)] = FolderSizeKB(hwnd, JoinPath(folder, name));
   c.dirty = true;
 }
 
-int64_t SortValue(std::string_view entry) {
+int64_t SortValue(const panes::PaneRow& row) {
+  if (row.kind != panes::RowKind::File && row.kind != panes::RowKind::Folder) return 0;
   const SizeCache& c = Cache();
   const auto& values = c.mode == 3 ? c.dates : c.sizes;
-  auto it = values.find(Key(entry));
+  auto it = values.find(Key(row.name));
   return it == values.end() ? 0 : it->second;
 }
 
@@ -148,15 +144,19 @@ void SaveFolderSizes() {
   c.dirty = false;
 }
 
-std::string FolderSizeText(int row, std::string_view entry, const std::string& folder) {
+std::string FolderSizeText(int index, const panes::PaneRow& row, const std::string& folder) {
   const SizeCache& c = Cache();
-  if (row == 0) return c.mode == 3 ? "TIME   -   DATE         " : "-KB-";
-  if (entry.starts_with('<')) {
-    if (entry == "<..>" || entry.starts_with("<-")) return {};
-    auto it = c.sizes.find(Key(entry));
-    return it == c.sizes.end() ? std::string() : std::to_string(long(it->second));
+  if (index == 0) return c.mode == 3 ? "TIME   -   DATE         " : "-KB-";
+  switch (row.kind) {
+    case panes::RowKind::Folder: {
+      auto it = c.sizes.find(Key(row.name));
+      return it == c.sizes.end() ? std::string() : std::to_string(long(it->second));
+    }
+    case panes::RowKind::File:
+      return FileValueText(JoinPath(folder, row.name), c.mode);
+    default:
+      return {};
   }
-  return FileValueText(JoinPath(folder, entry), c.mode);
 }
 
 void WidenFileColumn(HWND list, int needed) {

@@ -36,12 +36,14 @@ const panes::PaneRow* SideRowAt(HWND list, int index);
 // The index of the row whose text is `text` (ASCII case ignored, as LB_FINDSTRINGEXACT does), or
 // LB_ERR; a side list is searched in its pane, any other list box by LB_FINDSTRINGEXACT.
 LRESULT FindListRow(HWND list, const std::string& text);
+// The index of the row of `kind` named `name` in a side list (ASCII case ignored unless
+// `exact_case`), or LB_ERR.
+LRESULT FindSideRow(HWND list, panes::RowKind kind, const std::string& name, bool exact_case = false);
 // Removes row `index` from a side list and its pane.
 void RemoveSideRow(HWND list, int index);
-// The text of row `index` of a list box ("" for a missing row).
-std::string ListRowText(HWND list, int index);
-// The texts of every selected row of a list box, in list order (however long the names are).
-std::vector<std::string> SelectedRowTexts(HWND list);
+// Row `index` of any of the three lists of the main window (the content list's from the content
+// pane), or null.
+const panes::PaneRow* PaneRowAt(HWND list, int index);
 
 // The folder a click on the selected folder entry of `list_id` leads to, or nullopt when the
 // selection is no folder entry (or Shift or Ctrl is held).  `folder` is the side's current folder.
@@ -65,13 +67,14 @@ void SetFolderSizeMode(HWND hwnd, int mode);
 // down stops the count with "Operation aborted.".
 int64_t FolderSizeKB(HWND hwnd, const std::string& folder);
 // Sizes of the listed entries, kept for the run and written to vpwsizes.ini by SaveFolderSizes.
-void RecordEntrySize(std::string_view entry, uint64_t bytes, uint32_t write_high);
-void RecordFolderSize(HWND hwnd, const std::string& folder, std::string_view entry);
+// Files and folders are kept by name (case ignored).
+void RecordEntrySize(std::string_view name, uint64_t bytes, uint32_t write_high);
+void RecordFolderSize(HWND hwnd, const std::string& folder, const std::string& name);
 void SaveFolderSizes();
-// The value an entry is sorted by in modes 2 (size) and 3 (date); largest first.
-int64_t SortValue(std::string_view entry);
-// The text drawn at the right of row `row`: the column header on the first row.
-std::string FolderSizeText(int row, std::string_view entry, const std::string& folder);
+// The value a row is sorted by in modes 2 (size) and 3 (date); largest first.
+int64_t SortValue(const panes::PaneRow& row);
+// The text drawn at the right of row `index`: the column header on the first row.
+std::string FolderSizeText(int index, const panes::PaneRow& row, const std::string& folder);
 // Widens the file list's column to `needed` + 8 once per mode and posts a refresh.
 void WidenFileColumn(HWND list, int needed);
 
@@ -93,13 +96,19 @@ std::string OfferIcon(HWND list, int index);
 // Owner-draw handler of the three lists.
 void DrawListEntry(const DRAWITEMSTRUCT* di);
 // The bitmap name of an entry of a side list (`zip_list`: the entry is in the zip list).
-std::string EntryIconName(std::string_view entry, bool zip_list);
+std::string EntryIconName(const panes::PaneRow& row, bool content_list);
+// The icon of a file by its name's extension.
+std::string FileIconName(std::string_view name);
 
 // Info line 108 for `file` (a full path); "" when the file cannot be read.
 std::string InfoLineFor(const std::string& file);
 // Chooses the file list's current row (the bottom-most selected entry, or the top-most when the
 // bottom-most is the one shown last) and shows its info line (108) and description (140).
 void ShowCurrentFileInfo(HWND hwnd);
+// Puts `line`, the facts of the row `name`, into the info line (108) and records which row it shows.
+void ShowRowInfo(HWND hwnd, const std::string& name, const std::string& line);
+// The row whose facts the info line shows now, or "" when it shows something else.
+std::string InfoLineRow(HWND hwnd);
 // The description of file `name` in line 140.
 void ShowFileDescription(HWND hwnd, const std::string& name);
 

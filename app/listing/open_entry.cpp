@@ -53,23 +53,26 @@ std::optional<std::string> OpenEntryTarget(HWND hwnd, int list_id, const std::st
   if (SendMessageA(list, LB_GETSELITEMS, 1, LPARAM(&first)) != 1)
     first = int(SendMessageA(list, LB_GETCARETINDEX, 0, 0));
   if (first < 0) return std::nullopt;
-  std::string entry = ListRowText(list, first);
-  if (entry.size() < 3 || entry.front() != '<') return std::nullopt;
+  const panes::PaneRow* row = SideRowAt(list, first);
+  if (!row || row->kind == panes::RowKind::File) return std::nullopt;
   if (list_id == IDC_ZIPLIST && App().full_view) ChangeBtn(App().instance, hwnd, IDC_SYNCUPD, "b_syncu");
   if (list_id == IDC_FILELIST) SetFolderSizeMode(hwnd, 0);
-  const SpecialFolders& s = Specials();
-  if (entry == "<-desktop->") return s.desktop;
-  if (entry == "<-my documents->") return s.documents;
-  if (entry == "<-all users->") return s.all_users;
-  std::string name = entry.substr(1, entry.size() - 2);
-  if (name.size() == 3 && name.front() == '-' && name.back() == '-') {
-    char letter = char(toupper(static_cast<unsigned char>(name[1])));
-    InvalidateRect(GetDlgItem(hwnd, IDC_FILELIST), nullptr, TRUE);
-    ForgetDriveState(letter);
-    return std::string(1, letter) + ":\\";
+  switch (row->kind) {
+    case panes::RowKind::Special:
+      return row->name;  // the special folder's path
+    case panes::RowKind::Drive: {
+      char letter = char(toupper(static_cast<unsigned char>(row->name.empty() ? 'C' : row->name[0])));
+      InvalidateRect(GetDlgItem(hwnd, IDC_FILELIST), nullptr, TRUE);
+      ForgetDriveState(letter);
+      return std::string(1, letter) + ":\\";
+    }
+    case panes::RowKind::Parent:
+      return ParentOf(folder);
+    case panes::RowKind::Folder:
+      return JoinPath(folder, row->name);
+    default:
+      return std::nullopt;
   }
-  if (name.front() == '.') return ParentOf(folder);
-  return JoinPath(folder, name);
 }
 
 std::optional<std::string> FollowFolderShortcut(const std::string& folder) {

@@ -9,6 +9,7 @@
 
 #include "app/app.h"
 #include "app/launch/launcher.h"
+#include "app/listing/listing.h"
 #include "app/main_window.h"
 #include "core/messages.h"
 #include "core/text.h"
@@ -151,7 +152,7 @@ void ShowAttachmentInfo(HWND hwnd, int row) {
   const mail::Attachment& a = shown.attachments[size_t(row)];
   std::string line = a.name + " - " + EncodingText(a) + " - " + std::to_string(a.size_hint) + " bytes encoded";
   if (!a.raw_name.empty() && a.raw_name != a.name) line += " (named \"" + a.raw_name + "\" in the mail)";
-  SetDlgItemTextW(hwnd, IDC_INFO1, Wide(line).c_str());
+  ShowRowInfo(hwnd, a.name, line);
 }
 
 bool DecodeAttachments(HWND hwnd, const std::string& folder) {

@@ -39,17 +39,21 @@ int ModeIndexOf(char letter) {
   return letter && p ? int(p - kModeLetters) : -1;
 }
 
-const char* ZipFilterFor(int mode, bool full_view) {
+std::optional<Mode> ModeOfIndex(int index) {
+  if (index < 0 || index >= kModeCount) return std::nullopt;
+  return static_cast<Mode>(index);
+}
+
+const char* ZipFilterFor(Mode mode, bool full_view) {
   return full_view ? ModeAt(mode).zip_filter : "*.*";
 }
 
-int StartMode(int lastmode, int saved_mode, bool full_view, bool had_command_line) {
-  if (!full_view || had_command_line) return 0;
-  int mode = lastmode < 0 ? saved_mode : lastmode;
-  return mode >= 0 && mode < kModeCount ? mode : 0;
+Mode StartMode(int lastmode, int saved_mode, bool full_view, bool had_command_line) {
+  if (!full_view || had_command_line) return Mode::Zip;
+  return ModeOfIndex(lastmode < 0 ? saved_mode : lastmode).value_or(Mode::Zip);
 }
 
-std::string DefaultModeMessage(int mode) {
+std::string DefaultModeMessage(Mode mode) {
   char text[128];
   std::snprintf(text, sizeof text, "Default startup mode has been changed to %s.", ModeAt(mode).short_name);
   return text;

@@ -24,19 +24,33 @@ struct ModeInfo {
   const char* guide_page;  // the user's guide page about the mode, relative to the program folder
 };
 
+// The modes of the main window, in the order of the mode selector; the number is the one
+// vpwin.ini stores ("mode", "lastmode").
+enum class Mode : int {
+  Zip = 0,       // zip and unzip
+  Compress = 1,  // compress and expand single files
+  Copy = 2,      // copy between the two folders
+  Split = 3,     // split and merge
+  Mime = 4,      // mail attachments
+};
 inline constexpr int kModeCount = 5;
 inline constexpr const char* kModeLetters = "zcysm";
 const ModeInfo& ModeAt(int index);  // index clamped to 0-4
-int ModeIndexOf(char letter);       // -1 when unknown
+inline const ModeInfo& ModeAt(Mode mode) {
+  return ModeAt(static_cast<int>(mode));
+}
+int ModeIndexOf(char letter);  // -1 when unknown
+// The mode of a selector row or a stored number; nullopt when out of range.
+std::optional<Mode> ModeOfIndex(int index);
 
 // The zip-name filter of the zip list for a mode and view.
-const char* ZipFilterFor(int mode, bool full_view);
+const char* ZipFilterFor(Mode mode, bool full_view);
 
 // The mode a window starts in.
-int StartMode(int lastmode, int saved_mode, bool full_view, bool had_command_line);
+Mode StartMode(int lastmode, int saved_mode, bool full_view, bool had_command_line);
 
 // "Default startup mode has been changed to %s."
-std::string DefaultModeMessage(int mode);
+std::string DefaultModeMessage(Mode mode);
 
 // Whether a command (id, notification code) marks the window as used.
 bool MarksUsed(int id, int code);

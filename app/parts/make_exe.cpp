@@ -383,8 +383,8 @@ void MakeBundleExe(HWND hwnd) {
 }  // namespace
 
 void OnMakeExe(HWND hwnd, int, int) {
-  char mode = ModeAt(Main().mode).letter;
-  if (mode == 'c' || mode == 'y') {
+  const Mode mode = Main().mode;
+  if (mode == Mode::Compress || mode == Mode::Copy) {
     MakeBundleExe(hwnd);
     return;
   }

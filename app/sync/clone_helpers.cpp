@@ -21,10 +21,14 @@
 namespace vp::syncui {
 namespace {
 
+// The file names of a side list's rows, in row order; rows that are no file give "".
 std::vector<std::string> Rows(HWND list) {
   std::vector<std::string> rows;
   LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
-  for (LRESULT i = 0; i < count; ++i) rows.push_back(ListRowText(list, int(i)));
+  for (LRESULT i = 0; i < count; ++i) {
+    const panes::PaneRow* row = SideRowAt(list, int(i));
+    rows.push_back(row && row->kind == panes::RowKind::File ? row->name : std::string());
+  }
   return rows;
 }
 

@@ -6,6 +6,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -76,12 +77,12 @@ std::optional<uint32_t> FileCrc(const std::string& path) {
 
 bool HasDriveC(int list_id) {
   for (const panes::PaneRow& r : SidePane(list_id).rows)
-    if (r.kind == panes::RowKind::Drive && EqualsNoCase(r.text, "<-c->")) return true;
+    if (r.kind == panes::RowKind::Drive && EqualsNoCase(r.name, "c")) return true;
   return false;
 }
 
 bool LeftHasFolderRow() {
-  if (Run().mode == 'z') {
+  if (Run().pair == PairKind::Zip) {
     for (const panes::PaneRow& r : panes::ContentPane().rows)
       if (r.kind == panes::RowKind::EntryFolder) return true;
     return false;
@@ -181,7 +182,8 @@ void CollapseDialogList(HWND list) {
   SendMessageA(list, LB_RESETCONTENT, 0, 0);
   // Folder rows are no names of the scan: they keep no index.
   for (const sync::CollapseRow& r : rows) {
-    LRESULT at = SendMessageA(list, LB_ADDSTRING, 0, LPARAM(r.text.c_str()));
+    const std::string shown = r.folder ? "<" + r.name + ">" : r.name;
+    LRESULT at = SendMessageA(list, LB_ADDSTRING, 0, LPARAM(shown.c_str()));
     SendMessageA(list, LB_SETITEMDATA, WPARAM(at), LPARAM(-1));
   }
 }
@@ -190,43 +192,43 @@ void CollapseDialogList(HWND list) {
 // selected when any of them was.
 void CollapseMainList(HWND hwnd, int list_id) {
   HWND list = GetDlgItem(hwnd, list_id);
-  std::vector<panes::PaneRow>& rows =
-      list_id == IDC_CONTENTLIST ? panes::ContentPane().rows : SidePane(list_id).rows;
+  std::vector<panes::PaneRow>& rows = list_id == IDC_CONTENTLIST ? panes::ContentPane().rows : SidePane(list_id).rows;
+  // Only the files of the tree collapse; folder, drive and special rows stay as they are.
   std::vector<sync::CollapseRow> texts;
   texts.reserve(rows.size());
-  std::unordered_map<std::string, size_t> by_text;
   for (size_t i = 0; i < rows.size(); ++i) {
-    texts.push_back({rows[i].text, SendMessageA(list, LB_GETSEL, WPARAM(i), 0) > 0});
-    by_text.emplace(rows[i].text, i);
+    const bool file = rows[i].kind == panes::RowKind::File || rows[i].kind == panes::RowKind::Entry;
+    texts.push_back({file ? rows[i].text : std::string(), SendMessageA(list, LB_GETSEL, WPARAM(i), 0) > 0, !file});
   }
   sync::Collapse(texts, true);
   std::vector<panes::PaneRow> collapsed;
   collapsed.reserve(texts.size());
   for (const sync::CollapseRow& t : texts) {
-    auto it = by_text.find(t.text);
-    if (it != by_text.end() && t.text.front() != '<') {
-      collapsed.push_back(std::move(rows[it->second]));
+    const panes::PaneRow& from = rows[t.source];
+    const bool kept = !t.folder || (from.kind != panes::RowKind::File && from.kind != panes::RowKind::Entry);
+    if (kept) {
+      collapsed.push_back(std::move(rows[t.source]));
       continue;
     }
     panes::PaneRow folder;
     folder.kind = list_id == IDC_CONTENTLIST ? panes::RowKind::EntryFolder : panes::RowKind::Folder;
-    folder.name = t.text.substr(1, t.text.size() - 2);
-    folder.text = t.text;
+    folder.name = t.name;
+    folder.text = "<" + t.name + ">";
     collapsed.push_back(std::move(folder));
   }
   std::vector<bool> selected;
   for (const sync::CollapseRow& t : texts) selected.push_back(t.selected);
+  // The side list puts the rows in its own order: the selection follows each row by kind and name.
+  std::map<std::pair<panes::RowKind, std::string>, bool> chosen;
+  for (size_t i = 0; i < collapsed.size(); ++i) chosen[{collapsed[i].kind, collapsed[i].name}] = selected[i];
   if (list_id == IDC_CONTENTLIST) {
     panes::ContentPane().rows = std::move(collapsed);
     SendMessageA(list, LB_SETCOUNT, WPARAM(panes::ContentPane().rows.size()), 0);
   } else {
     ShowSideRows(hwnd, list_id, SidePane(list_id).folder, std::move(collapsed));
-    // The side list keeps its own order: its selection follows the rows by their text.
     const std::vector<panes::PaneRow>& shown = SidePane(list_id).rows;
-    std::unordered_map<std::string, bool> chosen;
-    for (const sync::CollapseRow& t : texts) chosen[t.text] = t.selected;
     selected.assign(shown.size(), false);
-    for (size_t i = 0; i < shown.size(); ++i) selected[i] = chosen[shown[i].text];
+    for (size_t i = 0; i < shown.size(); ++i) selected[i] = chosen[{shown[i].kind, shown[i].name}];
   }
   ApplySelection(list, selected);
 }
@@ -253,7 +255,7 @@ void RunScan(HWND dlg, DialogState& st, bool options_forced) {
   SyncRun& run = Run();
   MainWindow& w = Main();
   HWND hwnd = st.main;
-  if (run.mode == 'y' && HasDriveC(IDC_ZIPLIST) != HasDriveC(IDC_FILELIST)) {
+  if (run.pair == PairKind::Folders && HasDriveC(IDC_ZIPLIST) != HasDriveC(IDC_FILELIST)) {
     int answer = ShowMessage(
         "Left and right sides appear to be in an inconsistent state, probably due to a subfolder sync which was not "
         "completely refreshed.  This will not produce a correct sync.\n\nPlease click YES to perform a REFRESH now, NO "
@@ -311,11 +313,11 @@ void RunScan(HWND dlg, DialogState& st, bool options_forced) {
   const std::vector<sync::SyncRow> right = SyncRowsOf(IDC_FILELIST);
   const std::unordered_map<std::string, FileFact> right_facts = CollectFacts(w.workdir, tree);
   const std::unordered_map<std::string, FileFact> left_facts =
-      run.mode != 'z' ? CollectFacts(w.zipdir, tree) : std::unordered_map<std::string, FileFact>{};
+      run.pair != PairKind::Zip ? CollectFacts(w.zipdir, tree) : std::unordered_map<std::string, FileFact>{};
   const std::vector<panes::PaneRow>& entries = panes::ContentPane().rows;
 
   sync::ScanOptions options;
-  options.mode = run.mode == 'z' ? sync::Mode::Zip : sync::Mode::Folders;
+  options.mode = run.pair == PairKind::Zip ? sync::Mode::Zip : sync::Mode::Folders;
   options.updated = run.updated;
   options.added = run.added;
   options.duplicates = st.duplicates;
@@ -333,14 +335,14 @@ void RunScan(HWND dlg, DialogState& st, bool options_forced) {
   };
   hooks.right_stamp = [&](size_t j) { return file_stamp(right_facts, right[j].name); };
   hooks.left_stamp = [&](size_t i) -> std::optional<sync::RowStamp> {
-    if (run.mode != 'z') return file_stamp(left_facts, left[i].name);
+    if (run.pair != PairKind::Zip) return file_stamp(left_facts, left[i].name);
     if (i >= entries.size()) return std::nullopt;
     const EntryFacts& f = entries[i].facts;
     return sync::RowStamp{sync::StampOf(f.dos_date, f.dos_time), f.size};
   };
   hooks.right_crc = [&](size_t j) { return FileCrc(JoinPath(w.workdir, right[j].name)); };
   hooks.left_crc = [&](size_t i) -> std::optional<uint32_t> {
-    if (run.mode != 'z') return FileCrc(JoinPath(w.zipdir, left[i].name));
+    if (run.pair != PairKind::Zip) return FileCrc(JoinPath(w.zipdir, left[i].name));
     if (i >= entries.size()) return std::nullopt;
     return entries[i].facts.crc;
   };
@@ -419,7 +421,7 @@ void RunScan(HWND dlg, DialogState& st, bool options_forced) {
     SendMessageA(new_left, LB_SETSEL, TRUE, -1);
     run.select_all_left = false;
   }
-  if (run.mode != 'z') {
+  if (run.pair != PairKind::Zip) {
     DeselectNamed(hwnd, IDC_ZIPLIST, "clone_folders.ini");
     DeselectNamed(hwnd, IDC_FILELIST, "clone_folders.ini");
   }
@@ -446,7 +448,7 @@ void ViewRightFiles(HWND dlg, const DialogState& st) {
 void ViewLeftItem(HWND dlg, const DialogState& st) {
   std::vector<std::string> names = SelectedDialogNames(dlg, IDC_SYNC_NEWLEFT, st.left_names);
   if (names.empty()) return;
-  if (Run().mode == 'z') {
+  if (Run().pair == PairKind::Zip) {
     ViewNamedEntry(st.main, names.front());
     return;
   }
@@ -511,7 +513,7 @@ void DisregardRightFiles(HWND dlg, DialogState& st) {
 void RemoveLeftItems(HWND dlg, DialogState& st) {
   std::vector<std::string> names = SelectedDialogNames(dlg, IDC_SYNC_NEWLEFT, st.left_names);
   if (names.empty()) return;
-  if (Run().mode == 'z') {
+  if (Run().pair == PairKind::Zip) {
     HWND content = GetDlgItem(st.main, IDC_CONTENTLIST);
     SendMessageA(content, LB_SETSEL, FALSE, -1);
     SelectByName(st.main, IDC_CONTENTLIST, names);
@@ -632,7 +634,7 @@ void ShowHelpPages(HWND dlg) {
 void InitSyncDialog(HWND dlg, DialogState& st) {
   const SyncRun& run = Run();
   const MainWindow& w = Main();
-  const std::string left_name = run.mode == 'z' ? w.zipfile : LastComponent(w.zipdir);
+  const std::string left_name = run.pair == PairKind::Zip ? w.zipfile : LastComponent(w.zipdir);
   const std::string right_name = LastComponent(w.workdir);
   SetDlgItemTextA(dlg, IDC_SYNC_LEFTNAME, left_name.c_str());
   SetDlgItemTextA(dlg, IDC_SYNC_RIGHTNAME, right_name.c_str());

@@ -49,7 +49,7 @@ std::string CloneFile() {
 
 // The key of the pair in clone_folders.ini: the zip's name, or "target" for two folders.
 std::string CloneKey() {
-  return Run().mode == 'z' ? Run().key : "target";
+  return Run().pair == PairKind::Zip ? Run().key : "target";
 }
 
 std::string ClonePathOf(const std::string& computer, const std::string& def) {
@@ -184,7 +184,7 @@ void MoveWorkingFolder(const std::string& path) {
 Partner ChooseFolder(HWND hwnd, bool in_run) {
   SyncRun& run = Run();
   MultiRun& multi = Multi();
-  if (run.mode == 'z' && run.key.empty()) {
+  if (run.pair == PairKind::Zip && run.key.empty()) {
     ShowMessage("Please select a zip file.   ", "Error", kMsgIconExclamation);
     return Partner::Stop;
   }
@@ -235,7 +235,7 @@ Partner ChooseFolder(HWND hwnd, bool in_run) {
         return Partner::Pause;
       case 84:
       case 87:
-        if (PathState().always_skip && run.mode == 'z') {
+        if (PathState().always_skip && run.pair == PairKind::Zip) {
           RecordPartner(kSkip);
           ShowMessage("The above zipfile will always be skipped when multi-project syncing on this computer.\nTo "
                       "undo this action simply manually zip or unzip a file with this name.",
@@ -264,7 +264,7 @@ Partner FindPartnerFolder(HWND hwnd, int command, bool in_run) {
   SyncRun& run = Run();
   MultiRun& multi = Multi();
   std::string recorded = RecordedPartner();
-  if (run.mode != 'z' && (recorded.empty() || !multi.computer.empty()) && FileExists(CloneFile())) {
+  if (run.pair != PairKind::Zip && (recorded.empty() || !multi.computer.empty()) && FileExists(CloneFile())) {
     recorded = ClonePathOf(multi.computer.empty() ? ComputerName() : multi.computer, recorded);
     if (recorded.empty()) return ChooseFolder(hwnd, in_run);
   }
@@ -319,13 +319,13 @@ namespace {
 int StartChosenJobs(HWND hwnd, int choice) {
   SyncRun& run = Run();
   auto to_right = [&] {
-    if (run.mode == 'z')
+    if (run.pair == PairKind::Zip)
       StartUnzipCommand(hwnd, true);
     else
       SendMessageA(hwnd, WM_COMMAND, IDC_UNZIP, 0);
   };
   auto to_left = [&] {
-    if (run.mode == 'z')
+    if (run.pair == PairKind::Zip)
       StartZipCommand(hwnd, false);
     else
       SendMessageA(hwnd, WM_COMMAND, IDC_ZIP, 0);
@@ -344,7 +344,7 @@ int StartChosenJobs(HWND hwnd, int choice) {
       run.second_tree = run.subfolder_shown;
       to_right();
       // A copy has finished by now; a companion program is watched and its end continues.
-      if (run.mode != 'z') OnSyncJobDone(hwnd);
+      if (run.pair != PairKind::Zip) OnSyncJobDone(hwnd);
       return 2;
     default:
       return 0;
@@ -384,7 +384,7 @@ ItemEnd SyncPair(HWND hwnd, bool in_run) {
   if (choice == 0) return ItemEnd::Waiting;
   const int jobs = StartChosenJobs(hwnd, choice);
   // Copies have ended by now; a companion program's end moves the run on (OnSyncJobDone).
-  if (run.mode != 'z') return ItemEnd::Next;
+  if (run.pair != PairKind::Zip) return ItemEnd::Next;
   Multi().pending_jobs = jobs;
   return ItemEnd::Waiting;
 }
@@ -404,11 +404,11 @@ const char* InfoText(int id) {
 bool BeginPair(HWND hwnd, int id) {
   SyncRun& run = Run();
   const bool subfolder_shown = run.subfolder_shown;
-  const char letter = ModeAt(Main().mode).letter;
+  const bool zip_mode = Main().mode == Mode::Zip;
   run = SyncRun{};
   run.subfolder_shown = subfolder_shown;
-  run.mode = letter == 'z' ? 'z' : 'y';
-  run.key = run.mode == 'z' ? ShownZip(hwnd) : Main().zipdir;
+  run.pair = zip_mode ? PairKind::Zip : PairKind::Folders;
+  run.key = run.pair == PairKind::Zip ? ShownZip(hwnd) : Main().zipdir;
   run.updated = id == IDC_SYNCUPD || id == IDM_SYNCBOTH;
   run.added = id == IDM_SYNCADDED || id == IDM_SYNCBOTH;
   if (run.key.empty()) return false;
@@ -532,10 +532,11 @@ void StartNextFolder(HWND hwnd) {
 // The multi-folder run (278): the selected folder shortcuts of the zip list, resolved to folders.
 void OnMultiFolder(HWND hwnd) {
   MainWindow& w = Main();
-  if (ModeAt(w.mode).letter != 'y') {
-    ShowMessage("Changing to COPY mode.  Please review list of folder shortcuts on left side, select the ones you want "
-                "to sync or clone, and re-start this operation.",
-                "Multi-Folder Sync", kMsgIconInformation);
+  if (w.mode != Mode::Copy) {
+    ShowMessage(
+        "Changing to COPY mode.  Please review list of folder shortcuts on left side, select the ones you want "
+        "to sync or clone, and re-start this operation.",
+        "Multi-Folder Sync", kMsgIconInformation);
     SendMessageA(hwnd, WM_COMMAND, IDM_MODE_COPY, 0);
     return;
   }
@@ -624,7 +625,7 @@ void OnSyncJobDone(HWND hwnd) {
       multi.pending_jobs = 0;
       ShowMessage("The files to zip are no longer listed in the working folder.", run.key, kMsgIconExclamation);
     } else if (job == IDC_ZIP) {
-      if (run.mode == 'z')
+      if (run.pair == PairKind::Zip)
         StartZipCommand(hwnd, false);
       else
         SendMessageA(hwnd, WM_COMMAND, IDC_ZIP, 0);
@@ -632,7 +633,8 @@ void OnSyncJobDone(HWND hwnd) {
     }
   }
   // The item's jobs have ended: the run goes on once this job's handling is over.
-  if (multi.index > 0 && multi.pending_jobs == 0 && run.mode == 'z') SetTimer(hwnd, IDT_SYNCNEXT, 100, nullptr);
+  if (multi.index > 0 && multi.pending_jobs == 0 && run.pair == PairKind::Zip)
+    SetTimer(hwnd, IDT_SYNCNEXT, 100, nullptr);
 }
 
 bool OnSyncTimer(HWND hwnd, UINT_PTR id) {
@@ -652,7 +654,7 @@ void EndSubfolderSyncDisplay(HWND hwnd) {
   SyncRun& run = Run();
   if (!run.subfolder_shown) return;
   run.subfolder_shown = false;
-  if (run.mode == 'z' && !Main().zipfile.empty()) ReadOpenZip(hwnd, 0);
+  if (run.pair == PairKind::Zip && !Main().zipfile.empty()) ReadOpenZip(hwnd, 0);
 }
 
 void OnSyncCommand(HWND hwnd, int id, int) {
@@ -664,7 +666,7 @@ void OnSyncCommand(HWND hwnd, int id, int) {
     return;
   }
   MainWindow& w = Main();
-  char letter = ModeAt(w.mode).letter;
+  const Mode mode = w.mode;
   if (id == IDC_SYNCUPD) {
     std::vector<const panes::PaneRow*> zips = SelectedSideRows(hwnd, IDC_ZIPLIST);
     bool zip_selected = false, link_selected = false;
@@ -675,7 +677,7 @@ void OnSyncCommand(HWND hwnd, int id, int) {
       else if (IsZipName(row->name))
         zip_selected = true;
     }
-    if (zip_selected && letter != 'z') {
+    if (zip_selected && mode != Mode::Zip) {
       if (ShowMessage("You selected a particular file to sync, but you are not in zip mode.\nThis selection will be "
                       "ignored in the current mode",
                       "Sync Warning:", kMsgYesNo | kMsgIconExclamation) == kAnswerYes) {
@@ -685,7 +687,7 @@ void OnSyncCommand(HWND hwnd, int id, int) {
       }
       SendMessageA(GetDlgItem(hwnd, IDC_ZIPLIST), LB_SETSEL, FALSE, -1);
     }
-    if (letter == 'y') {
+    if (mode == Mode::Copy) {
       // Folder shortcuts in the zip folder make a multi-folder run.
       bool links_listed = false;
       for (const panes::PaneRow& row : SidePane(IDC_ZIPLIST).rows)
@@ -711,17 +713,17 @@ void OnSyncCommand(HWND hwnd, int id, int) {
       }
       if (answer != IDYES && answer != IDC_GEN_SUPPRESSED) return;
     }
-    if (letter != 'z' && letter != 'y') {
+    if (mode != Mode::Zip && mode != Mode::Copy) {
       ShowMessage("Cannot perform sync in your current mode.  Please select either ZIP/UNZIP or COPY/BROWSE mode.    ",
                   "Error", kMsgIconStop);
       return;
     }
-    if (letter == 'z' && ShownZip(hwnd).empty()) {
+    if (mode == Mode::Zip && ShownZip(hwnd).empty()) {
       multi.folders_run = false;
       StartRun(hwnd, 0);
       return;
     }
-  } else if (letter != 'z' && letter != 'y' && letter != 'c') {
+  } else if (mode != Mode::Zip && mode != Mode::Copy && mode != Mode::Compress) {
     ShowMessage("Cannot perform sync in your current mode.  Please select either ZIP/UNZIP or COPY/BROWSE mode.    ",
                 "Error", kMsgIconStop);
     return;
@@ -770,8 +772,10 @@ void OnSyncFolderCommand(HWND hwnd, int id, int) {
   if (Run().dialog_open) return;
   switch (id) {
     case IDM_GOTOSOURCE:
-      if (BeginPair(hwnd, IDC_SYNCUPD) || Run().mode != 'z') FindPartnerFolder(hwnd, IDM_GOTOSOURCE, false);
-      else ShowMessage("Please select a zip file.   ", "Error", kMsgIconExclamation);
+      if (BeginPair(hwnd, IDC_SYNCUPD) || Run().pair != PairKind::Zip)
+        FindPartnerFolder(hwnd, IDM_GOTOSOURCE, false);
+      else
+        ShowMessage("Please select a zip file.   ", "Error", kMsgIconExclamation);
       return;
     case IDM_SETSOURCE:
       Multi().computer.clear();

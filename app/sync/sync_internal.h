@@ -11,11 +11,17 @@
 namespace vp::syncui {
 
 // One sync of a pair, from its command to the jobs it starts.
+// What a sync compares with the working folder.
+enum class PairKind {
+  Zip,     // the zip shown (zip mode)
+  Folders  // the zip folder (the other modes)
+};
+
 struct SyncRun {
   bool updated = false;  // 141, 143
   bool added = false;    // 142, 143
-  char mode = 'z';       // 'z': the zip shown and the working folder; 'y': the zip folder and the working folder
-  std::string key;       // the zip's name, or the zip folder
+  PairKind pair = PairKind::Zip;
+  std::string key;  // the zip's name, or the zip folder
   bool dialog_open = false;
   bool subfolder_shown = false;  // the lists show the files of whole trees
   // The second job of a sync that chose both directions, with the rows it works on.

@@ -36,7 +36,7 @@ SyncRun& Run() {
 }
 
 int LeftListId() {
-  return Run().mode == 'z' ? IDC_CONTENTLIST : IDC_ZIPLIST;
+  return Run().pair == PairKind::Zip ? IDC_CONTENTLIST : IDC_ZIPLIST;
 }
 
 namespace {
@@ -66,7 +66,7 @@ void RecordSyncPaths() {
   const SyncRun& run = Run();
   StringDatabase& pairs = FolderPairs();
   if (pairs.Open(StringDatabase::kReadWrite)) {
-    if (run.mode == 'z') {
+    if (run.pair == PairKind::Zip) {
       pairs.PutString("zip_from_work", w.workdir, w.zipdir);
       pairs.PutString("work_from_zip", w.zipfile, w.workdir);
     } else {
@@ -78,8 +78,8 @@ void RecordSyncPaths() {
   const std::string clone_file = JoinPath(w.zipdir, "clone_folders.ini");
   const std::string computer = ComputerName();
   if (FileExists(clone_file) && !computer.empty())
-    WritePrivateProfileStringA(computer.c_str(), run.mode == 'z' ? w.zipfile.c_str() : "target", w.workdir.c_str(),
-                               clone_file.c_str());
+    WritePrivateProfileStringA(computer.c_str(), run.pair == PairKind::Zip ? w.zipfile.c_str() : "target",
+                               w.workdir.c_str(), clone_file.c_str());
 }
 
 int SubfolderSetting() {
@@ -146,7 +146,7 @@ void ForEachFile(const std::string& root, bool tree, const FileVisitor& visit) {
 
 void ShowSubfolderLists(HWND hwnd) {
   MainWindow& w = Main();
-  if (Run().mode == 'z') {
+  if (Run().pair == PairKind::Zip) {
     DirInZip().clear();
     ReadOpenZip(hwnd, 'a');
   } else {
@@ -252,7 +252,7 @@ void InitChangedItems(HWND dlg, ChgData& d) {
     SetDlgItemTextA(dlg, IDC_CHG_TEXT,
                     "Changed items are selected, ready for you to zip or unzip.\nTo return subfolder-sync DISPLAY to "
                     "NORMAL . . . hit CANCEL.");
-  const bool folders = run.mode != 'z';
+  const bool folders = run.pair != PairKind::Zip;
   HWND left = GetDlgItem(main, LeftListId());
   const LRESULT l = SendMessageA(left, LB_GETSELCOUNT, 0, 0);
   const LRESULT r = SendMessageA(GetDlgItem(main, IDC_FILELIST), LB_GETSELCOUNT, 0, 0);

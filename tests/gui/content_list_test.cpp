@@ -59,6 +59,23 @@ TEST_F(ContentList, ChoosingAZipInTheZipListOpensIt) {
   EXPECT_EQ(box_.ReadSetting("Paths", "zipfile"), "pack.zip");
 }
 
+// A folder stored as an entry of its own shows as a folder row, also when nothing is below it, and
+// a click goes into it.
+TEST_F(ContentList, AnEmptyFolderEntryIsAFolderRow) {
+  WriteStoredZip(box_.Path("archives\\folders.zip"), {"emptydir/", "keep.txt", "docs/", "docs/c.txt"}, 4);
+  Velopak app(box_);
+  ASSERT_TRUE(app.Start(box_.Path("archives\\folders.zip")));
+  ASSERT_TRUE(app.WaitMainWindow());
+  ASSERT_TRUE(WaitFor([&] { return HasRowWith(app.ListItems(IDC_CONTENTLIST), "keep.txt"); }));
+  EXPECT_EQ(app.ListItems(IDC_CONTENTLIST), (std::vector<std::string>{"<docs>", "<emptydir>", "keep.txt"}));
+  HWND list = app.Control(IDC_CONTENTLIST);
+  SendMessageW(list, LB_SETSEL, TRUE, 1);
+  SendMessageW(list, LB_SETCARETINDEX, 1, FALSE);
+  PostMessageA(app.Main(), WM_COMMAND, MAKEWPARAM(IDC_CONTENTLIST, LBN_SELCHANGE), LPARAM(list));
+  EXPECT_TRUE(WaitFor([&] { return app.ListItems(IDC_CONTENTLIST) == std::vector<std::string>{"<emptydir>"}; }))
+      << app.ListItems(IDC_CONTENTLIST).size() << " rows";
+}
+
 // A real key press (with Shift held when asked) through the system's input queue.
 bool PressKey(WORD vk, bool shift = false) {
   std::vector<INPUT> in;

@@ -27,6 +27,7 @@ class Descriptions : public ::testing::Test {
   void SetUp() override {
     box_.WriteFile("work\\a.txt", "alpha");
     box_.WriteFile("work\\b.txt", "beta");
+    box_.WriteFile("work\\Report - final.txt", "gamma");
     box_.RememberFolders(box_.Work(), box_.Work());
   }
   std::string DescIni() const { return box_.Profile() + "\\desc.ini"; }
@@ -104,6 +105,42 @@ TEST_F(Descriptions, DescribeEditsTheDescriptionAndTheWindowShowsItWhenActiveAga
   }
   EXPECT_TRUE(shown) << "shown when the window is active again: " << app.Text(IDC_INFO2);
   DestroyWindow(other);
+}
+
+// The file described is the row the info line shows, whatever its name holds: " - " separates
+// the facts of the line, not the name from them.
+TEST_F(Descriptions, DescribeTakesTheWholeNameOfTheFileShown) {
+  Velopak app(box_);
+  ASSERT_TRUE(app.Start());
+  ASSERT_TRUE(app.WaitMainWindow());
+  SelectFile(app, "Report - final.txt");
+  ASSERT_EQ(app.Text(IDC_INFO1).rfind("Report - final.txt - ", 0), 0u) << app.Text(IDC_INFO1);
+  app.Command(IDC_DESCRIBE);
+  HWND editor = nullptr, edit = nullptr;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        editor = FindWindowW(L"VelopakDesc", nullptr);
+        edit = editor ? GetDlgItem(editor, 100) : nullptr;
+        return edit && IsWindowVisible(editor);
+      },
+      30s))
+      << "desc.exe did not open";
+  SetWindowTextW(edit, L"the final report");
+  PostMessageW(editor, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(editor); }));
+  char value[128] = "";
+  GetPrivateProfileStringA("File Descriptions", "REPORT - FINAL.TXT", "", value, sizeof value, DescIni().c_str());
+  EXPECT_EQ(std::string(value), "the final report");
+  GetPrivateProfileStringA("File Descriptions", "REPORT", "<none>", value, sizeof value, DescIni().c_str());
+  EXPECT_EQ(std::string(value), "<none>") << "a part of the name was described";
+
+  // A status text in the info line is no file.
+  SetWindowTextA(app.Control(IDC_INFO1), "Compressing: Report - final.txt");
+  app.Command(IDC_DESCRIBE);
+  auto box = app.WaitMessageBox();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->text, "No file selected.");
+  app.PressButton(box->hwnd, IDOK);
 }
 
 }  // namespace

@@ -199,7 +199,7 @@ class Dispatch : public ::testing::Test {
     ASSERT_TRUE(found) << command << " is not an item of the popup of list " << list_id;
     LRESULT before = app_.Query(VPM_QUERY_DISPATCHED, WPARAM(command));
     PostMessageA(app_.Control(list_id), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(5, 5));
-    ASSERT_TRUE(WaitFor([&] { return PopupShown(); }));
+    ASSERT_TRUE(WaitFor([&] { return PopupShown() && InMenuLoop(app_.Main()); }));
     EXPECT_EQ(app_.State(VPQ_POPUP_CONTEXT), list_id);
     for (int i = 0; i < presses; ++i) PostMessageA(app_.Main(), WM_KEYDOWN, VK_DOWN, 0);
     PostMessageA(app_.Main(), WM_KEYDOWN, VK_RETURN, 0);
@@ -362,7 +362,7 @@ TEST_F(Dispatch, RightClickTracksThePopupAndItsChoiceActsOnThatList) {
   app_.SendCommand(IDM_SELECTALL);
   // The content popup's first item is "Clear Selections"; on the file list's popup it is too.
   PostMessageA(app_.Control(IDC_FILELIST), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(5, 5));
-  ASSERT_TRUE(WaitFor([&] { return !TopWindowsOf(app_.Pid(), "#32768").empty(); }));
+  ASSERT_TRUE(WaitFor([&] { return !TopWindowsOf(app_.Pid(), "#32768").empty() && InMenuLoop(app_.Main()); }));
   EXPECT_EQ(app_.State(VPQ_POPUP_CONTEXT), IDC_FILELIST);
   PostMessageA(app_.Main(), WM_KEYDOWN, VK_DOWN, 0);
   PostMessageA(app_.Main(), WM_KEYDOWN, VK_RETURN, 0);

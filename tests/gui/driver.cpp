@@ -648,6 +648,13 @@ std::vector<Entry> ZipEntries(const std::string& path) {
   return out;
 }
 
+bool InMenuLoop(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) return false;
+  return info.hwndMenuOwner != nullptr || (info.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE)) != 0;
+}
+
 std::set<std::string> EntryNames(const std::string& path) {
   std::set<std::string> names;
   for (const Entry& e : ZipEntries(path)) names.insert(e.name);

@@ -171,6 +171,9 @@ struct Entry {
 };
 std::vector<Entry> ZipEntries(const std::string& path);
 std::set<std::string> EntryNames(const std::string& path);
+// True once the thread of `window` runs a menu loop (a popup or the menu bar is tracked): keys sent
+// before that reach the window instead of the menu.
+bool InMenuLoop(HWND window);
 // The rows of a list box of another process, in list order (UTF-8).
 std::vector<std::string> ListBoxItems(HWND list);
 // Saves a shortcut `lnk` to `target` with the shell's own link object.

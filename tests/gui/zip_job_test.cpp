@@ -702,6 +702,65 @@ TEST_F(ZipJob, NewZipFileIsAnEmptyEndRecord) {
   app_.PressButton(exists.hwnd, IDOK);
 }
 
+// A new zip named like an existing one is refused before anything changes: the zip shown stays
+// the one the next job goes into.
+TEST_F(ZipJob, ANewZipThatExistsLeavesTheZipShown) {
+  MakePack();
+  ASSERT_TRUE(MakeZip(box_.Work(), "-q " + Zip("other.zip") + " b.txt"));
+  const std::string other_before = ReadFileText(Zip("other.zip"));
+  Start();
+  OpenZip("pack.zip");
+  app_.Command(IDM_NEWZIP);
+  MessageBoxInfo newdir = Box("New Folder or ZIP File");
+  SetWindowTextA(GetDlgItem(newdir.hwnd, 106), "other");
+  ASSERT_TRUE(app_.PressButton(newdir.hwnd, IDOK));
+  MessageBoxInfo exists = Box("other.zip");
+  EXPECT_EQ(exists.text, "File already exists.");
+  app_.PressButton(exists.hwnd, IDOK);
+  EXPECT_EQ(box_.ReadSetting("Paths", "zipfile"), "pack.zip");
+  EXPECT_EQ(app_.SelectedItems(IDC_ZIPLIST), std::vector<std::string>{"pack.zip"});
+  EXPECT_TRUE(Contains(app_.ListItems(IDC_CONTENTLIST), "a.txt"));
+  ASSERT_TRUE(app_.Select(IDC_FILELIST, {"b.txt"}));
+  app_.Command(IDC_ZIP);
+  FinishJob();
+  EXPECT_EQ(EntryNames(Zip("pack.zip")), (std::set<std::string>{"a.txt", "b.txt", "docs/c.txt"}));
+  EXPECT_EQ(ReadFileText(Zip("other.zip")), other_before) << "the zip not shown was changed";
+}
+
+// Removing a folder row removes the entries inside it and nothing else; an entry below it whose
+// name the argument list cannot carry stops the job with a message naming it.
+TEST_F(ZipJob, RemovingAFolderRowTouchesOnlyTheFolder) {
+  vpt::WriteStoredZip(Zip("bar.zip"), {"b.txt", "keep.txt", "docs/c.txt", "docs/a|b.txt"}, 4);
+  vpt::WriteStoredZip(Zip("plain.zip"), {"b.txt", "plain.txt", "docs/c.txt", "docs/d.txt"}, 4);
+  const std::string bar_before = ReadFileText(Zip("bar.zip"));
+  Start();
+  OpenZip("bar.zip");
+  HWND content = app_.Control(IDC_CONTENTLIST);
+  SendMessageW(content, LB_SETSEL, TRUE, IndexOf(IDC_CONTENTLIST, "<docs>"));
+  app_.Command(IDC_REMOVE);
+  MessageBoxInfo confirm = Box(kDeleteCaption);
+  ASSERT_TRUE(app_.PressButton(confirm.hwnd, IDOK));
+  auto refusal = app_.WaitMessageBox();
+  ASSERT_TRUE(refusal) << "no message for the entry the job cannot carry";
+  EXPECT_EQ(refusal->caption, "docs/a|b.txt");
+  EXPECT_NE(refusal->text.find("a '|'"), std::string::npos) << refusal->text;
+  app_.PressButton(refusal->hwnd, IDOK);
+  EXPECT_TRUE(WaitFor([&] { return app_.State(VPQ_BUSY) == 0; }));
+  EXPECT_EQ(app_.State(VPQ_JOB_RUNNING), 0);
+  EXPECT_EQ(ReadFileText(Zip("bar.zip")), bar_before) << "the zip was changed";
+
+  // A folder whose names all travel: exactly its entries go.
+  OpenZip("plain.zip");
+  ASSERT_TRUE(WaitFor([&] { return Contains(app_.ListItems(IDC_CONTENTLIST), "plain.txt"); }));
+  SendMessageW(content, LB_SETSEL, FALSE, -1);
+  SendMessageW(content, LB_SETSEL, TRUE, IndexOf(IDC_CONTENTLIST, "<docs>"));
+  app_.Command(IDC_REMOVE);
+  confirm = Box(kDeleteCaption);
+  ASSERT_TRUE(app_.PressButton(confirm.hwnd, IDOK));
+  FinishJob();
+  EXPECT_EQ(EntryNames(Zip("plain.zip")), (std::set<std::string>{"b.txt", "plain.txt"}));
+}
+
 // The window acts on the zip it shows: a real click on another zip deselects the first, and a job
 // goes into the zip on screen.  The job's end is noticed without any activation of the window.
 TEST_F(ZipJob, OneZipAtATimeAndTheJobGoesIntoTheZipShown) {

@@ -187,8 +187,9 @@ TEST(CloneAddressBook, Steps) {
 }
 
 TEST(CloneAddressBook, FirstBookAndBackupName) {
-  EXPECT_EQ(FirstAddressBook({"<..>", "<old.wab>", "notes.txt", "Main Identity.wab", "b.wab"}), "Main Identity.wab");
-  EXPECT_EQ(FirstAddressBook({"<..>", "notes.txt"}), std::nullopt);
+  // Rows that are no file come as "".
+  EXPECT_EQ(FirstAddressBook({"", "", "notes.txt", "Main Identity.wab", "b.wab"}), "Main Identity.wab");
+  EXPECT_EQ(FirstAddressBook({"", "notes.txt"}), std::nullopt);
   // Only the first 20 rows are looked at.
   std::vector<std::string> rows(20, "x.txt");
   rows.push_back("late.wab");

@@ -116,6 +116,17 @@ class TwoDrives : public FaultyDisk {
   std::string root_;
 };
 
+// Items written as the copy question shows them: "a.txt|<tree>".
+std::vector<FileItem> Items(std::string_view shown) {
+  std::vector<FileItem> items;
+  for (const std::string& part : SplitList(shown)) {
+    if (part.empty()) continue;
+    bool folder = part.size() >= 2 && part.front() == '<' && part.back() == '>';
+    items.push_back({folder ? part.substr(1, part.size() - 2) : part, folder});
+  }
+  return items;
+}
+
 class CopyEngineTest : public ::testing::Test {
  public:
   void SetUp() override {
@@ -165,11 +176,11 @@ class CopyEngineTest : public ::testing::Test {
   static bool Exists(const std::string& p) {
     return fs::exists(Disk(p));
   }
-  CopyRequest Request(std::string group, bool move = false) {
+  CopyRequest Request(std::string_view group, bool move = false) {
     CopyRequest r;
     r.destination = dst_;
     r.source = src_;
-    r.group = std::move(group);
+    r.items = Items(group);
     r.move = move;
     return r;
   }
@@ -196,63 +207,52 @@ TEST(GroupReaderTest, TakesItemsAsTheTokenReaderDoes) {
   }
 }
 
-TEST(FileGroupTest, ClassifiesRowTexts) {
-  struct Case {
-    const char* row;
-    ItemKind kind;
-  } cases[] = {
-      {"letter.txt", ItemKind::File},
-      {"sub\\a.txt", ItemKind::File},
-      {"<docs>", ItemKind::Subfolder},
-      {"<a-b>", ItemKind::Subfolder},
-      {"<.>", ItemKind::Dot},
-      {"<..>", ItemKind::Dot},
-      {"<-c->", ItemKind::Drive},
-      {"<-desktop->", ItemKind::Special},
-      {"<-my documents->", ItemKind::Special},
-      {"<-x-y>", ItemKind::Subfolder},
-  };
-  for (const Case& c : cases) EXPECT_EQ(ClassifyItem(c.row), c.kind) << c.row;
-  EXPECT_EQ(SubfolderName("<docs>"), "docs");
-  EXPECT_EQ(SubfolderName("<a>b>"), "a>b");
-}
-
-TEST(FileGroupTest, BuildsTheWholeSelectionUpToTenThousandRows) {
-  std::vector<std::string> rows;
-  for (int i = 0; i < 100; ++i) rows.push_back(std::string(40, char('a' + i % 26)) + std::to_string(i) + ".txt");
+TEST(FileGroupTest, TakesTheSelectedFilesAndFoldersUpToTenThousandRows) {
+  std::vector<ListRow> rows;
+  std::vector<FileItem> expected;
+  for (int i = 0; i < 100; ++i) {
+    std::string name = std::string(40, char('a' + i % 26)) + std::to_string(i) + ".txt";
+    rows.push_back({RowKind::File, name, true});
+    expected.push_back({name, false});
+  }
+  // Names are names: brackets and '|' in them mean nothing; unselected and other rows give none.
+  rows.push_back({RowKind::Folder, "<odd|name>", true});
+  expected.push_back({"<odd|name>", true});
+  rows.push_back({RowKind::File, "skipped.txt", false});
+  rows.push_back({RowKind::Drive, "c", true});
   ClearRecordedMessages();
-  std::string group = BuildFileGroup(rows);
-  EXPECT_GT(group.size(), 2047u);
-  EXPECT_EQ(SplitList(group), rows);
+  EXPECT_EQ(GroupOf(rows), expected);
   EXPECT_EQ(LastMessage().count, 0);
+  EXPECT_EQ(ShownGroup({{"a.txt", false}, {"tree", true}}), "a.txt|<tree>");
 
-  std::vector<std::string> many(kMaxGroupRows + 1, "f");
-  group = BuildFileGroup(many);
+  std::vector<ListRow> many(kMaxGroupRows + 1, ListRow{RowKind::File, "f", true});
+  EXPECT_EQ(GroupOf(many).size(), kMaxGroupRows);
   EXPECT_EQ(LastMessage().text, "Due to large number of selected items, all items may not be processed.");
   EXPECT_EQ(LastMessage().caption, "Warning:");
-  EXPECT_EQ(SplitList(group).size(), kMaxGroupRows);
 }
 
 TEST(FileGroupTest, DropsSpecialRowsAndAsksOnceAboutFolders) {
   auto rows = [] {
-    return std::vector<ListRow>{{"<..>", true},  {"<-c->", true},       {"<-desktop->", true},
-                                {"a.txt", true}, {"desktop.ini", true}, {"Thumbs.db", true},
-                                {"<one>", true}, {"<two>", true},       {"b.txt", false}};
+    return std::vector<ListRow>{{RowKind::Parent, "..", true},        {RowKind::Drive, "c", true},
+                                {RowKind::Special, "C:\\Desk", true}, {RowKind::File, "a.txt", true},
+                                {RowKind::File, "desktop.ini", true}, {RowKind::File, "Thumbs.db", true},
+                                {RowKind::Folder, "one", true},       {RowKind::Folder, "two", true},
+                                {RowKind::File, "b.txt", false},      {RowKind::File, "<-c->", true}};
   };
   auto selected = [](const std::vector<ListRow>& r) {
     std::vector<std::string> out;
     for (const ListRow& row : r)
-      if (row.selected) out.push_back(row.text);
+      if (row.selected) out.push_back(row.kind == RowKind::Folder ? "<" + row.name + ">" : row.name);
     return out;
   };
   std::vector<ListRow> r = rows();
   DropSpecialItems(r, false);
-  EXPECT_EQ(selected(r), std::vector<std::string>{"a.txt"});
+  EXPECT_EQ(selected(r), (std::vector<std::string>{"a.txt", "<-c->"}));
 
   struct Case {
     int answer;
     std::vector<std::string> kept;
-  } cases[] = {{kAnswerYes, {"a.txt", "<one>", "<two>"}}, {kAnswerNo, {"a.txt"}}};
+  } cases[] = {{kAnswerYes, {"a.txt", "<one>", "<two>", "<-c->"}}, {kAnswerNo, {"a.txt", "<-c->"}}};
   for (const Case& c : cases) {
     g_shown.clear();
     g_answers = {c.answer};
@@ -368,11 +368,11 @@ TEST_F(CopyEngineTest, AsksBeforeStartingWithTheGroupText) {
 TEST_F(CopyEngineTest, EmptyGroupCollectsTheSelectionOrSaysSo) {
   Write(Path("src\\a.txt"), "a");
   CopyRequest r = Request("");
-  r.collect = [] { return std::string("a.txt"); };
+  r.collect = [] { return Items("a.txt"); };
   CopyGroup(s_, r);
   EXPECT_TRUE(Exists(Path("dst\\a.txt")));
 
-  r.collect = [] { return std::string(); };
+  r.collect = [] { return std::vector<FileItem>(); };
   CopyGroup(s_, r);
   EXPECT_TRUE(WasShown("No files to copy", ""));
 }
@@ -390,7 +390,7 @@ TEST_F(CopyEngineTest, CopyWithinOneFolderWritesCopyNames) {
 
   // Cancel at the question copies nothing.
   g_answers = {kAnswerCancel};
-  r.group = "letter_copy.txt";
+  r.items = Items("letter_copy.txt");
   CopyGroup(s_, r);
   EXPECT_FALSE(Exists(Path("src\\letter_copy_copy.txt")));
 }
@@ -606,9 +606,12 @@ TEST_F(CopyEngineTest, SelectionLongerThanAPathBufferIsCopiedWhole) {
     names.push_back("a_rather_long_file_name_to_fill_the_selection_" + std::to_string(i) + ".txt");
     Write(Path("src\\" + names.back()), std::to_string(i));
   }
-  std::string group = BuildFileGroup(names);
-  ASSERT_GT(group.size(), 2047u);
-  CopyGroup(s_, Request(group));
+  std::vector<FileItem> items;
+  for (const std::string& n : names) items.push_back({n, false});
+  ASSERT_GT(ShownGroup(items).size(), 2047u);
+  CopyRequest r = Request("");
+  r.items = items;
+  CopyGroup(s_, r);
   for (int i = 0; i < 80; ++i) EXPECT_EQ(Read(Path("dst\\" + names[i])), std::to_string(i)) << names[i];
 }
 
@@ -718,29 +721,13 @@ TEST_F(CopyEngineTest, DescribesAFile) {
   EXPECT_EQ(DescribeFile(disk_, src_, "none.txt"), "");
 }
 
-TEST_F(CopyEngineTest, ExpandsAFolderItemUntilTheGroupIsFull) {
-  Write(Path("src\\docs\\a.txt"), "a");
-  Write(Path("src\\docs\\.hidden"), "h");
-  fs::create_directories(Disk(Path("src\\docs\\sub")));
-  std::string group = "x.txt";
-  EXPECT_EQ(ExpandFolderItem(disk_, group, src_, "<docs>"), 0);
-  std::vector<std::string> items = SplitList(group);
-  EXPECT_EQ(std::multiset<std::string>(items.begin(), items.end()),
-            (std::multiset<std::string>{"x.txt", "docs\\a.txt", "<docs\\sub>"}));
-  EXPECT_EQ(ExpandFolderItem(disk_, group, src_, "<..>"), 0);
-
-  std::string full(kGroupTextLimit, 'f');
-  EXPECT_EQ(ExpandFolderItem(disk_, full, src_, "<docs>"), -1);
-  EXPECT_TRUE(WasShown("Too many files in selected subdirectories", "Zip Error"));
-}
-
 TEST_F(CopyEngineTest, WalkFindsFilesAndFoldersAndDeletes) {
   Write(Path("src\\a.txt"), "a");
   Write(Path("src\\b.doc"), "b");
   Write(Path("src\\sub1\\c.txt"), "c");
   Write(Path("src\\sub1\\subz\\d.zip"), "d");
   std::set<std::string> found;
-  s_.hooks.found = [&](const std::string& p) { found.insert(p); };
+  s_.hooks.found = [&](const std::string& p, bool folder) { found.insert(folder ? "<" + p + ">" : p); };
 
   WalkFolder(s_, src_, "*.txt", "", WalkMode::Find);
   EXPECT_EQ(found, (std::set<std::string>{Path("src\\a.txt"), Path("src\\sub1\\c.txt")}));
@@ -796,20 +783,13 @@ TEST_F(CopyEngineTest, GroupItemsAreExactNames) {
   Write(Path("src\\,foo.txt"), "comma");
   Write(Path("src\\foo.txt"), "plain");
   Write(Path("src\\ bar.txt"), "blank");
-  CopyGroup(s_, Request(",foo.txt| bar.txt"));
+  CopyRequest r = Request("");
+  r.items = {{",foo.txt", false}, {" bar.txt", false}};
+  CopyGroup(s_, r);
   EXPECT_TRUE(Exists(Path("dst\\,foo.txt")));
   EXPECT_TRUE(Exists(Path("dst\\ bar.txt")));
   EXPECT_FALSE(Exists(Path("dst\\foo.txt")));
   EXPECT_FALSE(Exists(Path("dst\\bar.txt")));
-}
-
-TEST_F(CopyEngineTest, RefusesDrivesAndSpecialFolders) {
-  Write(Path("src\\a.txt"), "a");
-  g_answers = {kAnswerOk, kAnswerCancel};
-  CopyGroup(s_, Request("<-c->|a.txt|<-desktop->|<..>"));
-  EXPECT_TRUE(WasShown("Can't move a drive or special windows folder!  Skip & continue, or just quit?", "<-c->"));
-  EXPECT_TRUE(Exists(Path("dst\\a.txt")));
-  EXPECT_FALSE(CaptionShown("<..>"));  // Cancel at the special folder ended the group
 }
 
 }  // namespace

@@ -52,7 +52,6 @@ TEST(DropFiles, GroupTakesTheFirstFolderAndRefusesHostileOrStrayPaths) {
   EXPECT_EQ(g.names, (Paths{"a.txt", "folder"}));
   EXPECT_EQ(g.refused, (Paths{"C:\\other\\b.txt", "C:\\src\\..\\x.txt", "relative.txt", "C:\\src\\file.txt:stream",
                               "\\\\server\\share\\c.txt"}));
-  EXPECT_EQ(GroupText(g.names), "a.txt|folder|");
 
   DroppedGroup root = GroupOfPaths({"D:\\top.txt"});
   EXPECT_EQ(root.folder, "D:\\");
@@ -64,10 +63,10 @@ TEST(DropFiles, GroupTakesTheFirstFolderAndRefusesHostileOrStrayPaths) {
 }
 
 TEST(DropFiles, OfferMarksItsOwnRowsOnly) {
-  Offer offer{"C:\\Work", {"a.txt", "<tree>"}, kEffectMove, 101};
+  Offer offer{"C:\\Work", {"a.txt", "tree"}, kEffectMove, 101};
   EXPECT_TRUE(IsOnOffer(offer, "c:\\work", "a.txt"));
-  EXPECT_TRUE(IsOnOffer(offer, "C:\\Work", "<tree>"));
-  EXPECT_FALSE(IsOnOffer(offer, "C:\\Work", "tree"));
+  EXPECT_TRUE(IsOnOffer(offer, "C:\\Work", "tree"));
+  EXPECT_FALSE(IsOnOffer(offer, "C:\\Work", "<tree>"));
   EXPECT_FALSE(IsOnOffer(offer, "C:\\Work", "A.TXT")) << "names are exact";
   EXPECT_FALSE(IsOnOffer(offer, "C:\\Work\\sub", "a.txt"));
   EXPECT_FALSE(IsOnOffer(Offer{}, "", ""));

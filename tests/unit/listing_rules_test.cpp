@@ -97,10 +97,22 @@ TEST(DropRows, RowUnderThePointerFromTheDrawnColumns) {
 }
 
 TEST(DropRows, TargetPathOfEachKindOfRow) {
-  EXPECT_EQ(DropTargetPath("<-d->", "C:\\work", "C:\\Desk"), "D:\\");
-  EXPECT_EQ(DropTargetPath("<-desktop->", "C:\\work", "C:\\Desk"), "C:\\Desk");
-  EXPECT_EQ(DropTargetPath("<docs>", "C:\\work", "C:\\Desk"), "C:\\work\\docs");
-  EXPECT_EQ(DropTargetPath("pack.zip", "C:\\", "C:\\Desk"), "C:\\pack.zip");
+  struct Case {
+    TypedRow row;
+    const char* side;
+    const char* target;
+  };
+  const Case cases[] = {
+      {{RowKind::Drive, "d", "<-d->"}, "C:\\work", "D:\\"},
+      {{RowKind::Special, "C:\\Desk", "<-desktop->"}, "C:\\work", "C:\\Desk"},
+      {{RowKind::Special, "C:\\Users\\me\\Documents", "<-my documents->"}, "C:\\work", "C:\\Users\\me\\Documents"},
+      {{RowKind::Folder, "docs", "<docs>"}, "C:\\work", "C:\\work\\docs"},
+      // A folder whose name looks like a drive or special row is still a folder of the side.
+      {{RowKind::Folder, "-d-", "<-d->"}, "C:\\work", "C:\\work\\-d-"},
+      {{RowKind::File, "pack.zip", "pack.zip"}, "C:\\", "C:\\pack.zip"},
+      {{RowKind::Parent, "..", "<..>"}, "C:\\work", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DropTargetPath(c.row, c.side), c.target) << c.row.text;
 }
 
 TEST(FolderDialog, ResultBecomesAFolder) {

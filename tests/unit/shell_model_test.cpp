@@ -38,8 +38,9 @@ TEST(Modes, TableGivesBitmapsFiltersContentAndMenu) {
     else
       EXPECT_EQ(m.bitmap_206, nullptr);
     EXPECT_STREQ(m.bitmap_207, c.b207);
-    EXPECT_STREQ(ZipFilterFor(c.index, true), c.filter);
-    EXPECT_STREQ(ZipFilterFor(c.index, false), "*.*");
+    ASSERT_TRUE(ModeOfIndex(c.index));
+    EXPECT_STREQ(ZipFilterFor(*ModeOfIndex(c.index), true), c.filter);
+    EXPECT_STREQ(ZipFilterFor(*ModeOfIndex(c.index), false), "*.*");
     EXPECT_EQ(m.content, c.content);
     EXPECT_EQ(m.menu_id, c.menu);
   }
@@ -62,17 +63,19 @@ TEST(Modes, EachModeNamesItsOwnGuidePage) {
 }
 
 TEST(Modes, StartModeFollowsLastmodeThenModeAndOnlyInTheFullView) {
-  EXPECT_EQ(StartMode(-1, 3, true, false), 3);  // lastmode unset: the default mode
-  EXPECT_EQ(StartMode(2, 3, true, false), 2);   // lastmode wins
-  EXPECT_EQ(StartMode(2, 3, false, false), 0);  // container view: always zip
-  EXPECT_EQ(StartMode(2, 3, true, true), 0);    // a command line: always zip
-  EXPECT_EQ(StartMode(9, 0, true, false), 0);   // out of range
+  EXPECT_EQ(StartMode(-1, 3, true, false), Mode::Split);  // lastmode unset: the default mode
+  EXPECT_EQ(StartMode(2, 3, true, false), Mode::Copy);    // lastmode wins
+  EXPECT_EQ(StartMode(2, 3, false, false), Mode::Zip);    // container view: always zip
+  EXPECT_EQ(StartMode(2, 3, true, true), Mode::Zip);      // a command line: always zip
+  EXPECT_EQ(StartMode(9, 1, true, false), Mode::Zip);     // out of range
+  EXPECT_EQ(ModeOfIndex(5), std::nullopt);
+  EXPECT_EQ(ModeOfIndex(-1), std::nullopt);
 }
 
 TEST(Modes, DefaultModeMessageUsesFiveCharacterNames) {
-  EXPECT_EQ(DefaultModeMessage(0), "Default startup mode has been changed to ZIP  .");
-  EXPECT_EQ(DefaultModeMessage(2), "Default startup mode has been changed to COPY .");
-  EXPECT_EQ(DefaultModeMessage(4), "Default startup mode has been changed to MIME .");
+  EXPECT_EQ(DefaultModeMessage(Mode::Zip), "Default startup mode has been changed to ZIP  .");
+  EXPECT_EQ(DefaultModeMessage(Mode::Copy), "Default startup mode has been changed to COPY .");
+  EXPECT_EQ(DefaultModeMessage(Mode::Mime), "Default startup mode has been changed to MIME .");
 }
 
 TEST(Modes, UsedMarkSkipsRefreshExitAndLowIds) {

@@ -552,6 +552,10 @@ TEST(SyncCollapse, FolderRowsReplaceTheirContents) {
        true,
        {{"<a>", true}}},
       {"nothing to collapse", {{"a.txt", true}, {"b.txt", false}}, true, {{"a.txt", true}, {"b.txt", false}}},
+      {"a file named like a folder row is a file",
+       {{"<docs>", false}, {"docs\\a.txt", true}},
+       true,
+       {{"<docs>", false}, {"<docs>", true}}},
   };
   for (const CollapseCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -559,7 +563,7 @@ TEST(SyncCollapse, FolderRowsReplaceTheirContents) {
     Collapse(rows, c.keep_selection);
     ASSERT_EQ(rows.size(), c.expected.size());
     for (size_t i = 0; i < rows.size(); ++i) {
-      EXPECT_EQ(rows[i].text, c.expected[i].text) << i;
+      EXPECT_EQ(rows[i].folder ? "<" + rows[i].name + ">" : rows[i].name, c.expected[i].name) << i;
       EXPECT_EQ(rows[i].selected, c.expected[i].selected) << i;
     }
   }

@@ -45,12 +45,20 @@ TEST(ZipNameCheckTest, BaseNameOfMoreThan255CharactersIsRefused) {
 }
 
 TEST(ProposedZipNameTest, FirstFileOrWorkingFolder) {
-  EXPECT_EQ(ProposedZipName({"report.doc"}, "C:\\work"), "report.zip");
-  EXPECT_EQ(ProposedZipName({"report.doc", "Report.pdf"}, "C:\\work"), "report.zip");
-  EXPECT_EQ(ProposedZipName({"<photos>"}, "C:\\work"), "photos.zip");
-  EXPECT_EQ(ProposedZipName({"a.txt", "b.txt"}, "C:\\data\\work\\"), "work.zip");
-  EXPECT_EQ(ProposedZipName({"v1.2.txt"}, "C:\\work"), "v1.2.zip");
-  EXPECT_EQ(ProposedZipName({"a.txt", "b.txt"}, "C:\\"), "archive.zip");
+  auto files = [](std::initializer_list<const char*> names) {
+    std::vector<JobItem> items;
+    for (const char* n : names) items.push_back({JobItemKind::WorkingFile, n});
+    return items;
+  };
+  EXPECT_EQ(ProposedZipName(files({"report.doc"}), "C:\\work"), "report.zip");
+  EXPECT_EQ(ProposedZipName(files({"report.doc", "Report.pdf"}), "C:\\work"), "report.zip");
+  EXPECT_EQ(ProposedZipName({{JobItemKind::WorkingFolder, "photos"}}, "C:\\work"), "photos.zip");
+  // A folder keeps its dots; a file named like a bracketed row is a file.
+  EXPECT_EQ(ProposedZipName({{JobItemKind::WorkingFolder, "v1.2"}}, "C:\\work"), "v1.2.zip");
+  EXPECT_EQ(ProposedZipName(files({"<photos>.txt"}), "C:\\work"), "<photos>.zip");
+  EXPECT_EQ(ProposedZipName(files({"a.txt", "b.txt"}), "C:\\data\\work\\"), "work.zip");
+  EXPECT_EQ(ProposedZipName(files({"v1.2.txt"}), "C:\\work"), "v1.2.zip");
+  EXPECT_EQ(ProposedZipName(files({"a.txt", "b.txt"}), "C:\\"), "archive.zip");
 }
 
 TEST(ConfirmationTextTest, ListUpTo300CharactersElseCount) {
@@ -201,6 +209,18 @@ TEST(StoredSelectionTest, RoundTripOfTheMemorizedForm) {
   EXPECT_EQ(StoredSelection(items), "a b.txt|<docs>|*inner/deep");
   EXPECT_EQ(ItemsOfStoredSelection("a b.txt|<docs>|*inner/deep"), items);
   EXPECT_TRUE(ItemsOfStoredSelection("<..>|<-c->|<-desktop->|").empty()) << "rows that stand for nothing";
+  struct Case {
+    const char* stored;
+    std::vector<JobItem> items;
+  } cases[] = {
+      {"letter.txt", {{JobItemKind::WorkingFile, "letter.txt"}}},
+      {"sub\\a.txt", {{JobItemKind::WorkingFile, "sub\\a.txt"}}},
+      {"<a-b>", {{JobItemKind::WorkingFolder, "a-b"}}},
+      {"<-x-y>", {{JobItemKind::WorkingFolder, "-x-y"}}},
+      {"<a>b>", {{JobItemKind::WorkingFolder, "a>b"}}},
+      {"<.>|<-my documents->", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ItemsOfStoredSelection(c.stored), c.items) << c.stored;
 }
 
 TEST(JobKindTest, ProgramsTitlesAndListingStyles) {

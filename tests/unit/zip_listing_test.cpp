@@ -114,6 +114,21 @@ TEST_F(ZipListing, FolderViewNavigatesTheTreeOfEveryWriter) {
   EXPECT_EQ(Texts(Fixture("infozip_zip64.zip", kStyleFolder, "a")), (Rows{"<a>", "<b>", "d.txt"}));
 }
 
+// A folder stored as an entry of its own is a folder row, also with nothing below it, and never
+// an entry row of the folder it names.
+TEST_F(ZipListing, StoredFolderEntriesAreFolderRowsEvenWhenEmpty) {
+  using Rows = std::vector<std::string>;
+  std::string name =
+      Write("folders.zip", BuildZip({{"emptydir/", 0, 0}, {"a/empty/", 0, 0}, {"a/x.txt"}, {"b.txt"}, {"a/", 0, 0}}));
+  DirectoryListing top = ListBuilt(name);
+  EXPECT_EQ(Texts(top), (Rows{"<a>", "<emptydir>", "b.txt"}));
+  ASSERT_EQ(top.rows.size(), 3u);
+  EXPECT_EQ(top.rows[1].kind, RowKind::EntryFolder);
+  EXPECT_EQ(top.rows[1].name, "emptydir");
+  EXPECT_EQ(Texts(ListBuilt(name, kStyleFolder, "a")), (Rows{"<a>", "<empty>", "x.txt"}));
+  EXPECT_EQ(Texts(ListBuilt(name, kStyleFolder, "emptydir")), (Rows{"<emptydir>"}));
+}
+
 // A damaged directory keeps the rows read before the damage, and says so once.
 TEST_F(ZipListing, DamagedDirectoryListsTheReadableRowsWithAMessage) {
   std::string good = BuildZip({{"a.txt"}, {"b.txt"}, {"c.txt"}});
@@ -234,9 +249,11 @@ TEST_F(ZipListing, UnsafeAndOddNamesShowAsWhatTheyAre) {
   r.style = kStyleCollect;
   r.dir_in_zip = "b/";
   r.want_output = true;
-  EXPECT_EQ(panes::ListZipFolder(r, flags_, nullptr).output, "./b/c.txt");
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(panes::ListZipFolder(r, flags_, nullptr).collected, Names{"./b/c.txt"});
   r.dir_in_zip = "";
-  EXPECT_EQ(panes::ListZipFolder(r, flags_, nullptr).output, "./b/c.txt|./d.txt|e//f.txt|plain.txt");
+  EXPECT_EQ(panes::ListZipFolder(r, flags_, nullptr).collected,
+            (Names{"./b/c.txt", "./d.txt", "e//f.txt", "plain.txt"}));
 }
 
 TEST_F(ZipListing, DetailRowsOfTheListedEntries) {
@@ -267,11 +284,13 @@ TEST_F(ZipListing, FlatViewListsEveryFullNameAndCollectStyleGathersBelowTheFolde
   r.style = kStyleCollect;
   r.dir_in_zip = "a/";
   auto x = panes::ListZipFolder(r, flags_, store_.get());
-  EXPECT_EQ(x.output, "a/|a/b/|a/b/c.txt|a/d.txt");
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(x.collected, (Names{"a/", "a/b/", "a/b/c.txt", "a/d.txt"}));
   EXPECT_TRUE(x.rows.empty());
   r.dir_in_zip = "";
-  EXPECT_EQ(panes::ListZipFolder(r, flags_, store_.get()).output,
-            "a/|a/b/|a/b/c.txt|a/d.txt|readme.txt|SETUP.EXE|x/|x/install.exe|Inner.ZIP");
+  EXPECT_EQ(
+      panes::ListZipFolder(r, flags_, store_.get()).collected,
+      (Names{"a/", "a/b/", "a/b/c.txt", "a/d.txt", "readme.txt", "SETUP.EXE", "x/", "x/install.exe", "Inner.ZIP"}));
 }
 
 TEST_F(ZipListing, InstallCheckReportsInstallersAtTheTopLevelOnly) {
