@@ -44,7 +44,7 @@ std::string SelectedZip(HWND hwnd) {
 }
 
 void SelectRow(HWND list, const std::string& row) {
-  LRESULT at = FindListRow(list, row);
+  LRESULT at = FindNamedRow(list, row);
   if (at == LB_ERR) return;
   SendMessageA(list, LB_SETSEL, FALSE, -1);
   SendMessageA(list, LB_SETSEL, TRUE, at);

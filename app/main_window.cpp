@@ -18,6 +18,7 @@
 #include "app/hover_help.h"
 #include "app/listing/listing.h"
 #include "app/model/shell_model.h"
+#include "app/parts/parts.h"
 #include "core/text.h"
 #include "platform/win32/files.h"
 #include "platform/win32/handles.h"
@@ -190,6 +191,12 @@ void OnInitDialog(HWND hwnd) {
   AddComboHistory(GetDlgItem(hwnd, IDC_WORKPATH), SettingText("PrevWorkdir"));
   AddComboHistory(GetDlgItem(hwnd, IDC_ZIPPATH), SettingText("PrevZipdir"));
   InitJobsForWindow(hwnd);
+  // What follows a job belongs to the features that asked for it.
+  FollowUps() = {[](HWND h) { ResumeSplitAfterZip(h); }, OnSyncJobDone,
+                 [] {
+                   DropSyncJobs();
+                   ForgetPendingSplit();
+                 }};
   w.initialised = true;
   if (w.workdir.empty()) {
     InterpretStartCommandLine();

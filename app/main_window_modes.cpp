@@ -23,7 +23,7 @@ void ReselectOpenZip(HWND hwnd) {
   const std::string& zip = Main().zipfile;
   if (zip.empty() || Main().content_hidden) return;
   HWND list = GetDlgItem(hwnd, IDC_ZIPLIST);
-  LRESULT i = FindListRow(list, zip);
+  LRESULT i = FindNamedRow(list, zip);
   if (i != LB_ERR) SendMessageA(list, LB_SETSEL, TRUE, i);
 }
 

@@ -33,11 +33,7 @@ void SelectStartFiles(const std::string& selection) {
   while (!rest.empty()) {
     Token t = NextToken(rest, "|");
     if (t.item.empty()) continue;
-    LRESULT index = FindListRow(list, t.item);
-    if (index == LB_ERR) {
-      std::string folder_row = "<" + t.item + ">";
-      index = FindListRow(list, folder_row);
-    }
+    LRESULT index = FindNamedRow(list, t.item);
     if (index != LB_ERR) {
       SendMessageA(list, LB_SETSEL, TRUE, index);
       SendMessageA(list, LB_SETCARETINDEX, index, FALSE);
@@ -48,7 +44,7 @@ void SelectStartFiles(const std::string& selection) {
 
 void SelectPendingZip(const std::string& zip) {
   HWND list = GetDlgItem(Main().hwnd, IDC_ZIPLIST);
-  LRESULT index = FindListRow(list, zip);
+  LRESULT index = FindNamedRow(list, zip);
   if (index == LB_ERR) return;
   SendMessageA(list, LB_SETSEL, TRUE, index);
   SendMessageA(list, LB_SETCARETINDEX, index, FALSE);

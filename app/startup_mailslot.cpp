@@ -74,7 +74,7 @@ void PollStartupMailslot(HWND hwnd) {
     std::string name = NameOf(message);
     if (!name.empty() && name.back() == '"') name.pop_back();
     if (!name.empty() && name.front() == '"') name.erase(0, 1);
-    LRESULT index = FindListRow(list, name);
+    LRESULT index = FindNamedRow(list, name);
     if (index == LB_ERR) {
       ShowMessage(name, "Problem finding file:", kMsgOk);
       CloseStartupMailslot();

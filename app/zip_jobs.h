@@ -3,6 +3,7 @@
 // viewing zip entries from temporary copies and the install helper.
 #include <windows.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,11 +18,10 @@ struct JobState {
   std::optional<jobs::JobKind> kind;  // the companion job started last; reset once it completed
   std::string zip_name;               // the zip it works on, for its messages
   char listing_style = 0;             // the zip is read with this style after the job
-  bool refresh = true;                // the lists are read again when it ends
+  jobs::FollowUp follow_up = jobs::FollowUp::Refresh;  // what its end leads to
   ProcessHandle process;              // the companion program, watched until it ends
   bool running = false;               // started; its end is still to be handled
   bool cancel_requested = false;      // Cancel came while the argument text was being built
-  bool view_pending = false;          // an entry is being extracted for viewing
   // Viewing: the temp file opened and what it looked like then.
   bool view_opened = false;
   // The window was left after the file was opened: only coming back after that is the end of
@@ -39,6 +39,15 @@ struct JobState {
   std::string saved_workdir;
 };
 JobState& Job();
+
+// What other features do at the end of a job; the window wires them when it is built, so the
+// job path knows none of them.
+struct JobHooks {
+  std::function<void(HWND)> split_zip;  // FollowUp::SplitZip: the zip just made is split
+  std::function<void(HWND)> job_done;   // after every completed job (the sync's queue goes on)
+  std::function<void()> job_dropped;    // a failed or forgotten job: work queued behind it is dropped
+};
+JobHooks& FollowUps();
 
 // Centre buttons 206 and 207 in zip mode.
 void OnZipModeCentreButton(HWND hwnd, int id);

@@ -30,12 +30,23 @@ struct JobItem {
   bool operator==(const JobItem&) const = default;
 };
 
+// What follows a job that ended without an error.
+enum class FollowUp {
+  Refresh,       // both sides and the zip are read again, the zip in the job's listing style
+  RefreshPlain,  // the same, the zip in the plain folder view (after a removal by drag)
+  Leave,         // the lists stay as they are (the sync's own removal)
+  OpenCopy,      // viewing: the extracted copy is opened
+  RunInstaller,  // the install helper: its program is started from the extracted folder
+  SplitZip,      // the split wizard: the zip just made is split
+};
+
 struct Job {
   JobKind kind = JobKind::Zip;
   std::string options;  // as typed: blanks and commas separate them
-  std::string zip_path;
-  std::string working_folder;  // file items are relative to it
+  std::string zip_path;        // "" for the zip shown
+  std::string working_folder;  // file items are relative to it; "" for the working folder
   std::vector<JobItem> items;
+  FollowUp follow_up = FollowUp::Refresh;
 };
 
 // "zip.exe" or "unzip.exe".

@@ -35,8 +35,8 @@ bool EscapeDown() {
 // The reading flag also covers the time the rows go into the list.
 class ReadingFlag {
  public:
-  ReadingFlag() { zip::ZipListingFlags().reading = true; }
-  ~ReadingFlag() { zip::ZipListingFlags().reading = false; }
+  ReadingFlag() { ContentPane().reading = true; }
+  ~ReadingFlag() { ContentPane().reading = false; }
   ReadingFlag(const ReadingFlag&) = delete;
   ReadingFlag& operator=(const ReadingFlag&) = delete;
 };
@@ -142,7 +142,6 @@ int ReadZipDirectory(HWND window, std::string_view zip_name, std::string_view zi
   WinProfileAccess profile;
   DescriptionStore descriptions(profile);
   DirectoryListing listing = zip::WalkZipDirectory(req, zip::ZipListingFlags(), &descriptions, ListBoxBefore, poll);
-  zip::ZipListingFlags().reading = true;
   if (list && listing.result == 0) {
     FillContentList(list, listing, pane);
     // Other programs read the comments of the rows there.
@@ -182,7 +181,7 @@ std::vector<std::string> EntriesBelow(HWND window, std::string_view zip_name, st
 
 bool SelectContentRow(HWND window, int index, std::string& dir_in_zip, std::string_view zip_name,
                       std::string_view zip_folder, char style, const ZipReadHooks& hooks) {
-  if (zip::ZipListingFlags().reading || index < 0) return false;
+  if (ContentPane().reading || index < 0) return false;
   HWND list = GetDlgItem(window, kContentListId);
   const PaneRow* found = RowAt(list, ContentPane(), index);
   if (!found) return false;

@@ -10,7 +10,7 @@
 //                               [&](bool text) { balloon.FieldHasText(140, text); }};
 //   std::string install;
 //   vp::panes::ReadZipDirectory(hwnd, zip_name, zip_folder, 103, style, &install, "", hooks);
-//   // on LBN_SELCHANGE of 103 (the reader ignores it while ZipListingFlags().reading is set):
+//   // on LBN_SELCHANGE of 103 (the reader ignores it while ContentPane().reading is set):
 //   vp::panes::SelectContentRow(hwnd, caret_index, app.dir_in_zip, zip_name, zip_folder, style, hooks);
 //   // lookups (sync, find): ReadZipDirectory(hwnd, name, folder, 0, 0, nullptr, "*.txt", {})
 #include <windows.h>

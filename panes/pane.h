@@ -21,6 +21,7 @@ struct Pane {
   std::vector<PaneRow> rows;
   std::string folder;  // the folder listed: on disk, or inside the zip ("" at its top)
   std::string zip;     // the content pane: the zip shown
+  bool reading = false;  // a read is filling the pane: clicks on its rows are not acted on
 };
 
 // The rows of one folder level of a zip as the content list shows them: the row that leads up

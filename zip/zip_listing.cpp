@@ -49,18 +49,6 @@ class SparsePoll {
   std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
-// The reading flag is up for the whole read and down on every way out.
-class ReadingScope {
- public:
-  explicit ReadingScope(ListingFlags& f) : f_(f) { f_.reading = true; }
-  ~ReadingScope() { f_.reading = false; }
-  ReadingScope(const ReadingScope&) = delete;
-  ReadingScope& operator=(const ReadingScope&) = delete;
-
- private:
-  ListingFlags& f_;
-};
-
 // The file is the folder joined with the name; a folder that already ends in '/' (a path of the
 // portable build) gets no '\'.
 std::string ZipFilePath(std::string_view folder, std::string_view name) {
@@ -192,14 +180,10 @@ bool DefaultRowBefore(std::string_view a, std::string_view b) {
 DirectoryListing WalkZipDirectory(const DirectoryRequest& req, ListingFlags& flags, CommentRecorder* descriptions,
                                   const RowOrderFn& row_order, const CancelFn& cancel) {
   DirectoryListing out;
-  ReadingScope reading(flags);
   const bool lookup = req.LookupMode();
   const std::string& cur = req.dir_in_zip;
   flags.contains_zips = false;
-  if (req.fill_list) {
-    flags.has_comments = false;
-    ClearEntryDetails();
-  }
+  if (req.fill_list) flags.has_comments = false;
   const std::string path = ZipFilePath(req.zip_folder, req.zip_name);
   SparsePoll poll(cancel, req.poll_every_ms);
   std::shared_ptr<const DirectoryIndex> index =
@@ -228,7 +212,6 @@ DirectoryListing WalkZipDirectory(const DirectoryRequest& req, ListingFlags& fla
     // grows by doubling copies its rows into fresh memory again and again (each new page a fault,
     // which is what a big listing mostly costs).
     out.rows.reserve(entries.size() + 1);
-    ReserveEntryDetails(entries.size());
   }
   for (size_t i = 0; i < entries.size() && !out.cancelled; ++i) {
     if (i % kClockEvery == 0 && poll()) {
@@ -287,7 +270,6 @@ DirectoryListing WalkZipDirectory(const DirectoryRequest& req, ListingFlags& fla
         ContentRow& row = out.rows.back();
         row.facts = e.facts;
         row.lowered = !flat && refused.empty();
-        PutEntryFacts(std::move(*row_name), e.facts);
       }
     }
     std::string_view comment = read.Comment(e).substr(0, kCommentKept);
@@ -311,7 +293,6 @@ DirectoryListing WalkZipDirectory(const DirectoryRequest& req, ListingFlags& fla
       std::move(out.rows.begin(), out.rows.end(), std::back_inserter(fitted));
       out.rows = std::move(fitted);
     }
-    TrimEntryDetails();
     SortRows(out.rows, row_order);
     if (!cur.empty() && !out.cancelled) out.top_row = "<" + cur + ">";
   }
@@ -320,12 +301,6 @@ DirectoryListing WalkZipDirectory(const DirectoryRequest& req, ListingFlags& fla
 
 std::string RowDetail(std::string_view text, const EntryFacts& facts, bool lowered) {
   return EntryDetailRow(lowered ? ToLowerAscii(text) : std::string(text), facts);
-}
-
-std::string DetailKeyOfRow(std::string_view row) {
-  std::string key(row);
-  std::replace(key.begin(), key.end(), '/', '\\');
-  return key;
 }
 
 namespace {

@@ -40,7 +40,6 @@ inline constexpr size_t kMaxEntryName = 2048;
 struct ListingFlags {
   bool contains_zips = false;  // a listed name looks like a zip (the sync dialog reads it)
   bool has_comments = false;   // an entry or the zip has a comment (self-extractors read it)
-  bool reading = false;        // a read is running: content-list selections are ignored
 };
 ListingFlags& ZipListingFlags();
 
@@ -99,13 +98,11 @@ using CancelFn = std::function<bool()>;
 bool DefaultRowBefore(std::string_view a, std::string_view b);
 
 // The walk of the zip directory reader.  Messages go to listing.notices; comments go to
-// `descriptions` when given (descriptions in style 'u').  The detail table is cleared when a list
-// is filled and gets a row for every entry row.
+// `descriptions` when given (descriptions in style 'u').  Entry rows carry their facts; the detail
+// row is made from them when it is shown.
 DirectoryListing WalkZipDirectory(const DirectoryRequest& req, ListingFlags& flags, CommentRecorder* descriptions,
                                   const RowOrderFn& row_order = {}, const CancelFn& cancel = {});
 
-// The detail-table key of a content row: flat-view rows use '\' where the entry has '/'.
-std::string DetailKeyOfRow(std::string_view row);
 // A detail row as the info line shows it: ',' thousands separators in the size and the
 // compressed size.
 std::string DetailForInfoLine(std::string_view detail_row);

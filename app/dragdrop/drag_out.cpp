@@ -154,16 +154,9 @@ bool ExtractForDragOut(const Offer& offer, RenderState& render, std::vector<std:
   job.zip_path = offer.folder;
   job.working_folder = folder;
   for (const std::string& entry : offer.items) job.items.push_back({jobs::JobItemKind::Entry, entry});
-  jobs::ArgumentResult args = jobs::BuildArgumentText(job, WinDisk());
-  if (args.status != jobs::ArgumentStatus::kOk || args.truncated) {
-    ShowMessage("The entries cannot be handed to the companion program.", args.item, kMsgIconStop);
-    return false;
-  }
-  if (!WriteArgFile(ArgFilePath(App().temp_folder), args.text)) {
-    ShowMessage("Unable to create temporary file", args.item, kMsgIconStop);
-    return false;
-  }
-  WriteSetting("Error", "");
+  // The same item check and argument file as every job; the shell waits for the files, so this
+  // one is waited for here rather than watched.
+  if (!jobs::WriteJobArguments(job)) return false;
   DragOutData data;
   data.exe = JoinPath(jobs::CompanionFolder(), "unzip.exe");
   data.folder = folder;
@@ -177,9 +170,7 @@ bool ExtractForDragOut(const Offer& offer, RenderState& render, std::vector<std:
   DWORD code = 0;
   if (data.process && !GetExitCodeProcess(data.process.get(), &code)) code = DWORD(zip::kExitIo);
   if (code != DWORD(zip::kExitOk) && code != DWORD(zip::kExitWarning)) {
-    std::string error = SettingText("Error");
-    if (error.empty() || error == "NONE") error = "unzip.exe ended with exit code " + std::to_string(code) + ".";
-    ShowMessage(error + "\nNothing is handed over.", offer.folder, kMsgIconStop);
+    ShowMessage(jobs::JobError(jobs::JobKind::Unzip, code) + "\nNothing is handed over.", offer.folder, kMsgIconStop);
     return false;
   }
   for (const std::string& item : DragOutItems(offer.items)) {

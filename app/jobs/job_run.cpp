@@ -11,8 +11,6 @@
 #include "app/jobs/jobs_internal.h"
 #include "app/listing/listing.h"
 #include "app/main_window.h"
-#include "app/parts/parts.h"
-#include "app/sync/sync.h"
 #include "app/zip_content.h"
 #include "core/messages.h"
 #include "core/text.h"
@@ -33,6 +31,11 @@ JobState& Job() {
   return state;
 }
 
+JobHooks& FollowUps() {
+  static JobHooks hooks;
+  return hooks;
+}
+
 namespace jobs {
 namespace {
 
@@ -49,22 +52,32 @@ std::string WithoutTrailingSlash(std::string path) {
 void CompleteJob(HWND hwnd) {
   JobState& job = vp::Job();
   job.running = false;
-  if (job.view_pending) {
-    job.view_pending = false;
-    OnViewedFileReady(hwnd);
+  const jobs::FollowUp next = job.follow_up;
+  job.follow_up = jobs::FollowUp::Refresh;
+  switch (next) {
+    case jobs::FollowUp::OpenCopy:
+      LeaveBusy();
+      OnViewedFileReady(hwnd);
+      return;
+    case jobs::FollowUp::RunInstaller:
+      OnInstallUnzipDone(hwnd);
+      return;
+    case jobs::FollowUp::Leave:
+      LeaveBusy();
+      job.kind.reset();
+      break;
+    case jobs::FollowUp::Refresh:
+    case jobs::FollowUp::RefreshPlain:
+    case jobs::FollowUp::SplitZip:
+      RefreshAfterJob(hwnd);
+      break;
+  }
+  JobHooks& hooks = FollowUps();
+  if (next == jobs::FollowUp::SplitZip && hooks.split_zip) {
+    hooks.split_zip(hwnd);
     return;
   }
-  if (!job.install_program.empty()) {
-    OnInstallUnzipDone(hwnd);
-    return;
-  }
-  if (job.refresh)
-    RefreshAfterJob(hwnd);
-  else
-    LeaveBusy();
-  job.kind.reset();
-  if (ResumeSplitAfterZip(hwnd)) return;
-  OnSyncJobDone(hwnd);
+  if (hooks.job_done) hooks.job_done(hwnd);
 }
 
 // A job that failed: the reason is shown and the lists stay as they are, so the user can try
@@ -80,11 +93,10 @@ void ReportFailedJob(HWND hwnd, const std::string& reason, bool finished) {
     return;
   }
   job.running = false;
-  job.view_pending = false;
+  job.follow_up = jobs::FollowUp::Refresh;
   job.temp_file.clear();
   job.kind.reset();
-  DropSyncJobs();
-  ForgetPendingSplit();
+  if (FollowUps().job_dropped) FollowUps().job_dropped();
   if (!job.install_program.empty()) {
     job.install_program.clear();
     if (!job.saved_workdir.empty()) SetWorkingFolder(job.saved_workdir);
@@ -101,10 +113,7 @@ void OnCompanionEnded(HWND hwnd) {
   if (!GetExitCodeProcess(job.process.get(), &code)) code = 0;
   job.process.reset();
   if (!job.running) return;
-  std::string error = SettingText("Error");
-  if (error == "NONE") error.clear();
-  const std::string program(ProgramOf(job.kind.value_or(jobs::JobKind::Zip)));
-  if (error.empty() && code != 0) error = program + " ended with exit code " + std::to_string(code) + ".";
+  std::string error = JobError(job.kind.value_or(jobs::JobKind::Zip), code);
   if (error.empty()) {
     CompleteJob(hwnd);
     return;
@@ -112,19 +121,20 @@ void OnCompanionEnded(HWND hwnd) {
   ReportFailedJob(hwnd, error, code == kExitWarning);
 }
 
-// Starts `exe` and keeps its process to watch.  False after the start failure's message.
-bool Launch(HWND hwnd, jobs::JobKind kind, const std::string& exe, const std::string& params,
-            const std::string& folder) {
+// Starts the job's program with "+" (it reads vpwin.arg) and keeps its process to watch.  False
+// after the start failure's message.
+bool Launch(HWND hwnd, const jobs::Job& spec, const std::string& folder) {
   JobState& job = vp::Job();
+  const std::string exe = JoinPath(CompanionFolder(), std::string(ProgramOf(spec.kind)));
   ProcessHandle process;
-  intptr_t result = jobs::StartProgram(hwnd, exe, params, folder, process);
+  intptr_t result = jobs::StartProgram(hwnd, exe, "+", folder, process);
   if (auto failure = CheckStartResult(result, exe)) {
     ShowMessage(failure->text, failure->caption, kMsgIconStop);
     return false;
   }
-  job.kind = kind;
-  job.listing_style = ListingStyleAfter(kind);
-  job.refresh = true;
+  job.kind = spec.kind;
+  job.follow_up = spec.follow_up;
+  job.listing_style = spec.follow_up == jobs::FollowUp::RefreshPlain ? 0 : ListingStyleAfter(spec.kind);
   job.process = std::move(process);
   job.running = true;
   // Without a process to watch, the end is noticed when the window is activated again.
@@ -162,7 +172,48 @@ std::string ZipPath() {
   return JoinPath(Main().zipdir, Main().zipfile);
 }
 
-bool StartJob(HWND hwnd, jobs::Job job_spec, int command) {
+std::string JobError(jobs::JobKind kind, DWORD exit_code) {
+  std::string error = SettingText("Error");
+  if (error == "NONE") error.clear();
+  if (error.empty() && exit_code != 0)
+    error = std::string(ProgramOf(kind)) + " ended with exit code " + std::to_string(exit_code) + ".";
+  return error;
+}
+
+bool WriteJobArguments(jobs::Job& spec, const std::function<bool()>& poll) {
+  WriteSetting("Error", "");
+  ArgumentResult args = BuildArgumentText(spec, WinDisk(), poll);
+  switch (args.status) {
+    case ArgumentStatus::kCancelled:
+      return false;
+    case ArgumentStatus::kMissingFile:
+      ShowMessage(kInUseOrMissing, args.item, kMsgIconStop);
+      return false;
+    case ArgumentStatus::kTooManyFiles:
+      return false;
+    case ArgumentStatus::kUnsafeName:
+      ShowMessage("The name holds " + args.reason +
+                      ", which the companion program would read as an option, a wildcard or a list "
+                      "separator.\nThe job was not started.",
+                  args.item, kMsgIconStop);
+      return false;
+    case ArgumentStatus::kOk:
+      break;
+  }
+  if (args.truncated) {
+    ShowMessage("Too many names for one job.  Select fewer items, or their folder.\nThe job was not started.",
+                std::string(ProgramOf(spec.kind)), kMsgIconStop);
+    return false;
+  }
+  if (!WriteArgFile(ArgFilePath(App().temp_folder), args.text)) {
+    ShowMessage("Unable to create temporary file", args.item, kMsgIconStop);
+    if (HWND main = Main().hwnd) PostMessageA(main, WM_COMMAND, IDC_REFRESH, 0);
+    return false;
+  }
+  return true;
+}
+
+bool StartJob(HWND hwnd, jobs::Job job_spec) {
   MainWindow& w = Main();
   JobState& job = vp::Job();
   // Messages are pumped while the arguments are built: a second job command then waits its turn.
@@ -177,84 +228,44 @@ bool StartJob(HWND hwnd, jobs::Job job_spec, int command) {
                 kMsgIconInformation);
     return false;
   }
-  // The folder inside the zip goes to vpwin.ini as one line and to the companion as one item.
-  if (std::string_view problem = UnsafeCharacterIn(DirInZip()); !problem.empty()) {
+  // A job on the zip shown goes into its current folder, which goes to vpwin.ini as one line.
+  const bool zip_shown = job_spec.zip_path.empty();
+  if (std::string_view problem = UnsafeCharacterIn(DirInZip()); zip_shown && !problem.empty()) {
     ShowMessage("The folder inside the zip holds " + std::string(problem) +
                     ", which cannot be handed to the companion program.\nThe job was not started.",
                 DirInZip(), kMsgIconStop);
     return false;
   }
   // The names are relative to the folder of this moment, whatever the user opens meanwhile.
-  const std::string workdir = job_spec.working_folder.empty() ? w.workdir : job_spec.working_folder;
-  const std::string zip_name = w.zipfile;
+  if (job_spec.working_folder.empty()) job_spec.working_folder = w.workdir;
+  if (zip_shown) job_spec.zip_path = ZipPath();
+  const std::string zip_name = zip_shown ? w.zipfile : NameOf(job_spec.zip_path);
   EnterBusy();
   job.cancel_requested = false;
-  job_spec.zip_path = ZipPath();
-  job_spec.working_folder = workdir;
-  WriteSetting("Error", "");
-  ArgumentResult args = BuildArgumentText(job_spec, WinDisk(), [] {
+  const bool written = WriteJobArguments(job_spec, [] {
     PumpMessages();
     return vp::Job().cancel_requested;  // Cancel has already said so and left the busy state
   });
-  if (args.status == ArgumentStatus::kCancelled) return false;
-  if (args.status == ArgumentStatus::kMissingFile) {
-    ShowMessage(kInUseOrMissing, args.item, kMsgIconStop);
-    LeaveBusy();
-    return false;
-  }
-  if (args.status == ArgumentStatus::kTooManyFiles) {
-    LeaveBusy();
-    return false;
-  }
-  if (args.status == ArgumentStatus::kUnsafeName) {
-    ShowMessage("The name holds " + args.reason +
-                    ", which the companion program would read as an option, a wildcard or a list "
-                    "separator.\nThe job was not started.",
-                args.item, kMsgIconStop);
-    LeaveBusy();
-    return false;
-  }
-  if (args.truncated) {
-    ShowMessage("Too many names for one job.  Select fewer items, or their folder.\nThe job was not started.",
-                std::string(ProgramOf(job_spec.kind)), kMsgIconStop);
-    LeaveBusy();
-    return false;
-  }
-  if (!WriteArgFile(ArgFilePath(App().temp_folder), args.text)) {
-    ShowMessage("Unable to create temporary file", args.item, kMsgIconStop);
-    LeaveBusy();
-    PostMessageA(hwnd, WM_COMMAND, IDC_REFRESH, 0);
+  if (!written) {
+    // A cancel has left the busy state already.
+    if (!job.cancel_requested) LeaveBusy();
     return false;
   }
   WriteSetting("hWnd", std::to_string(reinterpret_cast<uintptr_t>(hwnd)));
-  WriteSetting("dir_in_zip", DirInZip());
-  std::string exe = JoinPath(CompanionFolder(), std::string(ProgramOf(job_spec.kind)));
-  if (!Launch(hwnd, job_spec.kind, exe, "+", workdir)) {
-    job.view_pending = false;
+  if (zip_shown) WriteSetting("dir_in_zip", DirInZip());
+  if (!Launch(hwnd, job_spec, job_spec.working_folder)) {
     job.temp_file.clear();
     LeaveBusy();
     return false;
   }
   job.zip_name = zip_name;
-  // A removal after a drag shows no listing style afterwards; the sync's removal leaves the lists.
-  if (command == IDM_REMOVEDRAG) job.listing_style = 0;
-  if (command == IDM_SYNCREMOVE) job.refresh = false;
-  return true;
-}
-
-bool StartCompanion(HWND hwnd, jobs::JobKind kind, const std::string& args, const std::string& folder) {
-  WriteSetting("Error", "");
-  WriteSetting("hWnd", std::to_string(reinterpret_cast<uintptr_t>(hwnd)));
-  std::string exe = JoinPath(CompanionFolder(), std::string(ProgramOf(kind)));
-  if (!Launch(hwnd, kind, exe, args, folder)) return false;
-  vp::Job().zip_name = Main().zipfile;
   return true;
 }
 
 void SelectRows(HWND hwnd, int list_id, const std::vector<std::string>& rows) {
   HWND list = GetDlgItem(hwnd, list_id);
   for (const std::string& row : rows) {
-    LRESULT index = FindListRow(list, row);
+    LRESULT index = FindNamedRow(list, row);
     if (index != LB_ERR) SendMessageA(list, LB_SETSEL, TRUE, index);
   }
 }
@@ -334,11 +345,10 @@ void RecordFolderPair() {
 
 void ForgetJob() {
   JobState& job = vp::Job();
-  DropSyncJobs();
-  ForgetPendingSplit();
+  if (FollowUps().job_dropped) FollowUps().job_dropped();
   job.cancel_requested = true;
   job.running = false;
-  job.view_pending = false;
+  job.follow_up = jobs::FollowUp::Refresh;
   job.view_opened = false;
   // The install helper's unzip gives the working folder back.
   if (!job.install_program.empty() && !job.saved_workdir.empty()) SetWorkingFolder(job.saved_workdir);

@@ -2,6 +2,7 @@
 // Shared pieces of the job commands (app/jobs/*.cpp).
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,20 +16,21 @@ std::string CompanionFolder();
 // Full path of the zip the jobs work on.
 std::string ZipPath();
 
-// Starts a job on the zip shown, in the working folder of this moment (or the job's own working
-// folder when it names one: dropped files keep theirs), through vpwin.arg and "+":
+// Starts a job on the zip shown (or the job's own zip), in the working folder of this moment (or
+// the job's own folder when it names one: dropped files keep theirs), through vpwin.arg and "+":
 // the busy state, the argument text, the keys of vpwin.ini, the start and its check; then the
-// program is watched until it ends.  `command` is what asked for it: after a removal by drag (179)
-// the zip is read in the plain style, after the sync's removal (250) the lists stay as they are.
-// False when the job was dropped (after its message).
-bool StartJob(HWND hwnd, jobs::Job job, int command = 0);
+// program is watched until it ends, and the job's follow-up runs.  Every companion job of the
+// window starts here.  False when the job was dropped (after its message).
+bool StartJob(HWND hwnd, jobs::Job job);
+// The item check and vpwin.arg: checks every item of `job` and writes the argument file (the
+// names of a folder item are taken while `poll` is pumped).  False after the reason was shown.
+bool WriteJobArguments(jobs::Job& job, const std::function<bool()>& poll = {});
+// The reason a job of `kind` that ended with `exit_code` failed, from [Paths] Error; "" when it
+// did not.
+std::string JobError(jobs::JobKind kind, DWORD exit_code);
 // Entries dragged out of the content list with a move: removes exactly `entries` from the zip
 // `zip_path` through command 179 (refused with a message when another zip is shown by then).
 void RemoveDraggedEntries(HWND hwnd, const std::string& zip_path, const std::vector<std::string>& entries);
-
-// Starts a companion program with `args` on its command line in `folder` and watches it like a
-// job (viewing an entry, writing a changed copy back).  False after the start failure's message.
-bool StartCompanion(HWND hwnd, jobs::JobKind kind, const std::string& args, const std::string& folder);
 
 // Starts `exe` with `params` in `folder` (shown normally, no error boxes of the shell); the
 // platform's start result (32 or less: not started), the process in `process`.

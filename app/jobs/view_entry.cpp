@@ -141,32 +141,28 @@ void ViewEntry(HWND hwnd, const std::string& entry) {
     DeleteFileA(job.temp_file.c_str());
   }
   SendDlgItemMessageA(hwnd, IDC_CONTENTLIST, LB_SETSEL, FALSE, -1);
-  job.view_pending = true;
   job.view_opened = false;
   job.view_zip = ZipPath();
-  std::string args = job.view_zip + "|" + entry;
+  jobs::Job view{JobKind::View, "", job.view_zip, folder, {{JobItemKind::Entry, entry}}, FollowUp::OpenCopy};
   job.run_kind = 0;
   if (program) {
-    args = "-j|" + args;
+    view.options = "-j";
     if (ShowMessage("Temporarily unzip entire context for above program?", job.temp_file, kMsgYesNo) == kAnswerYes) {
-      // Quoted: a single path is not a '|' list and is split at blanks otherwise.
-      args = "\"" + job.view_zip + "\"";
+      // The whole zip, for a program that needs the files beside it.
+      view.options.clear();
+      view.items.clear();
       job.run_kind = 1;
     } else {
       job.run_kind = 2;
     }
   }
-  // A '|' list on the command line is taken whole, blanks included: no quotes around it.
-  if (!StartCompanion(hwnd, JobKind::View, args, folder)) {
-    job.view_pending = false;
-    job.temp_file.clear();
-  }
+  const std::string temp_file = job.temp_file;
+  if (!StartJob(hwnd, std::move(view)) && job.temp_file == temp_file) job.temp_file.clear();
 }
 
 void OnViewedFileReady(HWND hwnd) {
   JobState& job = vp::Job();
   job.running = false;
-  job.view_pending = false;
   job.kind.reset();
   if (job.temp_file.empty() || !FileExists(job.temp_file)) return;
   job.fingerprint = Fingerprint(job.temp_file);
@@ -199,10 +195,11 @@ void WriteBackCheck(HWND hwnd) {
                   "file?";
     if (ShowMessage(question, job.temp_file, kMsgYesNo | kMsgIconQuestion) == kAnswerYes) {
       if (program) {
-        StartCompanion(hwnd, JobKind::Update, "-uj|" + job.view_zip, FolderOf(job.temp_file));
+        StartJob(hwnd, jobs::Job{JobKind::Update, "-uj", job.view_zip, FolderOf(job.temp_file), {}});
       } else {
         // The viewed entry alone, by its path: no other entry of this or another zip is touched.
-        StartCompanion(hwnd, JobKind::Update, "-f|" + job.view_zip + "|" + job.view_path, TempUnzipFolder());
+        StartJob(hwnd, jobs::Job{JobKind::Update, "-f", job.view_zip, TempUnzipFolder(),
+                                 {{JobItemKind::WorkingFile, job.view_path}}});
       }
       return;
     }

@@ -151,7 +151,7 @@ void ZipOrFix(HWND hwnd, int command, bool confirm) {
   UseZip(*checked);
   SetWindowTextA(hwnd, checked->c_str());
   if (command == IDM_FIX) {
-    StartJob(hwnd, jobs::Job{JobKind::Fix, "-FF", "", "", {}}, command);
+    StartJob(hwnd, jobs::Job{JobKind::Fix, "-FF", "", "", {}});
     return;
   }
   if (SelectedSideRows(hwnd, IDC_FILELIST).empty()) SelectAllWorkingRows(files);
@@ -175,7 +175,7 @@ void ZipOrFix(HWND hwnd, int command, bool confirm) {
     PostMessageA(hwnd, WM_CLOSE, 0, 0);
     return;
   }
-  StartJob(hwnd, jobs::Job{JobKind::Zip, options, "", "", std::move(items)}, command);
+  StartJob(hwnd, jobs::Job{JobKind::Zip, options, "", "", std::move(items)});
 }
 
 // What a drag moved out of the content list, until command 179 removes it.
@@ -204,7 +204,8 @@ void RemoveDragged(HWND hwnd) {
   UseZip(zip);
   PumpMessages(200);
   if (!EqualsNoCase(ZipPath(), removal.zip_path)) return;
-  if (StartJob(hwnd, jobs::Job{JobKind::Remove, "-d", "", "", EntryItems(removal.entries)}, IDM_REMOVEDRAG))
+  // The zip is read in the plain folder view afterwards.
+  if (StartJob(hwnd, jobs::Job{JobKind::Remove, "-d", "", "", EntryItems(removal.entries), FollowUp::RefreshPlain}))
     SetTimer(hwnd, IDT_DROPREFRESH, 1500, nullptr);
 }
 
@@ -241,7 +242,9 @@ void RemoveItems(HWND hwnd, int command) {
     p.title = shown;
     if (RunGenDialog(App().instance, "deledlg", hwnd) != IDOK) return;
   }
-  StartJob(hwnd, jobs::Job{JobKind::Remove, "-d", "", "", EntryItems(entries)}, command);
+  // The sync's own removal leaves the lists as they are.
+  StartJob(hwnd, jobs::Job{JobKind::Remove, "-d", "", "", EntryItems(entries),
+                           command == IDM_SYNCREMOVE ? FollowUp::Leave : FollowUp::Refresh});
 }
 
 void NewZipFile(HWND hwnd) {
@@ -340,7 +343,8 @@ void StartUnzipCommand(HWND hwnd, bool from_changed_items) {
   if (!installing) RecordFolderPair();
   std::string options = UnzipOptions(SettingText("uopts"), from_changed_items, SettingInt("AutoOverwrite") != 0);
   JobKind kind = installing ? JobKind::Install : JobKind::Unzip;
-  StartJob(hwnd, jobs::Job{kind, options, "", "", EntryItems(SelectedEntryPaths(hwnd))}, IDC_UNZIP);
+  StartJob(hwnd, jobs::Job{kind, options, "", "", EntryItems(SelectedEntryPaths(hwnd)),
+                           installing ? FollowUp::RunInstaller : FollowUp::Refresh});
 }
 
 bool StartZipOfFiles(HWND hwnd, const std::string& zip_folder, const std::string& zip_name,
@@ -363,7 +367,7 @@ bool StartZipOfFiles(HWND hwnd, const std::string& zip_folder, const std::string
   }
   if (items.empty()) return false;
   if (!DirInZip().empty()) items.push_back({JobItemKind::FolderInZip, DirInZip()});
-  return StartJob(hwnd, jobs::Job{JobKind::Zip, Option("zopts"), "", source_folder, std::move(items)}, IDC_ZIP);
+  return StartJob(hwnd, jobs::Job{JobKind::Zip, Option("zopts"), "", source_folder, std::move(items)});
 }
 
 void StartUnzipInto(HWND hwnd, const std::string& destination) {
@@ -382,7 +386,7 @@ void StartUnzipInto(HWND hwnd, const std::string& destination) {
   std::vector<std::string> entries = SelectedEntryPaths(hwnd);
   if (entries.empty()) return;
   std::string options = UnzipOptions(SettingText("uopts"), false, SettingInt("AutoOverwrite") != 0);
-  StartJob(hwnd, jobs::Job{JobKind::Unzip, options, "", destination, EntryItems(entries)}, IDC_UNZIP);
+  StartJob(hwnd, jobs::Job{JobKind::Unzip, options, "", destination, EntryItems(entries)});
 }
 
 std::vector<std::string> SelectedContentEntries(HWND hwnd) {

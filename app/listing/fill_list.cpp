@@ -362,15 +362,9 @@ const panes::PaneRow* SideRowAt(HWND list, int index) {
   return size_t(index) < pane.rows.size() ? &pane.rows[size_t(index)] : nullptr;
 }
 
-LRESULT FindListRow(HWND list, const std::string& text) {
-  int id = GetDlgCtrlID(list);
-  if ((id == IDC_FILELIST || id == IDC_ZIPLIST) && GetParent(list) == Main().hwnd) {
-    const panes::Pane& pane = SidePane(id);
-    for (size_t i = 0; i < pane.rows.size(); ++i)
-      if (EqualsNoCase(pane.rows[i].text, text)) return LRESULT(i);
-    return LB_ERR;
-  }
-  return SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(text.c_str()));
+LRESULT FindNamedRow(HWND list, const std::string& name) {
+  LRESULT at = FindSideRow(list, panes::RowKind::File, name);
+  return at != LB_ERR ? at : FindSideRow(list, panes::RowKind::Folder, name);
 }
 
 LRESULT FindSideRow(HWND list, panes::RowKind kind, const std::string& name, bool exact_case) {

@@ -33,9 +33,9 @@ void ShowSideRows(HWND hwnd, int list_id, const std::string& folder, std::vector
 std::vector<const panes::PaneRow*> SelectedSideRows(HWND hwnd, int list_id);
 // Row `index` of side list `list` (IDC_FILELIST or IDC_ZIPLIST of the main window), or null.
 const panes::PaneRow* SideRowAt(HWND list, int index);
-// The index of the row whose text is `text` (ASCII case ignored, as LB_FINDSTRINGEXACT does), or
-// LB_ERR; a side list is searched in its pane, any other list box by LB_FINDSTRINGEXACT.
-LRESULT FindListRow(HWND list, const std::string& text);
+// The index of the file row named `name` in a side list, else of the folder row of that name
+// (ASCII case ignored, as the list box's own search does), or LB_ERR.
+LRESULT FindNamedRow(HWND list, const std::string& name);
 // The index of the row of `kind` named `name` in a side list (ASCII case ignored unless
 // `exact_case`), or LB_ERR.
 LRESULT FindSideRow(HWND list, panes::RowKind kind, const std::string& name, bool exact_case = false);

@@ -279,7 +279,7 @@ void MakeBundleExe(HWND hwnd) {
   if (FileExists(target)) {
     DeleteAnyFile(target);
     if (EqualsNoCase(w.zipdir, w.workdir)) {
-      LRESULT row = FindListRow(files, name);
+      LRESULT row = FindNamedRow(files, name);
       if (row != LB_ERR) SendMessageA(files, LB_SETSEL, FALSE, row);
     }
   }

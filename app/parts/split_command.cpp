@@ -227,7 +227,9 @@ void Split(HWND hwnd) {
     return;
   }
   Pending() = {true, source + ".zip", *part_size};
-  if (!jobs::StartCompanion(hwnd, jobs::JobKind::Zip, "-j|" + path + ".zip|" + path, w.zipdir)) Pending() = {};
+  jobs::Job zip{jobs::JobKind::Zip, "-j", path + ".zip", w.zipdir, {{jobs::JobItemKind::WorkingFile, path}},
+                jobs::FollowUp::SplitZip};
+  if (!jobs::StartJob(hwnd, std::move(zip))) Pending() = {};
 }
 
 void Merge(HWND hwnd) {

@@ -25,6 +25,13 @@ namespace fs = std::filesystem;
 
 const std::string kFixtures = std::string(VP_SOURCE_DIR) + "/tests/fixtures/listing/";
 
+// The row of a listing that shows `text`, or null.
+const ContentRow* RowShowing(const DirectoryListing& l, std::string_view text) {
+  for (const ContentRow& r : l.rows)
+    if (r.text == text) return &r;
+  return nullptr;
+}
+
 std::vector<std::string> Texts(const DirectoryListing& l) {
   std::vector<std::string> t;
   if (!l.top_row.empty()) t.push_back(l.top_row);
@@ -257,19 +264,19 @@ TEST_F(ZipListing, UnsafeAndOddNamesShowAsWhatTheyAre) {
 }
 
 TEST_F(ZipListing, DetailRowsOfTheListedEntries) {
-  Fixture("infozip_tree.zip", 0, "a");
-  EXPECT_EQ(EntryDetailCount(), 1u);  // only d.txt got a row of its own
-  EXPECT_EQ(GetEntryDetail("D.TXT").substr(0, 45), "d.txt - 09:05:02 - 03/07/1998 - 3 bytes > 3");
-  EXPECT_EQ(GetEntryDetail("readme.txt"), "") << "the table holds the last listing only";
+  auto a = Fixture("infozip_tree.zip", 0, "a");
+  ASSERT_TRUE(RowShowing(a, "d.txt"));
+  EXPECT_EQ(panes::RowDetail(*RowShowing(a, "d.txt")).substr(0, 45), "d.txt - 09:05:02 - 03/07/1998 - 3 bytes > 3");
 
-  Fixture("infozip_tree.zip", kStyleFlat);
-  EXPECT_EQ(GetEntryDetail("a\\b\\c.txt"), "a/b/c.txt - 09:05:02 - 03/07/1998 - 2 bytes > 2");
-  EXPECT_EQ(GetEntryDetail(DetailKeyOfRow("a/b/")), "a/b/ - 09:05:02 - 03/07/1998 - 0 bytes > 0");
+  auto flat = Fixture("infozip_tree.zip", kStyleFlat);
+  ASSERT_TRUE(RowShowing(flat, "a/b/c.txt") && RowShowing(flat, "a/b/"));
+  EXPECT_EQ(panes::RowDetail(*RowShowing(flat, "a/b/c.txt")), "a/b/c.txt - 09:05:02 - 03/07/1998 - 2 bytes > 2");
+  EXPECT_EQ(panes::RowDetail(*RowShowing(flat, "a/b/")), "a/b/ - 09:05:02 - 03/07/1998 - 0 bytes > 0");
 
-  // Folder view keys and rows use the lower-cased base name; the list shows the stored name.
+  // Folder view rows give the lower-cased base name in their detail; the list shows the stored name.
   auto top = Fixture("infozip_tree.zip");
   EXPECT_EQ(Texts(top)[4], "SETUP.EXE");
-  EXPECT_EQ(GetEntryDetail("SETUP.EXE").substr(0, 10), "setup.exe ");
+  EXPECT_EQ(panes::RowDetail(*RowShowing(top, "SETUP.EXE")).substr(0, 10), "setup.exe ");
 }
 
 TEST_F(ZipListing, FlatViewListsEveryFullNameAndCollectStyleGathersBelowTheFolder) {
@@ -370,7 +377,6 @@ TEST_F(ZipListing, LookupModeMatchesNamesQuietly) {
     EXPECT_EQ(panes::ListZipFolder(r, flags_, store_.get()).result, c.result) << c.file << " " << c.pattern;
   }
   EXPECT_EQ(LastMessage().count, 0) << LastMessage().text;
-  EXPECT_FALSE(flags_.reading);
 
   DirectoryRequest missing;
   missing.zip_folder = Folder();
@@ -437,7 +443,7 @@ TEST_F(ZipListing, Zip64SizesAndCountsShowTheirTrueValues) {
   Write("big.zip", BuildZip({{"huge.bin", 5000000000ull, 4900000000ull}, {"small.txt", 10, 9}}));
   auto l = ListBuilt("big.zip");
   EXPECT_EQ(Texts(l), (std::vector<std::string>{"huge.bin", "small.txt"}));
-  std::string row = GetEntryDetail("huge.bin");
+  std::string row = panes::RowDetail(*RowShowing(l, "huge.bin"));
   EXPECT_EQ(row, "huge.bin - 09:05:02 - 03/07/1998 - 5000000000 bytes > 4900000000");
   EXPECT_EQ(DetailForInfoLine(row), "huge.bin - 09:05:02 - 03/07/1998 - 5,000,000,000 bytes > 4,900,000,000");
 
@@ -447,8 +453,8 @@ TEST_F(ZipListing, Zip64SizesAndCountsShowTheirTrueValues) {
   Write("many.zip", BuildZip(many));
   auto m = ListBuilt("many.zip");
   EXPECT_EQ(m.rows.size(), 70000u);
-  EXPECT_EQ(EntryDetailCount(), 70000u);
-  EXPECT_EQ(GetEntryDetail("f69999.txt").substr(0, 10), "f69999.txt");
+  ASSERT_TRUE(RowShowing(m, "f69999.txt"));
+  EXPECT_EQ(panes::RowDetail(*RowShowing(m, "f69999.txt")).substr(0, 10), "f69999.txt");
 }
 
 TEST_F(ZipListing, NamesShowInUtf8WhateverTheirStoredForm) {
@@ -457,8 +463,10 @@ TEST_F(ZipListing, NamesShowInUtf8WhateverTheirStoredForm) {
   EXPECT_EQ(Texts(Fixture("python_utf8.zip", 0, "Grüße")), (Rows{"<Grüße>", "日本.txt"}));
   EXPECT_EQ(Texts(Fixture("unicode_path_field.zip")), (Rows{"Grüße.txt"}));  // field 0x7075
   EXPECT_EQ(Texts(Fixture("dos_cp437.zip")), (Rows{"<ÄÖ>", "café.txt"}));    // code page 437
-  EXPECT_EQ(GetEntryDetail("CAFÉ.TXT"), "") << "case is folded for ASCII letters only";
-  EXPECT_NE(GetEntryDetail("café.txt"), "");
+  // The detail row lower-cases ASCII letters only.
+  auto dos = Fixture("dos_cp437.zip");
+  ASSERT_TRUE(RowShowing(dos, "café.txt"));
+  EXPECT_EQ(panes::RowDetail(*RowShowing(dos, "café.txt")).substr(0, 10), "café.txt ");
 }
 
 TEST_F(ZipListing, EntryCommentsGoToTheRowsAndTheZipCommentToTheField) {
@@ -510,7 +518,6 @@ TEST_F(ZipListing, CancelKeepsTheRowsSoFarWithoutTheTopRow) {
   EXPECT_LT(l.rows.size(), 3000u);
   EXPECT_EQ(l.top_row, "");
   EXPECT_NE(l.comment_field, std::optional<std::string>("zip comment"));
-  EXPECT_FALSE(flags_.reading);
 }
 
 TEST_F(ZipListing, RowOrderFollowsTheGivenOrder) {
@@ -527,31 +534,6 @@ TEST_F(ZipListing, RowOrderFollowsTheGivenOrder) {
   EXPECT_EQ(Texts(reversed), (std::vector<std::string>{"b.txt", "a.txt", "A.txt", "<c>"}));
 }
 
-TEST(EntryDetails, HashedTableGivesTheAnswersOfTheSlotTable) {
-  ClearEntryDetails();
-  for (int i = 0; i < 2500; ++i) PutEntryDetail("file" + std::to_string(i) + ".txt", "row " + std::to_string(i));
-  EXPECT_EQ(EntryDetailCount(), 2500u);
-  EXPECT_EQ(GetEntryDetail("FILE2499.TXT"), "row 2499") << "no capacity limit";
-  PutEntryDetail("File7.txt", "replaced");
-  EXPECT_EQ(GetEntryDetail("file7.TXT"), "replaced");
-  EXPECT_EQ(EntryDetailCount(), 2500u);
-  EXPECT_EQ(GetEntryDetail("missing"), "");
-
-  // Keys over 512 characters are kept as ".." and their last 510; 511 characters are compared.
-  std::string long_key = std::string(100, 'p') + std::string(510, 'q');
-  PutEntryDetail(long_key, std::string(600, 'r'));
-  std::string stored_key = ".." + std::string(510, 'q');
-  EXPECT_EQ(GetEntryDetail(stored_key), ".." + std::string(510, 'r'));
-  EXPECT_EQ(GetEntryDetail(stored_key + "tail"), ".." + std::string(510, 'r')) << "first 511 characters decide";
-  EXPECT_EQ(GetEntryDetail(long_key), "");
-  PutEntryDetail(std::string(511, 'k'), "511");
-  EXPECT_EQ(GetEntryDetail(std::string(511, 'K') + "more"), "511");
-  EXPECT_EQ(GetEntryDetail(std::string(510, 'k')), "");
-
-  ClearEntryDetails();
-  EXPECT_EQ(GetEntryDetail("file1.txt"), "");
-  EXPECT_EQ(EntryDetailCount(), 0u);
-}
 
 TEST(InfoLine, ThousandsSeparatorsInBothSizes) {
   struct Case {

@@ -154,8 +154,7 @@ TEST_F(ContentList, HundredThousandEntriesInOneFolder) {
   ASSERT_EQ(Count(), 100004);
   EXPECT_EQ(Row(list_, 0), "<Files>");
   ExpectListBoxOrder(1);
-  EXPECT_NE(GetEntryDetail("f99999.txt"), "");
-  EXPECT_FALSE(ZipListingFlags().reading);
+  EXPECT_FALSE(ContentPane().reading);
 
   // Every row is in the list at once, and row i of the list is row i of the pane.
   EXPECT_EQ(SendMessageW(list_, LB_SELITEMRANGEEX, 0, Count() - 1), 0);
