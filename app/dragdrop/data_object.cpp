@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "app/shell/app.h"
 #include "app/dragdrop/dragdrop.h"
 #include "app/dragdrop/dragdrop_internal.h"
 #include "app/jobs/jobs_internal.h"
-#include "app/main_window.h"
+#include "app/shell/main_window.h"
 #include "core/messages.h"
 #include "core/text.h"
 #include "platform/win32/files.h"

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "app/shell/app.h"
 #include "app/dragdrop/dragdrop_internal.h"
 #include "app/jobs/jobs_internal.h"
 #include "app/mail/mail_mode.h"
-#include "app/main_window.h"
+#include "app/shell/main_window.h"
 #include "core/messages.h"
 #include "core/text.h"
 #include "fileops/copy_fs_win.h"

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "app/shell/app.h"
 #include "app/dragdrop/dragdrop.h"
 #include "app/dragdrop/dragdrop_internal.h"
 #include "app/listing/listing.h"
-#include "app/main_window.h"
+#include "app/shell/main_window.h"
 #include "app/model/shell_model.h"
-#include "app/zip_jobs.h"
+#include "app/jobs/jobs.h"
 #include "core/listing_rules.h"
 #include "core/text.h"
 #include "resources/resource_ids.h"

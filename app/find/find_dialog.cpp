@@ -13,12 +13,11 @@
 #include <thread>
 #include <vector>
 
-#include "app/app.h"
-#include "app/commands.h"
+#include "app/shell/app.h"
 #include "app/launch/launcher.h"
 #include "app/listing/listing.h"
-#include "app/main_window.h"
-#include "app/zip_content.h"
+#include "app/shell/main_window.h"
+#include "app/listing/zip_content.h"
 #include "core/messages.h"
 #include "core/name_match.h"
 #include "core/text.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/zip_jobs.h"
+#include "app/jobs/jobs.h"
 #include "platform/win32/handles.h"
 
 namespace vp::jobs {

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/gen_dialog.h"
+#include "app/shell/app.h"
+#include "app/widgets/gen_dialog.h"
 #include "app/jobs/jobs_internal.h"
 #include "app/launch/launcher.h"
 #include "app/listing/listing.h"
 #include "app/mail/mail_mode.h"
-#include "app/main_window.h"
-#include "app/zip_content.h"
+#include "app/shell/main_window.h"
+#include "app/listing/zip_content.h"
 #include "core/messages.h"
 #include "core/text.h"
 #include "fileops/file_group.h"

@@ -6,14 +6,13 @@
 #include <vector>
 
 #include "app/mail/mail_mode.h"
-#include "app/app.h"
-#include "app/commands.h"
-#include "app/gen_dialog.h"
+#include "app/shell/app.h"
+#include "app/widgets/gen_dialog.h"
 #include "app/jobs/jobs_internal.h"
 #include "app/listing/listing.h"
-#include "app/main_window.h"
-#include "app/new_dir_dialog.h"
-#include "app/zip_content.h"
+#include "app/shell/main_window.h"
+#include "app/widgets/new_dir_dialog.h"
+#include "app/listing/zip_content.h"
 #include "core/messages.h"
 #include "core/text.h"
 #include "fileops/file_group.h"
@@ -424,11 +423,7 @@ void OnZipJobCommand(HWND hwnd, int id, int code) {
       return;
     case IDC_REMOVE:
     case IDM_SYNCREMOVE:
-      // Outside zip mode the remove button deletes files of the left list (the delete command).
-      if (Main().mode == Mode::Zip)
-        RemoveItems(hwnd, id);
-      else if (id == IDC_REMOVE)
-        DeleteLeftListFiles(hwnd);
+      if (Main().mode == Mode::Zip) RemoveItems(hwnd, id);
       return;
     case IDM_NEWZIP:
       NewZipFile(hwnd);

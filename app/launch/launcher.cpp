@@ -9,13 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/commands.h"
-#include "app/gen_dialog.h"
+#include "app/shell/app.h"
+#include "app/widgets/gen_dialog.h"
 #include "app/listing/listing.h"
-#include "app/main_window.h"
-#include "app/zip_content.h"
-#include "app/zip_jobs.h"
+#include "app/shell/main_window.h"
+#include "app/listing/zip_content.h"
 #include "core/messages.h"
 #include "core/text.h"
 #include "fileops/launch_rules.h"
@@ -26,6 +24,12 @@
 #include "store/settings.h"
 
 namespace vp {
+
+std::function<void(HWND, const std::string&, const std::string&)>& EntryViewer() {
+  static std::function<void(HWND, const std::string&, const std::string&)> viewer;
+  return viewer;
+}
+
 namespace {
 
 // The "Run with" entries of the popup shown last: entry i is menu item base + i.
@@ -129,8 +133,7 @@ void RunWithCommand(HWND hwnd, int id) {
     std::vector<const panes::PaneRow*> rows = panes::SelectedRows(GetDlgItem(hwnd, IDC_CONTENTLIST), panes::ContentPane());
     for (const panes::PaneRow* row : rows) {
       if (row->kind != panes::RowKind::Entry) continue;
-      Job().launch_template = *command;
-      ViewEntryPath(hwnd, row->name);
+      if (EntryViewer()) EntryViewer()(hwnd, row->name, *command);
       return;
     }
     ShowMessage("No file selected.", "Error", kMsgIconExclamation);

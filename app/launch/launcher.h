@@ -3,6 +3,7 @@
 // lists' popups, double-click opening, and web pages opened through a redirect page.
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 namespace vp {
@@ -23,6 +24,10 @@ void BuildRunWithMenu(HMENU menu, const std::string& name, bool folder, int base
 int OpenWebPage(HWND hwnd, const std::string& address);
 // Double click on a file of the file list (or the zip list): its program, a folder, a shortcut.
 void OpenListFile(HWND hwnd, int list_id);
+
+// "Run with" on an entry of the content list: extracts the entry (its whole path in the zip) to a
+// temporary copy and starts it with the command template.  The window wires the job that does it.
+std::function<void(HWND hwnd, const std::string& entry, const std::string& command)>& EntryViewer();
 
 // Commands 128, 254, 255, 280, 299, 300-329, 350-399 and 198.
 void OnLaunchCommand(HWND hwnd, int id, int code);

@@ -7,11 +7,10 @@
 #include <map>
 #include <string>
 
-#include "app/app.h"
-#include "app/dragdrop/dragdrop.h"
-#include "app/flat_buttons.h"
+#include "app/shell/app.h"
+#include "app/widgets/flat_buttons.h"
 #include "app/listing/listing.h"
-#include "app/main_window.h"
+#include "app/shell/main_window.h"
 #include "core/listing_rules.h"
 #include "core/text.h"
 #include "fileops/shortcut_resolver.h"
@@ -163,9 +162,15 @@ bool OtherZip(const Offer& offer, const MainWindow& w) {
 
 }  // namespace
 
+RowMarks& ListRowMarks() {
+  static RowMarks marks;
+  return marks;
+}
+
 std::string OfferIcon(HWND list, int index) {
   const int list_id = GetDlgCtrlID(list);
-  const Offer& offer = ClipboardOffer();
+  static const Offer kNone;
+  const Offer& offer = ListRowMarks().offer ? ListRowMarks().offer() : kNone;
   if (offer.items.empty() || offer.list != list_id) return {};
   const MainWindow& w = Main();
   bool on_offer = false;
@@ -320,7 +325,7 @@ void DrawListEntry(const DRAWITEMSTRUCT* di) {
     SelectObject(dc, old_pen);
     DeleteObject(grey);
   }
-  if (list_id != IDC_CONTENTLIST && DropRowOf(list_id) == int(di->itemID)) {
+  if (list_id != IDC_CONTENTLIST && ListRowMarks().drop_row && ListRowMarks().drop_row(list_id) == int(di->itemID)) {
     // The row a drag rests on: a grey frame.
     HPEN grey = CreatePen(PS_SOLID, 1, RGB(128, 128, 128));
     HGDIOBJ old_pen = SelectObject(dc, grey);

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/hover_help.h"
+#include "app/widgets/hover_help.h"
 #include "app/listing/listing.h"
-#include "app/main_window.h"
+#include "app/shell/main_window.h"
 #include "core/listing_rules.h"
 #include "core/name_match.h"
 #include "core/text.h"

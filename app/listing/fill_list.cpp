@@ -11,10 +11,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "app/app.h"
-#include "app/clone/clone.h"
+#include "app/shell/app.h"
+#include "app/shell/user_registry.h"
 #include "app/listing/listing.h"
-#include "app/main_window.h"
+#include "app/shell/main_window.h"
 #include "core/listing_rules.h"
 #include "core/messages.h"
 #include "core/text.h"

@@ -8,7 +8,7 @@
 #include <unordered_map>
 
 #include "app/listing/listing.h"
-#include "app/main_window.h"
+#include "app/shell/main_window.h"
 #include "app/model/shell_model.h"
 #include "core/listing_rules.h"
 #include "core/messages.h"

@@ -4,11 +4,13 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "fileops/drop_files.h"
 #include "panes/pane.h"
 #include "sync/clone_wizard.h"
 
@@ -41,6 +43,14 @@ LRESULT FindNamedRow(HWND list, const std::string& name);
 LRESULT FindSideRow(HWND list, panes::RowKind kind, const std::string& name, bool exact_case = false);
 // Removes row `index` from a side list and its pane.
 void RemoveSideRow(HWND list, int index);
+// What the lists mark on their rows for the clipboard and drag-and-drop: the group on offer (the
+// copy or cut icon) and the row a drag rests on.  The window wires them.
+struct RowMarks {
+  std::function<const Offer&()> offer;
+  std::function<int(int list_id)> drop_row;  // -1 when no drag rests on a row of the list
+};
+RowMarks& ListRowMarks();
+
 // Row `index` of any of the three lists of the main window (the content list's from the content
 // pane), or null.
 const panes::PaneRow* PaneRowAt(HWND list, int index);

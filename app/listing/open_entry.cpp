@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "app/app.h"
-#include "app/flat_buttons.h"
+#include "app/shell/app.h"
+#include "app/widgets/flat_buttons.h"
 #include "app/listing/listing.h"
 #include "core/messages.h"
 #include "core/text.h"

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/commands.h"
+#include "app/shell/app.h"
+#include "app/files/files.h"
 #include "app/jobs/jobs_internal.h"
 #include "app/launch/launcher.h"
-#include "app/main_window.h"
+#include "app/shell/main_window.h"
 #include "app/parts/parts.h"
 #include "core/messages.h"
 #include "core/text.h"

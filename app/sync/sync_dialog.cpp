@@ -11,16 +11,15 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/app.h"
-#include "app/commands.h"
-#include "app/flat_buttons.h"
-#include "app/gen_dialog.h"
+#include "app/shell/app.h"
+#include "app/widgets/flat_buttons.h"
+#include "app/widgets/gen_dialog.h"
 #include "app/listing/listing.h"
-#include "app/main_window.h"
+#include "app/shell/main_window.h"
 #include "app/sync/sync.h"
 #include "app/sync/sync_internal.h"
-#include "app/zip_content.h"
-#include "app/zip_jobs.h"
+#include "app/listing/zip_content.h"
+#include "app/jobs/jobs.h"
 #include "core/messages.h"
 #include "core/text.h"
 #include "panes/content_list_win.h"
