@@ -35,11 +35,18 @@ bool EscapeDown() {
 // The reading flag also covers the time the rows go into the list.
 class ReadingFlag {
  public:
-  ReadingFlag() { ContentPane().reading = true; }
-  ~ReadingFlag() { ContentPane().reading = false; }
+  explicit ReadingFlag(Pane& pane) : pane_(pane) { pane_.reading = true; }
+  ~ReadingFlag() { pane_.reading = false; }
   ReadingFlag(const ReadingFlag&) = delete;
   ReadingFlag& operator=(const ReadingFlag&) = delete;
+
+ private:
+  Pane& pane_;
 };
+
+Pane& PaneOf(const ZipReadHooks& hooks) {
+  return hooks.pane ? *hooks.pane : ContentPane();
+}
 
 }  // namespace
 
@@ -115,9 +122,9 @@ int ReadZipDirectory(HWND window, std::string_view zip_name, std::string_view zi
   req.want_output = output != nullptr;
   req.pattern = pattern;
   req.poll_every_ms = hooks.poll_every_ms;
-  req.same_zip_folder_change = hooks.folder_change && list && ContentPane().zip == zip_name;
+  req.same_zip_folder_change = hooks.folder_change && list && PaneOf(hooks).zip == zip_name;
   const bool lookup = req.LookupMode();
-  Pane& pane = ContentPane();
+  Pane& pane = PaneOf(hooks);
   if (list) {
     SendMessageW(list, LB_RESETCONTENT, 0, 0);
     pane.rows.clear();
@@ -126,7 +133,7 @@ int ReadZipDirectory(HWND window, std::string_view zip_name, std::string_view zi
   }
   if (!lookup && hooks.set_busy) hooks.set_busy(true);
 
-  ReadingFlag reading;
+  ReadingFlag reading(pane);
   HCURSOR wait = LoadCursor(nullptr, IDC_WAIT);
   // A short read takes only the keyboard and the mouse (a cancel); painting and timers wait until
   // it has run a while, so that redrawing the rest of the window does not hold up its rows.
@@ -181,9 +188,9 @@ std::vector<std::string> EntriesBelow(HWND window, std::string_view zip_name, st
 
 bool SelectContentRow(HWND window, int index, std::string& dir_in_zip, std::string_view zip_name,
                       std::string_view zip_folder, char style, const ZipReadHooks& hooks) {
-  if (ContentPane().reading || index < 0) return false;
+  if (PaneOf(hooks).reading || index < 0) return false;
   HWND list = GetDlgItem(window, kContentListId);
-  const PaneRow* found = RowAt(list, ContentPane(), index);
+  const PaneRow* found = RowAt(list, PaneOf(hooks), index);
   if (!found) return false;
   const PaneRow row = *found;  // a new listing replaces the pane's rows
   // Ctrl toggles and Shift extends a selection: neither opens the folder row the caret lands on

@@ -28,7 +28,7 @@ inline constexpr int kContentListId = 103;
 inline constexpr int kDetailFieldId = 108;
 inline constexpr int kCommentFieldId = 140;
 
-// The rows the content list shows; one for the process, like the list.
+// The pane of a content list whose owner names none in its hooks (a program with one list).
 Pane& ContentPane();
 // The rows of `pane` selected in `list`, in list order (a list that is not the pane's view gives
 // none).
@@ -43,6 +43,7 @@ struct ZipReadHooks {
   std::function<void(bool has_text)> comment_shown;  // field 140 got a text (true) or was emptied
   int poll_every_ms = 25;                            // how often the read pumps messages and asks to cancel
   bool folder_change = false;                        // a move between folders of the zip listed last
+  Pane* pane = nullptr;                              // the pane the list shows; null: ContentPane()
   // An entry row's facts went into the info line (108): the name it shows and the line.
   std::function<void(const std::string& name, const std::string& line)> row_shown;
 };

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "app/shell/user_registry.h"
-#include "sync/clone_wizard.h"
+#include "sync/clone_rules.h"
 
 namespace vp {
 

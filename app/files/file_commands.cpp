@@ -25,6 +25,7 @@
 #include "fileops/file_group.h"
 #include "platform/win32/files.h"
 #include "resources/resource_ids.h"
+#include "store/settings.h"
 #include "zip/records.h"
 
 namespace vp {
@@ -32,8 +33,7 @@ namespace {
 
 // The date clipboard: set by Copy File Date and Set or Paste File Date, kept for the run.
 std::string& DateClipboard() {
-  static std::string text;
-  return text;
+  return Main().date_clipboard;
 }
 
 // The first selected row of the zip list that names a zip file, or "".
@@ -83,8 +83,8 @@ void DeleteWholeZip(HWND hwnd, const std::string& zip) {
   if (ShowMessage(warning, path, kMsgOkCancel | kMsgIconStop) != kAnswerOk) return;
   SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
   DeleteFileA(path.c_str());
-  if (EqualsNoCase(Main().zipfile, zip)) {
-    Main().zipfile.clear();
+  if (EqualsNoCase(Main().content.zip, zip)) {
+    SetShownZip("");
     HideContentList();
   }
   ListZipSide();
@@ -156,7 +156,7 @@ void DeleteFiles(HWND hwnd, int list_id, const std::string& folder) {
       std::string path = JoinPath(folder, item.name);
       SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
       DeleteFileA(path.c_str());
-      if (EqualsNoCase(item.name, w.zipfile)) zip_deleted = true;
+      if (EqualsNoCase(item.name, w.content.zip)) zip_deleted = true;
     }
     RemoveRow(list, item);
     if (same_folder) RemoveRow(GetDlgItem(hwnd, list_id == IDC_FILELIST ? IDC_ZIPLIST : IDC_FILELIST), item);
@@ -164,7 +164,7 @@ void DeleteFiles(HWND hwnd, int list_id, const std::string& folder) {
   }
   if (Busy().busy) LeaveBusy();
   if (zip_deleted) {
-    w.zipfile.clear();
+    SetShownZip("");
     HideContentList();
     ListZipSide();
   }
@@ -337,7 +337,11 @@ void OnRename(HWND hwnd, int id, int) {
   }
   RefreshBothSides();
   if (from_zip_list || id == IDM_RENAMEZIP) {
-    if (EqualsNoCase(w.zipfile, old_name)) w.zipfile = new_name;
+    // The zip shown keeps its rows under its new name.
+    if (EqualsNoCase(w.content.zip, old_name)) {
+      w.content.zip = new_name;
+      WriteSetting("zipfile", new_name);
+    }
     SelectRow(GetDlgItem(hwnd, IDC_ZIPLIST), new_name);
   }
 }

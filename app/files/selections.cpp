@@ -33,7 +33,7 @@ void Deselect(HWND hwnd, int list_id) {
 }
 
 void ForgetOpenZip() {
-  Main().zipfile.clear();
+  SetShownZip("");
   HideContentList();
 }
 
@@ -122,7 +122,7 @@ void OnInvertSelection(HWND hwnd, int, int) {
   if (!list) return;
   int count = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
   EnterBusy();
-  const panes::Pane* content = id == IDC_CONTENTLIST ? &panes::ContentPane() : nullptr;
+  const panes::Pane* content = id == IDC_CONTENTLIST ? &Main().content : nullptr;
   for (int i = 0; i < count && !Busy().cancel; ++i) {
     const panes::PaneRow* row = content ? panes::RowAt(list, *content, i) : SideRowAt(list, i);
     bool selected = SendMessageA(list, LB_GETSEL, i, 0) > 0;

@@ -367,7 +367,7 @@ void OnSelect(HWND dlg, FindState& st) {
     // The entries the search looked for are shown selected.
     if (!highlight.empty()) {
       HWND content = GetDlgItem(main, IDC_CONTENTLIST);
-      const std::vector<panes::PaneRow>& rows = panes::ContentPane().rows;
+      const std::vector<panes::PaneRow>& rows = Main().content.rows;
       for (size_t i = 0; i < rows.size(); ++i)
         if (ContainsNoCase(rows[i].text, highlight)) SendMessageA(content, LB_SETSEL, TRUE, LPARAM(i));
     }

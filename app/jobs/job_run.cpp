@@ -169,7 +169,7 @@ std::string CompanionFolder() {
 }
 
 std::string ZipPath() {
-  return JoinPath(Main().zipdir, Main().zipfile);
+  return JoinPath(Main().zipdir, Main().content.zip);
 }
 
 std::string JobError(jobs::JobKind kind, DWORD exit_code) {
@@ -217,12 +217,12 @@ bool StartJob(HWND hwnd, jobs::Job job_spec) {
   MainWindow& w = Main();
   JobState& job = vp::Job();
   // Messages are pumped while the arguments are built: a second job command then waits its turn.
-  static bool building = false;
-  if (building) return false;
+  if (job.building) return false;
   struct Building {
-    Building() { building = true; }
-    ~Building() { building = false; }
-  } guard;
+    explicit Building(bool& flag) : flag_(flag) { flag_ = true; }
+    ~Building() { flag_ = false; }
+    bool& flag_;
+  } guard(job.building);
   if (job.running && job.process) {
     ShowMessage("A zip or unzip job is still running.  Wait for it to finish, or cancel it.", "Velopak",
                 kMsgIconInformation);
@@ -239,7 +239,7 @@ bool StartJob(HWND hwnd, jobs::Job job_spec) {
   // The names are relative to the folder of this moment, whatever the user opens meanwhile.
   if (job_spec.working_folder.empty()) job_spec.working_folder = w.workdir;
   if (zip_shown) job_spec.zip_path = ZipPath();
-  const std::string zip_name = zip_shown ? w.zipfile : NameOf(job_spec.zip_path);
+  const std::string zip_name = zip_shown ? w.content.zip : NameOf(job_spec.zip_path);
   EnterBusy();
   job.cancel_requested = false;
   const bool written = WriteJobArguments(job_spec, [] {
@@ -289,8 +289,8 @@ void RefreshAfterJob(HWND hwnd) {
   ListZipSide();
   char style = job.kind ? job.listing_style : 0;
   job.kind.reset();
-  if (!w.zipfile.empty() && FileExists(ZipPath())) {
-    SelectRows(hwnd, IDC_ZIPLIST, {w.zipfile});
+  if (!w.content.zip.empty() && FileExists(ZipPath())) {
+    SelectRows(hwnd, IDC_ZIPLIST, {w.content.zip});
     ReadOpenZip(hwnd, style);
   } else {
     SendDlgItemMessageA(hwnd, IDC_CONTENTLIST, LB_RESETCONTENT, 0, 0);
@@ -309,15 +309,14 @@ std::string SelectedZip(HWND hwnd) {
 
 std::vector<std::string> SelectedEntryPaths(HWND hwnd) {
   const MainWindow& w = Main();
-  const panes::Pane& pane = panes::ContentPane();
+  const panes::Pane& pane = Main().content;
   std::vector<std::string> entries;
-  if (pane.zip != w.zipfile) return entries;
   for (const panes::PaneRow* row : panes::SelectedRows(GetDlgItem(hwnd, IDC_CONTENTLIST), pane)) {
     if (row->kind == panes::RowKind::Entry) {
       entries.push_back(row->name);
     } else if (row->kind == panes::RowKind::EntryFolder) {
       // A folder row stands for every entry below it.
-      for (std::string& name : panes::EntriesBelow(hwnd, w.zipfile, w.zipdir, row->name))
+      for (std::string& name : panes::EntriesBelow(hwnd, w.content.zip, w.zipdir, row->name))
         entries.push_back(std::move(name));
     }
   }
@@ -329,7 +328,7 @@ void RecordFolderPair() {
   StringDatabase& pairs = FolderPairs();
   if (pairs.Open(StringDatabase::kReadWrite)) {
     pairs.PutString("zip_from_work", w.workdir, w.zipdir);
-    pairs.PutString("work_from_zip", w.zipfile, w.workdir);
+    pairs.PutString("work_from_zip", w.content.zip, w.workdir);
     pairs.Close();
   }
   std::string clone_file = JoinPath(w.zipdir, "clone_folders.ini");
@@ -337,7 +336,7 @@ void RecordFolderPair() {
     char computer[MAX_COMPUTERNAME_LENGTH + 1] = "";
     DWORD size = sizeof computer;
     GetComputerNameA(computer, &size);
-    WritePrivateProfileStringA(computer, w.zipfile.c_str(), w.workdir.c_str(), clone_file.c_str());
+    WritePrivateProfileStringA(computer, w.content.zip.c_str(), w.workdir.c_str(), clone_file.c_str());
   }
 }
 

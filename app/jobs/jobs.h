@@ -22,6 +22,7 @@ struct JobState {
   ProcessHandle process;              // the companion program, watched until it ends
   bool running = false;               // started; its end is still to be handled
   bool cancel_requested = false;      // Cancel came while the argument text was being built
+  bool building = false;              // the argument text is being built (messages are pumped)
   // Viewing: the temp file opened and what it looked like then.
   bool view_opened = false;
   // The window was left after the file was opened: only coming back after that is the end of

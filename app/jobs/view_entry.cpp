@@ -77,7 +77,7 @@ bool StartAndCheck(HWND hwnd, const char* verb, const std::string& file, const s
 
 // An entry row of the content list shown as `name` (case ignored).
 bool HasContentRow(const std::string& name) {
-  for (const panes::PaneRow& row : panes::ContentPane().rows)
+  for (const panes::PaneRow& row : Main().content.rows)
     if (row.kind == panes::RowKind::Entry && EqualsNoCase(row.text, name)) return true;
   return false;
 }
@@ -96,9 +96,8 @@ void StartInstall(HWND hwnd, const std::string& program) {
   }
   job.install_program = program;
   SetWorkingFolder(folder);
-  if (!zip.empty() && zip != w.zipfile) {
-    w.zipfile = zip;
-    DirInZip().clear();
+  if (!zip.empty() && zip != w.content.zip) {
+    SetShownZip(zip);
   }
   SendDlgItemMessageA(hwnd, IDC_CONTENTLIST, LB_SETSEL, FALSE, -1);
   StartUnzipCommand(hwnd, false);
@@ -110,7 +109,7 @@ void StartInstall(HWND hwnd, const std::string& program) {
 void ViewEntry(HWND hwnd, const std::string& entry) {
   JobState& job = vp::Job();
   MainWindow& w = Main();
-  if (w.zipfile.empty() || entry.empty()) return;
+  if (w.content.zip.empty() || entry.empty()) return;
   std::string folder = TempUnzipFolder();
   CreateDirectoryA(folder.c_str(), nullptr);
   std::string name = entry.substr(entry.rfind('/') + 1);
@@ -212,7 +211,7 @@ void WriteBackCheck(HWND hwnd) {
 
 void OfferInstallHelper(HWND hwnd) {
   JobState& job = vp::Job();
-  const std::string zip = Main().zipfile;
+  const std::string zip = Main().content.zip;
   const std::string installer = Main().zip_installer;
   if (installer.empty() || zip.empty()) return;
   if (job.last_zip_asked == zip) {
@@ -297,14 +296,14 @@ namespace vp {
 
 void OnContentDoubleClick(HWND hwnd) {
   HWND list = GetDlgItem(hwnd, IDC_CONTENTLIST);
-  const panes::Pane& pane = panes::ContentPane();
+  const panes::Pane& pane = Main().content;
   const int caret = int(SendMessageA(list, LB_GETCARETINDEX, 0, 0));
   if (Main().mode == Mode::Mime) {
     ViewAttachment(hwnd, caret);
     return;
   }
   const panes::PaneRow* row = panes::RowAt(list, pane, caret);
-  if (!row || row->kind != panes::RowKind::Entry || pane.zip != Main().zipfile) return;
+  if (!row || row->kind != panes::RowKind::Entry) return;
   if (row->refused) {
     ShowMessage("This entry cannot be viewed from a temporary copy.", row->name, kMsgIconExclamation);
     return;

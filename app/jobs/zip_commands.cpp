@@ -79,12 +79,7 @@ std::vector<JobItem> EntryItems(const std::vector<std::string>& entries) {
 
 // Makes `zip` the zip the jobs work on; another zip than the open one starts at its top folder.
 void UseZip(const std::string& zip) {
-  MainWindow& w = Main();
-  if (w.zipfile != zip) {
-    w.zipfile = zip;
-    DirInZip().clear();
-    WriteSetting("zipfile", zip);
-  }
+  SetShownZip(zip);
 }
 
 // Rows other than the current and parent folder, drives and special folders.
@@ -218,8 +213,7 @@ void RemoveItems(HWND hwnd, int command) {
     if (ShowMessage(kWholeZipWarning, path, kMsgOkCancel | kMsgIconStop) != kAnswerOk) return;
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileA(path.c_str());
-    w.zipfile.clear();
-    DirInZip().clear();
+    SetShownZip("");
     SendMessageA(content, LB_RESETCONTENT, 0, 0);
     ListZipSide();
     ListWorkingSide();

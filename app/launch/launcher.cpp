@@ -130,7 +130,7 @@ void RunWithCommand(HWND hwnd, int id) {
   const int list_id = ContextList();
   if (list_id == IDC_CONTENTLIST) {
     // An entry is extracted to a temporary copy first and started when the copy is there.
-    std::vector<const panes::PaneRow*> rows = panes::SelectedRows(GetDlgItem(hwnd, IDC_CONTENTLIST), panes::ContentPane());
+    std::vector<const panes::PaneRow*> rows = panes::SelectedRows(GetDlgItem(hwnd, IDC_CONTENTLIST), Main().content);
     for (const panes::PaneRow* row : rows) {
       if (row->kind != panes::RowKind::Entry) continue;
       if (EntryViewer()) EntryViewer()(hwnd, row->name, *command);
@@ -209,7 +209,7 @@ void MenuToolCommand(HWND hwnd) {
   }
   std::string item;
   std::vector<const panes::PaneRow*> entries =
-      panes::SelectedRows(GetDlgItem(hwnd, IDC_CONTENTLIST), panes::ContentPane());
+      panes::SelectedRows(GetDlgItem(hwnd, IDC_CONTENTLIST), Main().content);
   if (!entries.empty()) {
     item = entries.front()->name;
   } else {

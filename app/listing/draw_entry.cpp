@@ -157,7 +157,7 @@ void DrawPathComboEntry(const DRAWITEMSTRUCT* di) {
 
 // The offer's content rows belong to the zip shown.
 bool OtherZip(const Offer& offer, const MainWindow& w) {
-  return !EqualsNoCase(offer.folder, JoinPath(w.zipdir, w.zipfile));
+  return !EqualsNoCase(offer.folder, JoinPath(w.zipdir, w.content.zip));
 }
 
 }  // namespace
@@ -177,7 +177,7 @@ std::string OfferIcon(HWND list, int index) {
   bool folder = false;
   if (list_id == IDC_CONTENTLIST) {
     // Content rows are on offer by their entry path; a folder row when entries below it are.
-    const panes::PaneRow* row = panes::RowAt(list, panes::ContentPane(), index);
+    const panes::PaneRow* row = panes::RowAt(list, Main().content, index);
     if (!row || OtherZip(offer, w)) return {};
     folder = row->kind == panes::RowKind::EntryFolder;
     if (row->kind == panes::RowKind::Entry) on_offer = IsOnOffer(offer, offer.folder, row->name);

@@ -351,7 +351,7 @@ std::vector<std::string> Patterns(std::string_view filter) {
 
 const panes::PaneRow* PaneRowAt(HWND list, int index) {
   if (GetDlgCtrlID(list) == IDC_CONTENTLIST && GetParent(list) == Main().hwnd)
-    return panes::RowAt(list, panes::ContentPane(), index);
+    return panes::RowAt(list, Main().content, index);
   return SideRowAt(list, index);
 }
 
@@ -393,8 +393,7 @@ const SpecialFolders& Specials() {
 }
 
 panes::Pane& SidePane(int list_id) {
-  static panes::Pane files, zips;
-  return list_id == IDC_ZIPLIST ? zips : files;
+  return list_id == IDC_ZIPLIST ? Main().zips : Main().files;
 }
 
 std::vector<const panes::PaneRow*> SelectedSideRows(HWND hwnd, int list_id) {

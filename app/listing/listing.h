@@ -12,7 +12,7 @@
 
 #include "fileops/drop_files.h"
 #include "panes/pane.h"
-#include "sync/clone_wizard.h"
+#include "sync/clone_rules.h"
 
 namespace vp {
 

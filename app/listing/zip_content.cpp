@@ -15,12 +15,11 @@
 namespace vp {
 namespace {
 
-std::string g_pending_zip;
-std::string g_dir_in_zip;  // the open zip's current folder
 
 panes::ZipReadHooks Hooks() {
   panes::ZipReadHooks hooks;
-  hooks.dir_in_zip = g_dir_in_zip;
+  hooks.dir_in_zip = Main().content.folder;
+  hooks.pane = &Main().content;
   hooks.cancel_requested = [] { return Busy().cancel; };
   hooks.set_busy = [](bool on) { on ? EnterBusy() : LeaveBusy(); };
   // A comment in line 140 keeps the help texts out of it.
@@ -49,11 +48,10 @@ void OpenZipInContentList(HWND hwnd, const std::string& zip) {
   if (ListingInProgress()) return;
   ListingScope listing;
   MainWindow& w = Main();
-  g_pending_zip.clear();
+  Main().pending_zip.clear();
   KillTimer(hwnd, IDT_OPENPENDINGZIP);
-  w.zipfile = zip;
-  WriteSetting("zipfile", zip);
-  g_dir_in_zip.clear();
+  SetShownZip(zip);
+  w.content.folder.clear();
   ShowContentList();
   w.zip_installer.clear();
   if (w.mode == Mode::Mime) {
@@ -82,27 +80,27 @@ void SelectOnlyZipRow(HWND hwnd, const std::string& zip) {
 }
 
 std::string ShownZip(HWND hwnd) {
-  if (!g_pending_zip.empty()) OpenPendingZip(hwnd);
+  if (!Main().pending_zip.empty()) OpenPendingZip(hwnd);
   const MainWindow& w = Main();
-  if (w.zipfile.empty() || w.content_hidden) return {};
-  return w.zipfile;
+  if (w.content.zip.empty() || w.content_hidden) return {};
+  return w.content.zip;
 }
 
 std::string& DirInZip() {
-  return g_dir_in_zip;
+  return Main().content.folder;
 }
 
 void ReadOpenZip(HWND hwnd, char style) {
   MainWindow& w = Main();
-  if (w.zipfile.empty() || ListingInProgress()) return;
+  if (w.content.zip.empty() || ListingInProgress()) return;
   ListingScope listing;
   ShowContentList();
   w.zip_installer.clear();
   if (w.mode == Mode::Mime) {
-    if (ContentFollowUps().list_mail) ContentFollowUps().list_mail(hwnd, w.zipfile);
+    if (ContentFollowUps().list_mail) ContentFollowUps().list_mail(hwnd, w.content.zip);
     return;
   }
-  panes::ReadZipDirectory(hwnd, w.zipfile, w.zipdir, IDC_CONTENTLIST, style, &w.zip_installer, "", Hooks());
+  panes::ReadZipDirectory(hwnd, w.content.zip, w.zipdir, IDC_CONTENTLIST, style, &w.zip_installer, "", Hooks());
 }
 
 void ShowZipRowInfo(HWND hwnd, const std::string& row) {
@@ -119,7 +117,7 @@ void OnZipListSelection(HWND hwnd) {
     if (!rows.empty() && rows.front()->kind == panes::RowKind::File) ShowZipRowInfo(hwnd, rows.front()->name);
     return;
   }
-  g_pending_zip.clear();
+  Main().pending_zip.clear();
   KillTimer(hwnd, IDT_OPENPENDINGZIP);
   const panes::PaneRow* caret_row = CaretZipRow(zips);
   if (!caret_row || caret_row->kind != panes::RowKind::File) return;
@@ -141,26 +139,26 @@ void OnZipListSelection(HWND hwnd) {
     if (!IsZipName(row)) return;
     if (w.mode != Mode::Zip && App().full_view) return;
   }
-  g_pending_zip = row;
+  Main().pending_zip = row;
   SetTimer(hwnd, IDT_OPENPENDINGZIP, 500, nullptr);
 }
 
 void OpenPendingZip(HWND hwnd) {
   KillTimer(hwnd, IDT_OPENPENDINGZIP);
-  if (g_pending_zip.empty()) return;
+  if (Main().pending_zip.empty()) return;
   // A listing that is still running finishes first.
   if (ListingInProgress()) {
     SetTimer(hwnd, IDT_OPENPENDINGZIP, 200, nullptr);
     return;
   }
-  std::string zip = std::move(g_pending_zip);
-  g_pending_zip.clear();
+  std::string zip = std::move(Main().pending_zip);
+  Main().pending_zip.clear();
   OpenZipInContentList(hwnd, zip);
 }
 
 void OnContentListSelection(HWND hwnd) {
   MainWindow& w = Main();
-  if (w.zipfile.empty() || ListingInProgress()) return;
+  if (w.content.zip.empty() || ListingInProgress()) return;
   ListingScope listing;
   HWND list = GetDlgItem(hwnd, IDC_CONTENTLIST);
   LRESULT caret = SendMessageA(list, LB_GETCARETINDEX, 0, 0);
@@ -169,7 +167,7 @@ void OnContentListSelection(HWND hwnd) {
     if (ContentFollowUps().mail_row_chosen) ContentFollowUps().mail_row_chosen(hwnd, int(caret));
     return;
   }
-  panes::SelectContentRow(hwnd, int(caret), g_dir_in_zip, w.zipfile, w.zipdir, 0, Hooks());
+  panes::SelectContentRow(hwnd, int(caret), Main().content.folder, w.content.zip, w.zipdir, 0, Hooks());
 }
 
 }  // namespace vp

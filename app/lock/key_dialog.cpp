@@ -136,7 +136,7 @@ bool PutInPlace(const std::string& temp, const std::string& output) {
 }
 
 void Finish(HWND dlg) {
-  Main().zipfile.clear();
+  SetShownZip("");
   SendMessageA(Main().hwnd, WM_COMMAND, IDC_REFRESH, 0);
   EndDialog(dlg, IDOK);
 }

@@ -47,12 +47,18 @@ const char* EncodingText(const mail::Attachment& a) {
   return "unknown encoding";
 }
 
+// Whether the attachments listed are those of the mail the window shows.
+bool ShowsMailOnShow(const Listed& shown) {
+  return EqualsNoCase(shown.mail_path, JoinPath(Main().zipdir, Main().content.zip));
+}
+
 // The attachments behind the selected content rows (every attachment when none is selected).
 std::vector<mail::Attachment> ChosenAttachments(HWND hwnd, bool all_when_none) {
   const Listed& shown = Shown();
-  const panes::Pane& pane = panes::ContentPane();
+  const panes::Pane& pane = Main().content;
   std::vector<mail::Attachment> chosen;
-  if (pane.zip != Main().zipfile || shown.attachments.size() != pane.rows.size()) return chosen;
+  // The rows are the attachments of the mail on show, or there is nothing to take.
+  if (!ShowsMailOnShow(shown) || shown.attachments.size() != pane.rows.size()) return chosen;
   HWND list = GetDlgItem(hwnd, IDC_CONTENTLIST);
   int count = int(SendMessageA(list, LB_GETSELCOUNT, 0, 0));
   if (count > 0) {
@@ -111,7 +117,7 @@ void Report(const mail::ExtractResult& r, const std::string& mail_path) {
 bool ListAttachments(HWND hwnd, const std::string& mail_name) {
   MainWindow& w = Main();
   Listed& shown = Shown();
-  panes::Pane& pane = panes::ContentPane();
+  panes::Pane& pane = Main().content;
   HWND list = GetDlgItem(hwnd, IDC_CONTENTLIST);
   const std::string path = JoinPath(w.zipdir, mail_name);
   mail::ScanResult scan = mail::ScanAttachments(path);
@@ -173,7 +179,7 @@ bool DecodeAttachments(HWND hwnd, const std::string& folder) {
 
 void ViewAttachment(HWND hwnd, int row) {
   const Listed& shown = Shown();
-  if (row < 0 || size_t(row) >= shown.attachments.size() || panes::ContentPane().zip != Main().zipfile) return;
+  if (row < 0 || size_t(row) >= shown.attachments.size() || !ShowsMailOnShow(shown)) return;
   const mail::Attachment& a = shown.attachments[size_t(row)];
   const std::string folder = App().temp_folder + "~tmpmail";
   CreateDirectoryW(Wide(folder).c_str(), nullptr);

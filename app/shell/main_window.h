@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/model/shell_model.h"
+#include "panes/pane.h"
 #include "platform/win32/handles.h"
 
 namespace vp {
@@ -20,7 +21,9 @@ struct MainWindow {
   HWND hwnd = nullptr;
   std::string workdir;
   std::string zipdir;
-  std::string zipfile;        // zip open in the content list
+  // The three lists' panes.  The content pane's zip and folder are the one record of the zip the
+  // window shows and the jobs act on, and of the folder inside it; its rows are that folder's.
+  panes::Pane files, zips, content;
   std::string zip_installer;  // "install.exe" or "setup.exe" at the top level of the open zip, else ""
   std::string file_filter = "*.*";
   Mode mode = Mode::Zip;
@@ -47,6 +50,9 @@ struct MainWindow {
   int last_clicked = 0;           // list whose selection changed last
   int current_file_row = -1;      // file-list row last shown in the info line: "the file" of commands
   std::string describe_pending;   // file handed to desc.exe; its description is read again on activation
+  std::string pending_zip;        // a zip clicked in the zip list, opened when its timer fires
+  LPARAM command_lparam = 0;      // the lParam of the command being dispatched
+  std::string date_clipboard;     // Copy File Date's text, kept for the run
   // The row the info line (108) shows the facts of: its name, and the line as it was put there.
   // Describe acts on that name while the line still shows it; a status text replaces it.
   struct {
@@ -105,6 +111,10 @@ void SetLastClickedList(int id);
 LPARAM CommandLParam();
 // The progress dialog of a running copy, or null.
 HWND ProgressDialog();
+// Makes `zip` (a name of the zip folder, "" for none) the zip on show: another zip than the one
+// shown starts at its top folder with no rows until it is read, and vpwin.ini records it.
+void SetShownZip(const std::string& zip);
+
 // Checks or unchecks an item of the main menu.
 void CheckMenuId(HWND hwnd, int id, bool checked);
 

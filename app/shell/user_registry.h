@@ -2,7 +2,7 @@
 // The user's registry keys, read through the stand-in key when the environment names one.
 #include <string>
 
-#include "sync/clone_wizard.h"
+#include "sync/clone_rules.h"
 
 namespace vp {
 

@@ -82,7 +82,7 @@ bool HasDriveC(int list_id) {
 
 bool LeftHasFolderRow() {
   if (Run().pair == PairKind::Zip) {
-    for (const panes::PaneRow& r : panes::ContentPane().rows)
+    for (const panes::PaneRow& r : Main().content.rows)
       if (r.kind == panes::RowKind::EntryFolder) return true;
     return false;
   }
@@ -123,7 +123,7 @@ void RemoveSelectedDialogRows(HWND dlg, int id) {
 void RemoveMainRow(HWND hwnd, int list_id, const std::string& name) {
   HWND list = GetDlgItem(hwnd, list_id);
   std::vector<panes::PaneRow>& rows =
-      list_id == IDC_CONTENTLIST ? panes::ContentPane().rows : SidePane(list_id).rows;
+      list_id == IDC_CONTENTLIST ? Main().content.rows : SidePane(list_id).rows;
   const std::string key = sync::NameKey(name);
   for (size_t i = 0; i < rows.size(); ++i) {
     const std::string& n = list_id == IDC_CONTENTLIST ? rows[i].text : rows[i].name;
@@ -191,7 +191,7 @@ void CollapseDialogList(HWND list) {
 // selected when any of them was.
 void CollapseMainList(HWND hwnd, int list_id) {
   HWND list = GetDlgItem(hwnd, list_id);
-  std::vector<panes::PaneRow>& rows = list_id == IDC_CONTENTLIST ? panes::ContentPane().rows : SidePane(list_id).rows;
+  std::vector<panes::PaneRow>& rows = list_id == IDC_CONTENTLIST ? Main().content.rows : SidePane(list_id).rows;
   // Only the files of the tree collapse; folder, drive and special rows stay as they are.
   std::vector<sync::CollapseRow> texts;
   texts.reserve(rows.size());
@@ -221,8 +221,8 @@ void CollapseMainList(HWND hwnd, int list_id) {
   std::map<std::pair<panes::RowKind, std::string>, bool> chosen;
   for (size_t i = 0; i < collapsed.size(); ++i) chosen[{collapsed[i].kind, collapsed[i].name}] = selected[i];
   if (list_id == IDC_CONTENTLIST) {
-    panes::ContentPane().rows = std::move(collapsed);
-    SendMessageA(list, LB_SETCOUNT, WPARAM(panes::ContentPane().rows.size()), 0);
+    Main().content.rows = std::move(collapsed);
+    SendMessageA(list, LB_SETCOUNT, WPARAM(Main().content.rows.size()), 0);
   } else {
     ShowSideRows(hwnd, list_id, SidePane(list_id).folder, std::move(collapsed));
     const std::vector<panes::PaneRow>& shown = SidePane(list_id).rows;
@@ -313,7 +313,7 @@ void RunScan(HWND dlg, DialogState& st, bool options_forced) {
   const std::unordered_map<std::string, FileFact> right_facts = CollectFacts(w.workdir, tree);
   const std::unordered_map<std::string, FileFact> left_facts =
       run.pair != PairKind::Zip ? CollectFacts(w.zipdir, tree) : std::unordered_map<std::string, FileFact>{};
-  const std::vector<panes::PaneRow>& entries = panes::ContentPane().rows;
+  const std::vector<panes::PaneRow>& entries = Main().content.rows;
 
   sync::ScanOptions options;
   options.mode = run.pair == PairKind::Zip ? sync::Mode::Zip : sync::Mode::Folders;
@@ -633,7 +633,7 @@ void ShowHelpPages(HWND dlg) {
 void InitSyncDialog(HWND dlg, DialogState& st) {
   const SyncRun& run = Run();
   const MainWindow& w = Main();
-  const std::string left_name = run.pair == PairKind::Zip ? w.zipfile : LastComponent(w.zipdir);
+  const std::string left_name = run.pair == PairKind::Zip ? w.content.zip : LastComponent(w.zipdir);
   const std::string right_name = LastComponent(w.workdir);
   SetDlgItemTextA(dlg, IDC_SYNC_LEFTNAME, left_name.c_str());
   SetDlgItemTextA(dlg, IDC_SYNC_RIGHTNAME, right_name.c_str());

@@ -653,7 +653,7 @@ void EndSubfolderSyncDisplay(HWND hwnd) {
   SyncRun& run = Run();
   if (!run.subfolder_shown) return;
   run.subfolder_shown = false;
-  if (run.pair == PairKind::Zip && !Main().zipfile.empty()) ReadOpenZip(hwnd, 0);
+  if (run.pair == PairKind::Zip && !Main().content.zip.empty()) ReadOpenZip(hwnd, 0);
 }
 
 void OnSyncCommand(HWND hwnd, int id, int) {

@@ -67,7 +67,7 @@ void RecordSyncPaths() {
   if (pairs.Open(StringDatabase::kReadWrite)) {
     if (run.pair == PairKind::Zip) {
       pairs.PutString("zip_from_work", w.workdir, w.zipdir);
-      pairs.PutString("work_from_zip", w.zipfile, w.workdir);
+      pairs.PutString("work_from_zip", w.content.zip, w.workdir);
     } else {
       pairs.PutString("work_from_zip", w.workdir, w.zipdir);
       pairs.PutString("work_from_zip", w.zipdir, w.workdir);
@@ -77,7 +77,7 @@ void RecordSyncPaths() {
   const std::string clone_file = JoinPath(w.zipdir, "clone_folders.ini");
   const std::string computer = ComputerName();
   if (FileExists(clone_file) && !computer.empty())
-    WritePrivateProfileStringA(computer.c_str(), run.pair == PairKind::Zip ? w.zipfile.c_str() : "target",
+    WritePrivateProfileStringA(computer.c_str(), run.pair == PairKind::Zip ? w.content.zip.c_str() : "target",
                                w.workdir.c_str(), clone_file.c_str());
 }
 
@@ -158,7 +158,7 @@ void ShowSubfolderLists(HWND hwnd) {
 std::vector<sync::SyncRow> SyncRowsOf(int list_id) {
   std::vector<sync::SyncRow> out;
   if (list_id == IDC_CONTENTLIST) {
-    const panes::Pane& pane = panes::ContentPane();
+    const panes::Pane& pane = Main().content;
     out.reserve(pane.rows.size());
     for (const panes::PaneRow& r : pane.rows)
       out.push_back({r.text, r.kind == panes::RowKind::Entry && !r.refused && !r.name.empty() && r.name.back() != '/'});

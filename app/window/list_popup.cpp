@@ -51,7 +51,7 @@ void PrepareRunWithMenu(HWND hwnd, int list_id, HMENU popup) {
   HMENU run_with = FindSubmenu(popup, list_id == IDC_CONTENTLIST ? "Unzip && run with" : "Run with");
   if (!run_with) return;
   std::vector<const panes::PaneRow*> rows = list_id == IDC_CONTENTLIST
-                                                ? panes::SelectedRows(GetDlgItem(hwnd, list_id), panes::ContentPane())
+                                                ? panes::SelectedRows(GetDlgItem(hwnd, list_id), Main().content)
                                                 : SelectedSideRows(hwnd, list_id);
   const panes::PaneRow* row = rows.empty() ? nullptr : rows.front();
   const bool file = row && (row->kind == panes::RowKind::File || row->kind == panes::RowKind::Entry);
@@ -82,7 +82,7 @@ void FindRowByLetter(HWND list, WPARAM typed) {
   }
   int caret = int(SendMessageA(list, LB_GETCARETINDEX, 0, 0));
   const int id = GetDlgCtrlID(list);
-  const panes::Pane& pane = id == IDC_CONTENTLIST ? panes::ContentPane() : SidePane(id);
+  const panes::Pane& pane = id == IDC_CONTENTLIST ? Main().content : SidePane(id);
   if (SendMessageA(list, LB_GETCOUNT, 0, 0) != LRESULT(pane.rows.size())) return;
   int row = panes::FindRowByFirstLetter(pane, caret, letter);
   if (row < 0) return;

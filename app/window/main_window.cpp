@@ -450,7 +450,7 @@ void ShowContentList() {
   RECT zr = ClientRectOf(w.hwnd, IDC_ZIPLIST), cr = ClientRectOf(w.hwnd, IDC_CONTENTLIST);
   int line = w.font_size + 5;
   // The container view shows contents only for an open zip; otherwise the zip list keeps the room.
-  if (!App().full_view && w.zipfile.empty()) return;
+  if (!App().full_view && w.content.zip.empty()) return;
   // Shown already where it belongs: nothing to move or repaint (a repaint of the whole window costs
   // tens of milliseconds on every zip opened).
   bool placed = App().full_view ? zr.bottom - zr.top == std::max<int>(cr.top - zr.top, line)

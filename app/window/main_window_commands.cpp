@@ -40,7 +40,6 @@ namespace {
 using Handler = void (*)(HWND hwnd, int id, int code);
 
 // The lParam of the command being dispatched (a control, or the drive letter of 901).
-LPARAM g_command_lparam = 0;
 
 void OnCancel(HWND hwnd, int, int) {
   StopSyncRun();
@@ -115,7 +114,7 @@ void OnDescribe(HWND hwnd, int, int) {
 void OnDriveNotReady(HWND, int, int) {
   std::string text = "Drive [- -] is not ready.";
   // The letter goes between the two dashes.
-  char letter = char(toupper(static_cast<unsigned char>(g_command_lparam & 0xff)));
+  char letter = char(toupper(static_cast<unsigned char>(Main().command_lparam & 0xff)));
   if (letter) text[8] = letter;
   ShowMessage(text, "Velopak", kMsgIconExclamation);
 }
@@ -453,7 +452,7 @@ const CommandEntry* FindCommand(int id) {
 }  // namespace
 
 LPARAM CommandLParam() {
-  return g_command_lparam;
+  return Main().command_lparam;
 }
 
 void NotBuiltYet(std::string_view feature) {
@@ -475,7 +474,7 @@ void OnCommand(HWND hwnd, int id, int code, HWND control) {
   MainWindow& w = Main();
   ++w.command_count;
   w.last_command = id;
-  g_command_lparam = reinterpret_cast<LPARAM>(control);
+  Main().command_lparam = reinterpret_cast<LPARAM>(control);
   if (HidesBalloon(id, code)) HideBalloon();
   if (MarksUsed(id, code)) w.used = true;
   const CommandEntry* e = FindCommand(id);

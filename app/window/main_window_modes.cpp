@@ -21,7 +21,7 @@ void ClearZipSelection(HWND hwnd) {
 }
 
 void ReselectOpenZip(HWND hwnd) {
-  const std::string& zip = Main().zipfile;
+  const std::string& zip = Main().content.zip;
   if (zip.empty() || Main().content_hidden) return;
   HWND list = GetDlgItem(hwnd, IDC_ZIPLIST);
   LRESULT i = FindNamedRow(list, zip);

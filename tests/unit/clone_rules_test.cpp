@@ -1,4 +1,4 @@
-#include "sync/clone_wizard.h"
+#include "sync/clone_rules.h"
 
 #include <gtest/gtest.h>
 
