@@ -58,8 +58,8 @@ std::vector<PrintLine> FileListLines(const std::string& folder) {
 void OnPrintFileList(HWND hwnd, int, int) {
   MainWindow& w = Main();
   // Every file is printed with its size: the size view shows all files and records folder sizes.
-  if (FolderSizeMode() == 0) {
-    SetFolderSizeMode(hwnd, 1);
+  if (FolderSizeMode() == SizeView::Off) {
+    SetFolderSizeMode(hwnd, SizeView::Sizes);
     w.current_file_row = -1;
     FillList(hwnd, IDC_FILELIST, w.workdir, "*.*");
   }

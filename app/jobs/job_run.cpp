@@ -366,7 +366,7 @@ void OnJobActivation(HWND hwnd) {
   if (job.view_opened) {
     // A document's viewer ends when the user comes back from it; a program run from the zip is
     // watched by its own timer.
-    if (job.view_left || job.run_kind != 0) SetTimer(hwnd, IDT_LAUNCHED, 500, nullptr);
+    if (job.view_left || job.viewed_as != ViewedAs::Document) SetTimer(hwnd, IDT_LAUNCHED, 500, nullptr);
   } else if (!job.process) {
     SetTimer(hwnd, IDT_EXTERNAL2, 200, nullptr);
   }

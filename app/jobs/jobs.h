@@ -13,6 +13,10 @@
 
 namespace vp {
 
+// What a viewed entry is: a document opened with its program, or a program run from the zip with
+// the whole zip unpacked beside it or alone.
+enum class ViewedAs { Document, ProgramWithItsZip, ProgramAlone };
+
 // State of the one job the window tracks.
 struct JobState {
   std::optional<jobs::JobKind> kind;  // the companion job started last; reset once it completed
@@ -29,7 +33,7 @@ struct JobState {
   // the viewing (an activation while the viewer is still starting is not).
   bool view_left = false;
   std::string temp_file;
-  int run_kind = 0;             // 0 document, 1 program with its whole zip, 2 program alone
+  ViewedAs viewed_as = ViewedAs::Document;
   std::string launch_template;  // "Run with": the command template the copy is started with
   std::string fingerprint;
   std::string view_zip;   // full path of the zip the entry came from

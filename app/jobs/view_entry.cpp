@@ -143,16 +143,16 @@ void ViewEntry(HWND hwnd, const std::string& entry) {
   job.view_opened = false;
   job.view_zip = ZipPath();
   jobs::Job view{JobKind::View, "", job.view_zip, folder, {{JobItemKind::Entry, entry}}, FollowUp::OpenCopy};
-  job.run_kind = 0;
+  job.viewed_as = ViewedAs::Document;
   if (program) {
     view.options = "-j";
     if (ShowMessage("Temporarily unzip entire context for above program?", job.temp_file, kMsgYesNo) == kAnswerYes) {
       // The whole zip, for a program that needs the files beside it.
       view.options.clear();
       view.items.clear();
-      job.run_kind = 1;
+      job.viewed_as = ViewedAs::ProgramWithItsZip;
     } else {
-      job.run_kind = 2;
+      job.viewed_as = ViewedAs::ProgramAlone;
     }
   }
   const std::string temp_file = job.temp_file;
@@ -176,7 +176,7 @@ void OnViewedFileReady(HWND hwnd) {
   job.running = true;
   job.view_opened = true;
   job.view_left = false;
-  if (job.run_kind == 1 || job.run_kind == 2) SetTimer(hwnd, IDT_EXTERNAL1, 1000, nullptr);
+  if (job.viewed_as != ViewedAs::Document) SetTimer(hwnd, IDT_EXTERNAL1, 1000, nullptr);
 }
 
 void WriteBackCheck(HWND hwnd) {
@@ -184,8 +184,8 @@ void WriteBackCheck(HWND hwnd) {
   if (!job.view_opened) return;
   job.view_opened = false;
   job.running = false;
-  const bool program = job.run_kind != 0;
-  bool changed = Fingerprint(job.temp_file) != job.fingerprint || job.run_kind == 1;
+  const bool program = job.viewed_as != ViewedAs::Document;
+  bool changed = Fingerprint(job.temp_file) != job.fingerprint || job.viewed_as == ViewedAs::ProgramWithItsZip;
   if (changed) {
     const char* question =
         program ? "After running above program, do you want to update the zip file with any changes it "

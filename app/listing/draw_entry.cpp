@@ -295,7 +295,7 @@ void DrawListEntry(const DRAWITEMSTRUCT* di) {
   int x = DrawEntryIcon(dc, icon, di->rcItem);
   RECT r = di->rcItem;
   r.left = x;
-  if (list_id == IDC_FILELIST && FolderSizeMode() != 0) {
+  if (list_id == IDC_FILELIST && FolderSizeMode() != SizeView::Off) {
     // The size (or date) column at the right; a column too narrow for it is widened once.
     std::string value = FolderSizeText(int(di->itemID), *row, Main().workdir);
     SIZE name_extent{}, value_extent{};

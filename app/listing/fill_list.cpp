@@ -437,7 +437,9 @@ bool FillList(HWND hwnd, int list_id, const std::string& folder, std::string_vie
   pane.folder = folder;
   if (filter.empty()) return true;
   bool zip_list = list_id == IDC_ZIPLIST;
-  int size_mode = list_id == IDC_FILELIST ? FolderSizeMode() : 0;
+  const SizeView size_mode = list_id == IDC_FILELIST ? FolderSizeMode() : SizeView::Off;
+  const bool sized = size_mode != SizeView::Off;
+  const bool sorted_by_value = size_mode == SizeView::BySize || size_mode == SizeView::ByDate;
   bool complete = true;
   std::future<Surroundings> around = LookAroundMeanwhile();
   {
@@ -447,23 +449,23 @@ bool FillList(HWND hwnd, int list_id, const std::string& folder, std::string_vie
     if (rows.capacity() > 2 * needed) std::vector<panes::PaneRow>().swap(rows);  // memory follows the rows
     rows.reserve(needed);
     for (const std::string& pattern : Patterns(filter))
-      if (!AddFiles(collect, folder, all, pattern, zip_list, size_mode != 0)) break;
-    if (!collect.aborted()) AddFolders(hwnd, collect, folder, all, size_mode != 0);
+      if (!AddFiles(collect, folder, all, pattern, zip_list, sized)) break;
+    if (!collect.aborted()) AddFolders(hwnd, collect, folder, all, sized);
     complete = !collect.aborted();
   }
-  if (size_mode >= 2) {
+  if (sorted_by_value) {
     DropRepeats(rows, false);
     OrderByValue(rows);
   } else {
     SortRows(rows);
     DropRepeats(rows, true);
   }
-  if (size_mode != 0) SaveFolderSizes();
+  if (sized) SaveFolderSizes();
   if (complete) {
     const Surroundings found = around.get();
-    AddDrives(rows, found.drives, size_mode >= 2);
-    AddSpecialEntries(rows, folder, found, size_mode != 0);
-    if (size_mode == 0 && ReorderApplies(list_id)) ReorderPaneRows(rows);
+    AddDrives(rows, found.drives, sorted_by_value);
+    AddSpecialEntries(rows, folder, found, sized);
+    if (!sized && ReorderApplies(list_id)) ReorderPaneRows(rows);
   }
   pane.rows = std::move(rows);
   ShowRows(list, pane);

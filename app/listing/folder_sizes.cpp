@@ -21,7 +21,7 @@ namespace vp {
 namespace {
 
 struct SizeCache {
-  int mode = 0;
+  SizeView mode = SizeView::Off;
   bool width_posted = false;
   std::unordered_map<std::string, int64_t> sizes;  // lower-case key -> KB
   std::unordered_map<std::string, int64_t> dates;  // lower-case key -> high half of the last write
@@ -74,7 +74,7 @@ void WriteSection(const char* section, const std::unordered_map<std::string, int
   WritePrivateProfileSectionA(section, block.c_str(), file.c_str());
 }
 
-std::string FileValueText(const std::string& path, int mode) {
+std::string FileValueText(const std::string& path, SizeView mode) {
   HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return " - file busy -";
@@ -83,7 +83,7 @@ std::string FileValueText(const std::string& path, int mode) {
   GetFileTime(h, nullptr, nullptr, &written);
   GetFileSizeEx(h, &size);
   CloseHandle(h);
-  if (mode != 3) return std::to_string(SizeKb(uint64_t(size.QuadPart)));
+  if (mode != SizeView::ByDate) return std::to_string(SizeKb(uint64_t(size.QuadPart)));
   WORD dos_date = 0, dos_time = 0;
   FileTimeToLocalFileTime(&written, &local);
   FileTimeToDosDateTime(&local, &dos_date, &dos_time);
@@ -96,16 +96,16 @@ std::string FileValueText(const std::string& path, int mode) {
 
 }  // namespace
 
-int FolderSizeMode() {
+SizeView FolderSizeMode() {
   return Cache().mode;
 }
 
-void SetFolderSizeMode(HWND hwnd, int mode) {
+void SetFolderSizeMode(HWND hwnd, SizeView mode) {
   SizeCache& c = Cache();
   if (c.mode == mode) return;
   c.mode = mode;
   c.width_posted = false;
-  if (mode == 0) SendDlgItemMessageA(hwnd, IDC_FILELIST, LB_SETCOLUMNWIDTH, FileColumnWidth(Main().font_size), 0);
+  if (mode == SizeView::Off) SendDlgItemMessageA(hwnd, IDC_FILELIST, LB_SETCOLUMNWIDTH, FileColumnWidth(Main().font_size), 0);
 }
 
 int64_t FolderSizeKB(HWND, const std::string& folder) {
@@ -118,7 +118,7 @@ void RecordEntrySize(std::string_view name, uint64_t bytes, uint32_t write_high)
   SizeCache& c = Cache();
   std::string key = Key(name);
   c.sizes[key] = SizeKb(bytes);
-  if (c.mode == 3) c.dates[key] = int64_t(int32_t(write_high));
+  if (c.mode == SizeView::ByDate) c.dates[key] = int64_t(int32_t(write_high));
   c.dirty = true;
 }
 
@@ -131,7 +131,7 @@ void RecordFolderSize(HWND hwnd, const std::string& folder, const std::string& n
 int64_t SortValue(const panes::PaneRow& row) {
   if (row.kind != panes::RowKind::File && row.kind != panes::RowKind::Folder) return 0;
   const SizeCache& c = Cache();
-  const auto& values = c.mode == 3 ? c.dates : c.sizes;
+  const auto& values = c.mode == SizeView::ByDate ? c.dates : c.sizes;
   auto it = values.find(Key(row.name));
   return it == values.end() ? 0 : it->second;
 }
@@ -146,7 +146,7 @@ void SaveFolderSizes() {
 
 std::string FolderSizeText(int index, const panes::PaneRow& row, const std::string& folder) {
   const SizeCache& c = Cache();
-  if (index == 0) return c.mode == 3 ? "TIME   -   DATE         " : "-KB-";
+  if (index == 0) return c.mode == SizeView::ByDate ? "TIME   -   DATE         " : "-KB-";
   switch (row.kind) {
     case panes::RowKind::Folder: {
       auto it = c.sizes.find(Key(row.name));

@@ -69,11 +69,17 @@ void SetPathCombo(HWND hwnd, int combo_id, const std::string& path);
 // Opening a drive entry clears its skip flag (and forgets the cached free space of A:).
 void ForgetDriveState(char letter);
 
-// Folder-size mode of the file list: 0 off, 1 sizes, 2 sorted by size, 3 sorted by date.
-int FolderSizeMode();
-// Sets the mode; 0 also gives the file list its normal column width back.  The caller lists again.
-void SetFolderSizeMode(HWND hwnd, int mode);
-// Size of a folder tree in thousands of bytes (a last component "<name>" is accepted); Escape held
+// Folder-size mode of the file list.
+enum class SizeView {
+  Off = 0,     // names only
+  Sizes = 1,   // each row's size at its right, in the list's order (the printed list)
+  BySize = 2,  // largest first, folder trees summed
+  ByDate = 3,  // newest first
+};
+SizeView FolderSizeMode();
+// Sets the mode; Off also gives the file list its normal column width back.  The caller lists again.
+void SetFolderSizeMode(HWND hwnd, SizeView mode);
+// Size of a folder tree in thousands of bytes; Escape held
 // down stops the count with "Operation aborted.".
 int64_t FolderSizeKB(HWND hwnd, const std::string& folder);
 // Sizes of the listed entries, kept for the run and written to vpwsizes.ini by SaveFolderSizes.

@@ -56,7 +56,7 @@ std::optional<std::string> OpenEntryTarget(HWND hwnd, int list_id, const std::st
   const panes::PaneRow* row = SideRowAt(list, first);
   if (!row || row->kind == panes::RowKind::File) return std::nullopt;
   if (list_id == IDC_ZIPLIST && App().full_view) ChangeBtn(App().instance, hwnd, IDC_SYNCUPD, "b_syncu");
-  if (list_id == IDC_FILELIST) SetFolderSizeMode(hwnd, 0);
+  if (list_id == IDC_FILELIST) SetFolderSizeMode(hwnd, SizeView::Off);
   switch (row->kind) {
     case panes::RowKind::Special:
       return row->name;  // the special folder's path

@@ -71,7 +71,7 @@ void OnRefresh(HWND hwnd, int, int) {
 
 // "Sort by size" (folder-size mode 2) and "Sort by date" (mode 3).
 void OnSortFiles(HWND hwnd, int id, int) {
-  SetFolderSizeMode(hwnd, id == IDC_SIZES ? 2 : 3);
+  SetFolderSizeMode(hwnd, id == IDC_SIZES ? SizeView::BySize : SizeView::ByDate);
   ListWorkingSide();
 }
 

@@ -22,6 +22,17 @@ void SelectFile(const Velopak& app, const std::string& name) {
   SendMessageA(app.Main(), WM_COMMAND, MAKEWPARAM(IDC_FILELIST, LBN_SELCHANGE), LPARAM(list));
 }
 
+// desc.exe's window, which counts as open once its edit field exists and the window is shown.
+bool WaitEditor(HWND& editor, HWND& edit) {
+  return WaitFor(
+      [&] {
+        editor = FindWindowW(L"VelopakDesc", nullptr);
+        edit = editor ? GetDlgItem(editor, 100) : nullptr;
+        return edit && IsWindowVisible(editor);
+      },
+      30s);
+}
+
 class Descriptions : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -67,15 +78,7 @@ TEST_F(Descriptions, DescribeEditsTheDescriptionAndTheWindowShowsItWhenActiveAga
   SelectFile(app, "a.txt");
   app.Command(IDC_DESCRIBE);
   HWND editor = nullptr, edit = nullptr;
-  // The editor counts as open once its edit field exists and the window is shown.
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        editor = FindWindowW(L"VelopakDesc", nullptr);
-        edit = editor ? GetDlgItem(editor, 100) : nullptr;
-        return edit && IsWindowVisible(editor);
-      },
-      30s))
-      << "desc.exe did not open";
+  ASSERT_TRUE(WaitEditor(editor, edit)) << "desc.exe did not open";
   SetWindowTextW(edit, L"written in desc.exe");
   // The user works in desc.exe's window, then comes back to the main window: a real activation.
   SetForegroundWindow(editor);
@@ -117,14 +120,7 @@ TEST_F(Descriptions, DescribeTakesTheWholeNameOfTheFileShown) {
   ASSERT_EQ(app.Text(IDC_INFO1).rfind("Report - final.txt - ", 0), 0u) << app.Text(IDC_INFO1);
   app.Command(IDC_DESCRIBE);
   HWND editor = nullptr, edit = nullptr;
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        editor = FindWindowW(L"VelopakDesc", nullptr);
-        edit = editor ? GetDlgItem(editor, 100) : nullptr;
-        return edit && IsWindowVisible(editor);
-      },
-      30s))
-      << "desc.exe did not open";
+  ASSERT_TRUE(WaitEditor(editor, edit)) << "desc.exe did not open";
   SetWindowTextW(edit, L"the final report");
   PostMessageW(editor, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(WaitFor([&] { return !IsWindow(editor); }));

@@ -249,11 +249,9 @@ TEST_F(ContentList, InstallCheckAndLookupThroughTheWindowEntry) {
   EXPECT_EQ(out, "setup.exe");
   EXPECT_EQ(ReadZipDirectory(window_, "s.zip", Folder(), 0, 0, nullptr, "install.exe", {}), 1);
   EXPECT_EQ(ReadZipDirectory(window_, "s.zip", Folder(), 0, 0, nullptr, "readme.txt", {}), 0);
-  std::string names = "earlier";
-  ZipReadHooks in_x;
-  in_x.dir_in_zip = "x/";
-  ReadZipDirectory(window_, "s.zip", Folder(), 0, kStyleCollect, &names, "", in_x);
-  EXPECT_EQ(names, "earlier|x/install.exe");
+  // A folder row stands for the entries below it, each name whole.
+  EXPECT_EQ(EntriesBelow(window_, "s.zip", Folder(), "x"), std::vector<std::string>{"x/install.exe"});
+  EXPECT_TRUE(EntriesBelow(window_, "s.zip", Folder(), "y").empty());
 }
 
 // desc.exe beside the test programs' folder: started with "-a", its text typed, OK pressed.
