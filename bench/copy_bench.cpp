@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
   vp::CopyRequest r;
   r.source = argv[1];
   r.destination = argv[3];
-  r.group = std::string("<") + argv[2] + ">";
+  r.items = {{argv[2], true}};
   vp::CopyGroup(s, r);
   return vp::LastMessage().count == 0 && !s.cancelled ? 0 : 1;
 }
