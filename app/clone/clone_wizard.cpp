@@ -151,7 +151,7 @@ Step LogonPage(HWND hwnd) {
 
 Step LocationPage(HWND hwnd) {
   GenDlgParams p;
-  p.title = Main().zipdir;
+  p.title = Main().zips.folder;
   INT_PTR r = RunPage(hwnd, "CLONE2", p);
   if (r == IDOK) return Step::Next;
   return r == IDC_CLONE_BACK ? Step::Back : Step::End;
@@ -160,7 +160,7 @@ Step LocationPage(HWND hwnd) {
 // ---- Page 3: special folders ----------------------------------------------------------------
 
 void CloneSpecialFolders(HWND hwnd, unsigned bits) {
-  const std::vector<clone::PlanEntry> plan = clone::PlanClones(bits, Specials(), Main().zipdir, FolderExists);
+  const std::vector<clone::PlanEntry> plan = clone::PlanClones(bits, Specials(), Main().zips.folder, FolderExists);
   for (const clone::PlanEntry& e : plan) {
     if (e.partner.empty()) {
       ShowMessage(clone::InfoOf(e.item).missing, "Clone Wizard: Special Folders Status", kMsgIconExclamation);
@@ -263,7 +263,7 @@ std::string BrowseForFolder(HWND hwnd, const char* title, const std::string& sta
 }
 
 void AddUserClone(HWND hwnd) {
-  const std::string folder = BrowseForFolder(hwnd, "Select folder to include in clone/sync group:", Main().workdir);
+  const std::string folder = BrowseForFolder(hwnd, "Select folder to include in clone/sync group:", Main().files.folder);
   if (folder.empty()) return;
   const std::optional<std::string> name = clone::UserCloneName(folder);
   if (!name || !clone::UsablePartnerPath(folder)) {
@@ -273,7 +273,7 @@ void AddUserClone(HWND hwnd) {
   if (ShowMessage("Create " + *name + " (if not existing) and associate with " + folder + " ?",
                   "User clone file:", kMsgOkCancel) != kAnswerOk)
     return;
-  const std::string file = JoinPath(Main().zipdir, *name);
+  const std::string file = JoinPath(Main().zips.folder, *name);
   // Only a file made here can be undone: an older one may hold the user's data.
   if (MakeCloneFile(file)) Wizard().undo_file = file;
   RecordPartner(*name, folder);
@@ -325,7 +325,7 @@ Step UserFoldersPage(HWND hwnd) {
 // ---- Page 6: clone folder paths -------------------------------------------------------------
 
 void MakeClonePathFile(HWND hwnd) {
-  const std::string file = JoinPath(Main().zipdir, "clone_folders.ini");
+  const std::string file = JoinPath(Main().zips.folder, "clone_folders.ini");
   if (FileExists(file)) {
     ShowMessage(
         "The file clone_folders.ini already exists.  Include this file along with the clone zipfiles when "

@@ -127,17 +127,17 @@ bool CurrentGroup(HWND hwnd, int list_id, Offer& offer) {
   offer.list = list_id;
   switch (list_id) {
     case IDC_FILELIST:
-      offer.folder = w.workdir;
+      offer.folder = w.files.folder;
       offer.items = SideItems(hwnd, list_id);
       break;
     case IDC_ZIPLIST:
-      offer.folder = w.zipdir;
+      offer.folder = w.zips.folder;
       offer.items = SideItems(hwnd, list_id);
       break;
     case IDC_CONTENTLIST: {
       std::string zip = SelectedZipName(hwnd);
       if (zip.empty()) return false;
-      offer.folder = JoinPath(w.zipdir, zip);
+      offer.folder = JoinPath(w.zips.folder, zip);
       offer.items = SelectedContentEntries(hwnd);
       offer.from_mail = w.mode == Mode::Mime;
       break;
@@ -233,11 +233,11 @@ void HandleDrop(HWND hwnd, DropRequest r) {
       ShowMessage("Please select a .zip file(2)", "Error", kMsgIconExclamation);
       return;
     }
-    StartZipOfFiles(hwnd, w.zipdir, zip, g.folder, g.names, true);
+    StartZipOfFiles(hwnd, w.zips.folder, zip, g.folder, g.names, true);
     return;
   }
   std::string destination = r.row_target;
-  if (destination.empty()) destination = r.target_list == IDC_FILELIST ? w.workdir : w.zipdir;
+  if (destination.empty()) destination = r.target_list == IDC_FILELIST ? w.files.folder : w.zips.folder;
   if (IsZipName(NameOf(destination)) && !FolderExists(destination)) {
     StartZipOfFiles(hwnd, FolderOf(destination), NameOf(destination), g.folder, g.names, false);
     return;

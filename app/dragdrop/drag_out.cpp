@@ -110,7 +110,7 @@ std::string FreshExtractFolder() {
 // still the ones on offer, so a later paste never hands over other attachments than were copied.
 bool DecodeForDragOut(const Offer& offer, const std::string& folder, std::vector<std::string>& paths) {
   const MainWindow& w = Main();
-  if (!EqualsNoCase(JoinPath(w.zipdir, w.content.zip), offer.folder) || SelectedContentEntries(w.hwnd) != offer.items) {
+  if (!EqualsNoCase(JoinPath(w.zips.folder, w.content.zip), offer.folder) || SelectedContentEntries(w.hwnd) != offer.items) {
     ShowMessage("The attachments on offer are no longer the ones selected; select them and copy or drag them again.",
                 offer.folder, kMsgIconExclamation);
     return false;

@@ -85,7 +85,7 @@ std::string DropRowTarget(HWND hwnd, int list_id, int row) {
   if (row < 0) return {};
   const panes::PaneRow* shown = SideRowAt(GetDlgItem(hwnd, list_id), row);
   if (!shown) return {};
-  const std::string& folder = list_id == IDC_FILELIST ? Main().workdir : Main().zipdir;
+  const std::string& folder = list_id == IDC_FILELIST ? Main().files.folder : Main().zips.folder;
   return DropTargetPath(*shown, folder);
 }
 
@@ -230,7 +230,7 @@ void OnPendingDrop(HWND hwnd) {
   PendingDrop drop = std::move(Pending());
   Pending() = {};
   if (drop.unzip) {
-    std::string destination = drop.row_target.empty() ? Main().workdir : drop.row_target;
+    std::string destination = drop.row_target.empty() ? Main().files.folder : drop.row_target;
     StartUnzipInto(hwnd, destination);
     return;
   }

@@ -79,7 +79,7 @@ void DeleteWholeZip(HWND hwnd, const std::string& zip) {
                               "using does NOT provide UNDO. (drag to trash if you want undo)     \n\nAre you sure "
                               "you want to do this ?\n" +
                               rule;
-  std::string path = JoinPath(Main().zipdir, zip);
+  std::string path = JoinPath(Main().zips.folder, zip);
   if (ShowMessage(warning, path, kMsgOkCancel | kMsgIconStop) != kAnswerOk) return;
   SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
   DeleteFileA(path.c_str());
@@ -144,7 +144,7 @@ void DeleteFiles(HWND hwnd, int list_id, const std::string& folder) {
     return Busy().cancel;
   };
   EnterBusy();
-  const bool same_folder = EqualsNoCase(w.workdir, w.zipdir);
+  const bool same_folder = EqualsNoCase(w.files.folder, w.zips.folder);
   bool zip_deleted = false;
   for (const FileItem& item : items) {
     if (item.name.empty()) continue;
@@ -185,12 +185,12 @@ void RemoveFolderAt(HWND hwnd, const std::string& target, bool confirm) {
   SetCurrentDirectoryA("..");
   if (!RemoveDirectoryA(target.c_str())) {
     ShowMessage("Unable to remove.  Is folder empty?\nUse delete/remove buttons to remove non-empty folders.", target);
-    SetCurrentDirectoryA(w.workdir.c_str());
+    SetCurrentDirectoryA(w.files.folder.c_str());
     return;
   }
   char parent[kPathBuffer] = "";
   GetCurrentDirectoryA(sizeof parent, parent);
-  bool zip_side = EqualsNoCase(w.zipdir, target), work_side = EqualsNoCase(w.workdir, target);
+  bool zip_side = EqualsNoCase(w.zips.folder, target), work_side = EqualsNoCase(w.files.folder, target);
   if (zip_side) SetZipFolder(parent);
   if (work_side) SetWorkingFolder(parent);
   if (!zip_side && !work_side) RefreshBothSides();
@@ -224,7 +224,7 @@ std::string FirstSelectedFile(HWND hwnd) {
 }
 
 std::string OwnDateText(const std::string& name) {
-  return DateTextOfDescription(DescribeFile(WinDisk(), Main().workdir, name));
+  return DateTextOfDescription(DescribeFile(WinDisk(), Main().files.folder, name));
 }
 
 bool SetAllFileTimes(const std::string& path, const DateFields& utc, bool& opened) {
@@ -248,7 +248,7 @@ bool SetAllFileTimes(const std::string& path, const DateFields& utc, bool& opene
 }  // namespace
 
 void DeleteLeftListFiles(HWND hwnd) {
-  DeleteFiles(hwnd, IDC_ZIPLIST, Main().zipdir);
+  DeleteFiles(hwnd, IDC_ZIPLIST, Main().zips.folder);
 }
 
 void OnDelete(HWND hwnd, int, int) {
@@ -256,7 +256,7 @@ void OnDelete(HWND hwnd, int, int) {
   const int popup = PopupContext();
   const bool mime = w.mode == Mode::Mime;
   if (popup == IDC_FILELIST) {
-    DeleteFiles(hwnd, IDC_FILELIST, w.workdir);
+    DeleteFiles(hwnd, IDC_FILELIST, w.files.folder);
     return;
   }
   if (!mime && ContentSelected(hwnd)) {
@@ -265,7 +265,7 @@ void OnDelete(HWND hwnd, int, int) {
   }
   const bool zip_side = popup == IDC_ZIPLIST || LastClickedList() == IDC_ZIPLIST;
   if (w.mode == Mode::Copy && zip_side) {
-    DeleteFiles(hwnd, IDC_ZIPLIST, w.zipdir);
+    DeleteFiles(hwnd, IDC_ZIPLIST, w.zips.folder);
     return;
   }
   std::string zip = SelectedZip(hwnd);
@@ -274,7 +274,7 @@ void OnDelete(HWND hwnd, int, int) {
     DeleteWholeZip(hwnd, zip);
     return;
   }
-  DeleteFiles(hwnd, IDC_FILELIST, w.workdir);
+  DeleteFiles(hwnd, IDC_FILELIST, w.files.folder);
 }
 
 void OnRemoveFolder(HWND hwnd, int, int) {
@@ -286,12 +286,12 @@ void OnRemoveFolder(HWND hwnd, int, int) {
       return;
     }
     std::vector<const panes::PaneRow*> rows = SelectedSideRows(hwnd, IDC_ZIPLIST);
-    std::string target = w.zipdir;
-    if (!rows.empty() && rows.front()->kind == panes::RowKind::Folder) target = JoinPath(w.zipdir, rows.front()->name);
+    std::string target = w.zips.folder;
+    if (!rows.empty() && rows.front()->kind == panes::RowKind::Folder) target = JoinPath(w.zips.folder, rows.front()->name);
     RemoveFolderAt(hwnd, target, true);
     return;
   }
-  RemoveFolderAt(hwnd, w.workdir, true);
+  RemoveFolderAt(hwnd, w.files.folder, true);
 }
 
 void OnRename(HWND hwnd, int id, int) {
@@ -315,12 +315,12 @@ void OnRename(HWND hwnd, int id, int) {
       chosen = SideRowAt(files, int(row));
     }
     if (renamable(chosen)) old_name = chosen->name;
-    folder = w.workdir;
+    folder = w.files.folder;
   } else {
     std::vector<const panes::PaneRow*> rows = SelectedSideRows(hwnd, IDC_ZIPLIST);
     if (!rows.empty() && renamable(rows.front())) {
       old_name = rows.front()->name;
-      folder = w.zipdir;
+      folder = w.zips.folder;
       from_zip_list = true;
     }
   }
@@ -364,7 +364,7 @@ void OnSaveAs(HWND hwnd, int, int) {
     ShowMessage("No zip file selected", "Velopak");
     return;
   }
-  std::string source = JoinPath(w.zipdir, zip);
+  std::string source = JoinPath(w.zips.folder, zip);
   std::string target;
   if (!ChooseSaveTarget(hwnd, source, target)) return;
   // Copying a file onto itself would empty it.
@@ -404,7 +404,7 @@ void OnSetFileDate(HWND hwnd, int, int) {
   }
   ClockPair clocks{utc_now.wDay, utc_now.wHour, local_now.wDay, local_now.wHour};
   DateFields utc = LocalToUtc(*local, clocks);
-  std::string path = JoinPath(Main().workdir, name);
+  std::string path = JoinPath(Main().files.folder, name);
   bool opened = false;
   bool ok = SetAllFileTimes(path, utc, opened);
   if (!opened) {
@@ -428,7 +428,7 @@ void OnCreateFolder(HWND hwnd, int id, int) {
   std::string name;
   if (RunNewDirDialog(hwnd, zip_side, {}, &name) != kNewDirZip) return;
   MainWindow& w = Main();
-  const std::string path = JoinPath(w.zipdir, name);
+  const std::string path = JoinPath(w.zips.folder, name);
   if (!PathExistsAtAll(path)) {
     const std::string empty = zip::EndRecordBytes(0, 0, 0, "");
     HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -61,7 +61,7 @@ void OnPrintFileList(HWND hwnd, int, int) {
   if (FolderSizeMode() == SizeView::Off) {
     SetFolderSizeMode(hwnd, SizeView::Sizes);
     w.current_file_row = -1;
-    FillList(hwnd, IDC_FILELIST, w.workdir, "*.*");
+    FillList(hwnd, IDC_FILELIST, w.files.folder, "*.*");
   }
   SetDlgItemTextA(hwnd, IDC_INFO2, "Printing...");
   UpdateWindow(GetDlgItem(hwnd, IDC_INFO2));
@@ -69,7 +69,7 @@ void OnPrintFileList(HWND hwnd, int, int) {
   if (PrinterDC dc = OpenDefaultPrinter()) {
     SIZE o{};
     GetTextExtentPoint32A(dc.get(), "O", 1, &o);
-    if (!DrawPages(dc.get(), PlanPrintedPages(w.workdir, FileListLines(w.workdir), int(o.cx), int(o.cy))))
+    if (!DrawPages(dc.get(), PlanPrintedPages(w.files.folder, FileListLines(w.files.folder), int(o.cx), int(o.cy))))
       ShowMessage("Printing the file list failed: the printer did not take the job.", "Velopak", kMsgIconExclamation);
   } else {
     ShowMessage("Unable to access printer", "Velopak");

@@ -54,7 +54,7 @@ void OnSendMail(HWND hwnd, int, int) {
   std::string name = SelectedZipRow(hwnd);
   if (name.find('\\') != std::string::npos) {
     // A name with a path: its own folder becomes the zip folder.
-    SplitResult parts = SplitPath(JoinPath(w.zipdir, name));
+    SplitResult parts = SplitPath(JoinPath(w.zips.folder, name));
     name = parts.name;
     SetZipFolder(parts.folder);
     jobs::SelectRows(hwnd, IDC_ZIPLIST, {name});
@@ -64,7 +64,7 @@ void OnSendMail(HWND hwnd, int, int) {
     ShowMessage(kNoMessaging, "MAPISendDocuments", kMsgIconStop);
     return;
   }
-  std::string path = JoinPath(w.zipdir, name);
+  std::string path = JoinPath(w.zips.folder, name);
   if (name.empty() && (path.empty() || path.back() != '\\')) path += '\\';
   // The list of paths is split at the delimiter: a ';' in a file name would cut the zip's path in
   // two, so such a name goes with a delimiter no file name can hold.

@@ -220,7 +220,7 @@ void Grepster(HWND dlg) {
       OpenWebPage(dlg, kGrepsterPage);
     return;
   }
-  const std::string& work = Main().workdir;
+  const std::string& work = Main().files.folder;
   const std::string quoted = "\"" + work + "\"";
   ShellExecuteA(dlg, "open", JoinPath(folder, "grepster32.exe").c_str(), quoted.c_str(), work.c_str(), SW_SHOWNORMAL);
 }
@@ -397,8 +397,8 @@ void InitFind(HWND dlg, FindState& st) {
   for (const char* t : kTypes) SendMessageA(types, CB_ADDSTRING, 0, LPARAM(t));
   HWND paths = GetDlgItem(dlg, IDC_FIND_PATH);
   const MainWindow& w = Main();
-  SendMessageA(paths, CB_ADDSTRING, 0, LPARAM(w.zipdir.c_str()));
-  SendMessageA(paths, CB_ADDSTRING, 0, LPARAM(w.workdir.c_str()));
+  SendMessageA(paths, CB_ADDSTRING, 0, LPARAM(w.zips.folder.c_str()));
+  SendMessageA(paths, CB_ADDSTRING, 0, LPARAM(w.files.folder.c_str()));
   const DWORD mask = GetLogicalDrives();
   for (int i = 0; i < 26; ++i)
     if (mask & (1u << i)) {
@@ -409,7 +409,7 @@ void InitFind(HWND dlg, FindState& st) {
   for (const char* special : {"<desktop>", "<my documents>", "<windows>", "<favorites>", "<outlook folders>",
                               "<windows address book>"})
     SendMessageA(paths, CB_ADDSTRING, 0, LPARAM(special));
-  SetWindowTextA(paths, (LastClickedList() == IDC_FILELIST ? w.workdir : w.zipdir).c_str());
+  SetWindowTextA(paths, (LastClickedList() == IDC_FILELIST ? w.files.folder : w.zips.folder).c_str());
   CheckDlgButton(dlg, Kept().radio, BST_CHECKED);
   ApplyRadio(dlg, Kept().radio);
   st.setting_type = true;

@@ -169,7 +169,7 @@ std::string CompanionFolder() {
 }
 
 std::string ZipPath() {
-  return JoinPath(Main().zipdir, Main().content.zip);
+  return JoinPath(Main().zips.folder, Main().content.zip);
 }
 
 std::string JobError(jobs::JobKind kind, DWORD exit_code) {
@@ -237,7 +237,7 @@ bool StartJob(HWND hwnd, jobs::Job job_spec) {
     return false;
   }
   // The names are relative to the folder of this moment, whatever the user opens meanwhile.
-  if (job_spec.working_folder.empty()) job_spec.working_folder = w.workdir;
+  if (job_spec.working_folder.empty()) job_spec.working_folder = w.files.folder;
   if (zip_shown) job_spec.zip_path = ZipPath();
   const std::string zip_name = zip_shown ? w.content.zip : NameOf(job_spec.zip_path);
   EnterBusy();
@@ -277,7 +277,7 @@ void RefreshAfterJob(HWND hwnd) {
   std::vector<std::pair<panes::RowKind, std::string>> remembered;
   for (const panes::PaneRow* row : SelectedSideRows(hwnd, IDC_FILELIST)) remembered.emplace_back(row->kind, row->name);
   bool zip_job = job.kind && ProgramOf(*job.kind) == "zip.exe";
-  bool same_folder = EqualsNoCase(WithoutTrailingSlash(w.workdir), WithoutTrailingSlash(w.zipdir));
+  bool same_folder = EqualsNoCase(WithoutTrailingSlash(w.files.folder), WithoutTrailingSlash(w.zips.folder));
   if (!zip_job || same_folder) {
     ListWorkingSide();
     HWND files = GetDlgItem(hwnd, IDC_FILELIST);
@@ -301,7 +301,7 @@ void RefreshAfterJob(HWND hwnd) {
 std::string SelectedZip(HWND hwnd) {
   // The jobs act on the zip the user sees in the content list.
   std::string shown = ShownZip(hwnd);
-  if (!shown.empty() && FileExists(JoinPath(Main().zipdir, shown))) return shown;
+  if (!shown.empty() && FileExists(JoinPath(Main().zips.folder, shown))) return shown;
   for (const panes::PaneRow* row : SelectedSideRows(hwnd, IDC_ZIPLIST))
     if (row->kind == panes::RowKind::File) return row->name;
   return {};
@@ -316,7 +316,7 @@ std::vector<std::string> SelectedEntryPaths(HWND hwnd) {
       entries.push_back(row->name);
     } else if (row->kind == panes::RowKind::EntryFolder) {
       // A folder row stands for every entry below it.
-      for (std::string& name : panes::EntriesBelow(hwnd, w.content.zip, w.zipdir, row->name))
+      for (std::string& name : panes::EntriesBelow(hwnd, w.content.zip, w.zips.folder, row->name))
         entries.push_back(std::move(name));
     }
   }
@@ -327,16 +327,16 @@ void RecordFolderPair() {
   const MainWindow& w = Main();
   StringDatabase& pairs = FolderPairs();
   if (pairs.Open(StringDatabase::kReadWrite)) {
-    pairs.PutString("zip_from_work", w.workdir, w.zipdir);
-    pairs.PutString("work_from_zip", w.content.zip, w.workdir);
+    pairs.PutString("zip_from_work", w.files.folder, w.zips.folder);
+    pairs.PutString("work_from_zip", w.content.zip, w.files.folder);
     pairs.Close();
   }
-  std::string clone_file = JoinPath(w.zipdir, "clone_folders.ini");
+  std::string clone_file = JoinPath(w.zips.folder, "clone_folders.ini");
   if (FileExists(clone_file)) {
     char computer[MAX_COMPUTERNAME_LENGTH + 1] = "";
     DWORD size = sizeof computer;
     GetComputerNameA(computer, &size);
-    WritePrivateProfileStringA(computer, w.content.zip.c_str(), w.workdir.c_str(), clone_file.c_str());
+    WritePrivateProfileStringA(computer, w.content.zip.c_str(), w.files.folder.c_str(), clone_file.c_str());
   }
 }
 

@@ -102,8 +102,8 @@ void MemorizeZipJob(HWND hwnd, const std::string& zip_name, const std::string& f
   const MainWindow& w = Main();
   jobs::MemorizedSlot tx;
   tx.zfile = zip_name;
-  tx.zipdir = w.zipdir;
-  tx.workdir = w.workdir;
+  tx.zipdir = w.zips.folder;
+  tx.workdir = w.files.folder;
   tx.sel = file_list;
   jobs::SlotChoice choice = jobs::MemorizeTransaction(ProfileKeys(), tx, Now());
   if (choice.reused) return;

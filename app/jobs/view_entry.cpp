@@ -86,7 +86,7 @@ void StartInstall(HWND hwnd, const std::string& program) {
   JobState& job = vp::Job();
   MainWindow& w = Main();
   std::string zip = SelectedZip(hwnd);
-  job.saved_workdir = w.workdir;
+  job.saved_workdir = w.files.folder;
   std::string folder = InstallFolder();
   if (!CreateDirectoryA(folder.c_str(), nullptr) && !FolderExists(folder)) {
     ShowMessage("Error creating folder", folder, kMsgIconExclamation);
@@ -269,7 +269,7 @@ void OnInstallUnzipDone(HWND hwnd) {
   std::string program = job.install_program;
   job.install_program.clear();
   RefreshAfterJob(hwnd);
-  const std::string folder = Main().workdir;
+  const std::string folder = Main().files.folder;
   if (StartAndCheck(hwnd, "open", JoinPath(folder, program), "", folder))
     ShowMessage("Click OK when process is finished to delete temporary files.    ", "Unzip & Run Helper:");
   std::string files;

@@ -113,7 +113,7 @@ bool RecordSyncBase(HWND hwnd) {
   if (!base.Open(StringDatabase::kReadWrite)) return false;
   HWND list = GetDlgItem(hwnd, IDC_FILELIST);
   const panes::Pane& pane = SidePane(IDC_FILELIST);
-  const std::string& section = Main().workdir;
+  const std::string& section = Main().files.folder;
   bool ok = true;
   int count = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
   for (int i = 0; i < count && ok; ++i) {
@@ -133,7 +133,7 @@ void ZipOrFix(HWND hwnd, int command, bool confirm) {
   HWND files = GetDlgItem(hwnd, IDC_FILELIST);
   std::string zip = SelectedZip(hwnd);
   if (zip.empty()) {
-    std::string proposal = ProposedZipName(FirstItems(SelectedSideRows(hwnd, IDC_FILELIST)), w.workdir);
+    std::string proposal = ProposedZipName(FirstItems(SelectedSideRows(hwnd, IDC_FILELIST)), w.files.folder);
     if (RunNewDirDialog(hwnd, true, proposal, &zip) != kNewDirZip) return;
   }
   std::optional<std::string> checked = CheckedZipName(zip);
@@ -190,7 +190,7 @@ void RemoveDragged(HWND hwnd) {
   if (removal.entries.empty()) return;
   MainWindow& w = Main();
   std::string zip = SelectedZip(hwnd);
-  if (zip.empty() || !EqualsNoCase(JoinPath(w.zipdir, zip), removal.zip_path)) {
+  if (zip.empty() || !EqualsNoCase(JoinPath(w.zips.folder, zip), removal.zip_path)) {
     ShowMessage("The zip the entries were dragged from is no longer shown; nothing was removed from it.",
                 removal.zip_path, kMsgIconExclamation);
     return;
@@ -209,7 +209,7 @@ void RemoveItems(HWND hwnd, int command) {
   HWND content = GetDlgItem(hwnd, IDC_CONTENTLIST);
   LRESULT selected = SendMessageA(content, LB_GETSELCOUNT, 0, 0);
   if (selected <= 0 && command == IDC_REMOVE && !zip.empty()) {
-    std::string path = JoinPath(w.zipdir, zip);
+    std::string path = JoinPath(w.zips.folder, zip);
     if (ShowMessage(kWholeZipWarning, path, kMsgOkCancel | kMsgIconStop) != kAnswerOk) return;
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileA(path.c_str());
@@ -251,7 +251,7 @@ void NewZipFile(HWND hwnd) {
   }
   if (result != kNewDirZip) return;
   // The zip shown stays the zip the jobs act on until the new one is there.
-  std::string path = JoinPath(w.zipdir, name);
+  std::string path = JoinPath(w.zips.folder, name);
   if (FileExists(path)) {
     ShowMessage("File already exists.", name, kMsgIconExclamation);
     return;
@@ -273,7 +273,7 @@ void NewZipFile(HWND hwnd) {
   HWND zips = GetDlgItem(hwnd, IDC_ZIPLIST);
   SendMessageA(zips, LB_SETSEL, FALSE, -1);
   SelectRows(hwnd, IDC_ZIPLIST, {name});
-  if (!EqualsNoCase(w.workdir, w.zipdir)) OpenZipInContentList(hwnd, name);
+  if (!EqualsNoCase(w.files.folder, w.zips.folder)) OpenZipInContentList(hwnd, name);
 }
 
 void EditOptions(HWND hwnd, int id) {
@@ -350,7 +350,7 @@ bool StartZipOfFiles(HWND hwnd, const std::string& zip_folder, const std::string
     ShowMessage("Error in ZIP file name", zip_name, kMsgIconExclamation);
     return false;
   }
-  if (!EqualsNoCase(w.zipdir, zip_folder)) SetZipFolder(zip_folder);
+  if (!EqualsNoCase(w.zips.folder, zip_folder)) SetZipFolder(zip_folder);
   UseZip(*checked);
   if (!into_current_folder) DirInZip().clear();
   std::vector<JobItem> items;

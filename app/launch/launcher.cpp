@@ -99,7 +99,7 @@ int ContextList() {
 
 // The folder of a side list.
 const std::string& FolderOfList(int list_id) {
-  return list_id == IDC_ZIPLIST ? Main().zipdir : Main().workdir;
+  return list_id == IDC_ZIPLIST ? Main().zips.folder : Main().files.folder;
 }
 
 // The template of a "Run with" or special item; nullopt after the out-of-range message.
@@ -214,7 +214,7 @@ void MenuToolCommand(HWND hwnd) {
     item = entries.front()->name;
   } else {
     std::vector<const panes::PaneRow*> files = SelectedSideRows(hwnd, IDC_FILELIST);
-    if (!files.empty()) item = JoinPath(Main().workdir, files.front()->name);
+    if (!files.empty()) item = JoinPath(Main().files.folder, files.front()->name);
   }
   const std::string quoted = item.empty() ? std::string() : Quoted(item);
   ShellExecuteA(hwnd, "open", JoinPath(folder, "warden.exe").c_str(), quoted.c_str(), folder, SW_SHOWNORMAL);

@@ -51,7 +51,7 @@ bool ExtensionIn(std::string_view ext, std::string_view list) {
 }
 
 std::string FolderOfList(int list_id) {
-  return list_id == IDC_FILELIST ? Main().workdir : Main().zipdir;
+  return list_id == IDC_FILELIST ? Main().files.folder : Main().zips.folder;
 }
 
 std::string DriveIcon(char letter) {
@@ -91,7 +91,7 @@ std::string DriveAnnotation(HWND dialog, int list_id, char letter) {
   bool floppy = letter == 'a' || letter == 'b';
   bool wanted;
   if (floppy)
-    wanted = OnDrive(Main().workdir, letter) || OnDrive(Main().zipdir, letter);
+    wanted = OnDrive(Main().files.folder, letter) || OnDrive(Main().zips.folder, letter);
   else
     wanted = list_id == IDC_FILELIST && (type == DRIVE_FIXED || type == DRIVE_REMOVABLE);
   if (!wanted) return {};
@@ -142,7 +142,7 @@ void DrawPathComboEntry(const DRAWITEMSTRUCT* di) {
   std::string path(size_t(len) + 1, '\0');
   SendMessageA(di->hwndItem, CB_GETLBTEXT, di->itemID, LPARAM(path.data()));
   path.resize(size_t(len));
-  const std::string& current = di->CtlID == IDC_WORKPATH ? Main().workdir : Main().zipdir;
+  const std::string& current = di->CtlID == IDC_WORKPATH ? Main().files.folder : Main().zips.folder;
   std::string icon = path.size() <= 3 ? "harddrive" : EqualsNoCase(path, current) ? "opnfolder" : "folder";
   HDC dc = di->hDC;
   bool selected = (di->itemState & ODS_SELECTED) != 0;
@@ -157,7 +157,7 @@ void DrawPathComboEntry(const DRAWITEMSTRUCT* di) {
 
 // The offer's content rows belong to the zip shown.
 bool OtherZip(const Offer& offer, const MainWindow& w) {
-  return !EqualsNoCase(offer.folder, JoinPath(w.zipdir, w.content.zip));
+  return !EqualsNoCase(offer.folder, JoinPath(w.zips.folder, w.content.zip));
 }
 
 }  // namespace
@@ -187,7 +187,7 @@ std::string OfferIcon(HWND list, int index) {
     const panes::PaneRow* row = SideRowAt(list, index);
     if (!row || (row->kind != panes::RowKind::File && row->kind != panes::RowKind::Folder)) return {};
     folder = row->kind == panes::RowKind::Folder;
-    on_offer = IsOnOffer(offer, list_id == IDC_FILELIST ? w.workdir : w.zipdir, row->name);
+    on_offer = IsOnOffer(offer, list_id == IDC_FILELIST ? w.files.folder : w.zips.folder, row->name);
   }
   if (!on_offer) return {};
   bool cut = (offer.effect & kEffectMove) != 0;
@@ -297,7 +297,7 @@ void DrawListEntry(const DRAWITEMSTRUCT* di) {
   r.left = x;
   if (list_id == IDC_FILELIST && FolderSizeMode() != SizeView::Off) {
     // The size (or date) column at the right; a column too narrow for it is widened once.
-    std::string value = FolderSizeText(int(di->itemID), *row, Main().workdir);
+    std::string value = FolderSizeText(int(di->itemID), *row, Main().files.folder);
     SIZE name_extent{}, value_extent{};
     GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &name_extent);
     GetTextExtentPoint32A(dc, value.c_str(), int(value.size()), &value_extent);

@@ -106,7 +106,7 @@ void ShowCurrentFileInfo(HWND hwnd) {
   const panes::PaneRow* shown = SideRowAt(list, row);
   if (!shown || shown->kind != panes::RowKind::File) return;
   const std::string& entry = shown->name;
-  std::string line = InfoLineFor(JoinPath(Main().workdir, entry));
+  std::string line = InfoLineFor(JoinPath(Main().files.folder, entry));
   if (!line.empty()) ShowRowInfo(hwnd, entry, line);
   ShowFileDescription(hwnd, entry);
 }

@@ -60,7 +60,7 @@ void OpenZipInContentList(HWND hwnd, const std::string& zip) {
     return;
   }
   std::string installer;
-  panes::ReadZipDirectory(hwnd, zip, w.zipdir, IDC_CONTENTLIST, 0, &installer, "", Hooks());
+  panes::ReadZipDirectory(hwnd, zip, w.zips.folder, IDC_CONTENTLIST, 0, &installer, "", Hooks());
   // Whatever was clicked meanwhile, the zip list shows the zip the content list shows.
   if (w.mode == Mode::Zip || w.mode == Mode::Mime) SelectOnlyZipRow(hwnd, zip);
   w.zip_installer = installer;
@@ -100,11 +100,11 @@ void ReadOpenZip(HWND hwnd, char style) {
     if (ContentFollowUps().list_mail) ContentFollowUps().list_mail(hwnd, w.content.zip);
     return;
   }
-  panes::ReadZipDirectory(hwnd, w.content.zip, w.zipdir, IDC_CONTENTLIST, style, &w.zip_installer, "", Hooks());
+  panes::ReadZipDirectory(hwnd, w.content.zip, w.zips.folder, IDC_CONTENTLIST, style, &w.zip_installer, "", Hooks());
 }
 
 void ShowZipRowInfo(HWND hwnd, const std::string& row) {
-  std::string line = InfoLineFor(JoinPath(Main().zipdir, row));
+  std::string line = InfoLineFor(JoinPath(Main().zips.folder, row));
   if (!line.empty()) ShowRowInfo(hwnd, row, line);
   ShowFileDescription(hwnd, row);
 }
@@ -167,7 +167,7 @@ void OnContentListSelection(HWND hwnd) {
     if (ContentFollowUps().mail_row_chosen) ContentFollowUps().mail_row_chosen(hwnd, int(caret));
     return;
   }
-  panes::SelectContentRow(hwnd, int(caret), Main().content.folder, w.content.zip, w.zipdir, 0, Hooks());
+  panes::SelectContentRow(hwnd, int(caret), Main().content.folder, w.content.zip, w.zips.folder, 0, Hooks());
 }
 
 }  // namespace vp

@@ -249,13 +249,13 @@ void OnFileLock(HWND hwnd, int /*id*/, int /*code*/) {
   KeyDialogState st;
   for (const panes::PaneRow* r : SelectedSideRows(hwnd, IDC_ZIPLIST))
     if (r->kind == RowKind::File) {
-      st.path = JoinPath(w.zipdir, r->name);
+      st.path = JoinPath(w.zips.folder, r->name);
       break;
     }
   if (st.path.empty()) {
     for (const panes::PaneRow* r : SelectedSideRows(hwnd, IDC_FILELIST))
       if (r->kind == RowKind::File) {
-        st.path = JoinPath(w.workdir, r->name);
+        st.path = JoinPath(w.files.folder, r->name);
         SendDlgItemMessageA(hwnd, IDC_FILELIST, LB_SETSEL, FALSE, -1);
         break;
       }

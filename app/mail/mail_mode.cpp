@@ -49,7 +49,7 @@ const char* EncodingText(const mail::Attachment& a) {
 
 // Whether the attachments listed are those of the mail the window shows.
 bool ShowsMailOnShow(const Listed& shown) {
-  return EqualsNoCase(shown.mail_path, JoinPath(Main().zipdir, Main().content.zip));
+  return EqualsNoCase(shown.mail_path, JoinPath(Main().zips.folder, Main().content.zip));
 }
 
 // The attachments behind the selected content rows (every attachment when none is selected).
@@ -119,7 +119,7 @@ bool ListAttachments(HWND hwnd, const std::string& mail_name) {
   Listed& shown = Shown();
   panes::Pane& pane = Main().content;
   HWND list = GetDlgItem(hwnd, IDC_CONTENTLIST);
-  const std::string path = JoinPath(w.zipdir, mail_name);
+  const std::string path = JoinPath(w.zips.folder, mail_name);
   mail::ScanResult scan = mail::ScanAttachments(path);
   shown.mail_path = path;
   shown.attachments.clear();

@@ -30,7 +30,7 @@ bool SameFolders() {
     while (s.size() > 3 && s.back() == '\\') s.pop_back();
     return s;
   };
-  if (!EqualsNoCase(trimmed(Main().workdir), trimmed(Main().zipdir))) return false;
+  if (!EqualsNoCase(trimmed(Main().files.folder), trimmed(Main().zips.folder))) return false;
   ShowMessage("Cannot compress a file to itself.", "Source & destination are the same.", kMsgIconStop);
   return true;
 }
@@ -54,19 +54,19 @@ void Compress(HWND hwnd) {
     return;
   }
   std::string text = shown.size() > 300 ? jobs::ConfirmationText(shown, names.size()) : shown;
-  if (ShowMessage(text, "Compress to " + w.zipdir, kMsgOkCancel | kMsgIconQuestion) != kAnswerOk) return;
+  if (ShowMessage(text, "Compress to " + w.zips.folder, kMsgOkCancel | kMsgIconQuestion) != kAnswerOk) return;
   std::string tool = FindCompressTool();
   if (tool.empty()) {
     CompressToolMessage(hwnd, SE_ERR_FNF);
     return;
   }
-  const std::string destination = ShortPath(w.zipdir);
+  const std::string destination = ShortPath(w.zips.folder);
   EnterBusy();
   for (const std::string& name : names) {
     SetDlgItemTextA(hwnd, IDC_INFO1, ("Compressing: " + name).c_str());
     DWORD code = 0;
     intptr_t result =
-        RunAndWait(hwnd, tool, QuotedPair(ShortPath(JoinPath(w.workdir, name)), destination), w.workdir, code);
+        RunAndWait(hwnd, tool, QuotedPair(ShortPath(JoinPath(w.files.folder, name)), destination), w.files.folder, code);
     if (result <= 32) {
       LeaveBusy();
       CompressToolMessage(hwnd, result);
@@ -100,9 +100,9 @@ std::string ExpandedName(const std::string& path, const std::string& name) {
 // Expands one file; false when the command is to stop.
 bool ExpandOne(HWND hwnd, const std::string& name) {
   MainWindow& w = Main();
-  const std::string source = JoinPath(w.zipdir, name);
+  const std::string source = JoinPath(w.zips.folder, name);
   const std::string target_name = ExpandedName(source, name);
-  const std::string target = JoinPath(w.workdir, target_name);
+  const std::string target = JoinPath(w.files.folder, target_name);
   const bool compressed = !name.empty() && name.back() == '_';
   SetPartsProgressText(IDC_BAR_ITEM, (compressed ? "Expanding: " : "Copying: ") + target);
   if (FileExists(target)) {

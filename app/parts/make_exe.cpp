@@ -79,7 +79,7 @@ std::optional<std::string> MakeZipExe(HWND hwnd, const std::string& zip, bool fo
     return std::nullopt;
   }
   SetWindowTextA(hwnd, zip.c_str());
-  const std::string zip_path = JoinPath(w.zipdir, zip);
+  const std::string zip_path = JoinPath(w.zips.folder, zip);
   if (!FileExists(zip_path)) {
     ShowMessage("Unable to find .zip file", zip_path, kMsgIconExclamation);
     return std::nullopt;
@@ -243,7 +243,7 @@ void MakeBundleExe(HWND hwnd) {
     return;
   name = name.substr(0, name.find('.')) + ".exe";
   if (InputBox(App().instance, hwnd, "Win Self Expand", "Pack selected files into?", name) != 1 || name.empty()) return;
-  const std::string target = JoinPath(w.zipdir, name);
+  const std::string target = JoinPath(w.zips.folder, name);
 
   std::string run = SettingText("wse_run");
   run = run.substr(0, run.find(','));
@@ -262,9 +262,9 @@ void MakeBundleExe(HWND hwnd) {
   std::vector<BundleFile> bundle;
   for (const panes::PaneRow* r : SelectedSideRows(hwnd, IDC_FILELIST)) {
     if (r->kind == panes::RowKind::File)
-      bundle.push_back({JoinPath(w.workdir, r->name), r->name});
+      bundle.push_back({JoinPath(w.files.folder, r->name), r->name});
     else if (r->kind == panes::RowKind::Folder)
-      CollectFolder(JoinPath(w.workdir, r->name), r->name + "\\", bundle);
+      CollectFolder(JoinPath(w.files.folder, r->name), r->name + "\\", bundle);
   }
   if (bundle.empty()) {
     ShowMessage("No files selected on right side display.", "Error", kMsgIconExclamation);
@@ -278,7 +278,7 @@ void MakeBundleExe(HWND hwnd) {
   // An older program of that name goes first.
   if (FileExists(target)) {
     DeleteAnyFile(target);
-    if (EqualsNoCase(w.zipdir, w.workdir)) {
+    if (EqualsNoCase(w.zips.folder, w.files.folder)) {
       LRESULT row = FindNamedRow(files, name);
       if (row != LB_ERR) SendMessageA(files, LB_SETSEL, FALSE, row);
     }
@@ -334,7 +334,7 @@ void MakeBundleExe(HWND hwnd) {
     out.back() = '2';
     DWORD code = 0;
     EnterBusy();
-    intptr_t result = RunAndWait(hwnd, tool, QuotedPair(in, out), w.workdir, code);
+    intptr_t result = RunAndWait(hwnd, tool, QuotedPair(in, out), w.files.folder, code);
     LeaveBusy();
     if (result <= 32) {
       CompressToolMessage(hwnd, result, tmp1);

@@ -110,7 +110,7 @@ void RunSplit(HWND hwnd, const std::string& source, uint64_t part_size, bool sel
   uint64_t size = SizeOf(source).value_or(0);
   uint64_t total_kb = std::max<uint64_t>(size / 1024, 1);
   EnterBusy();
-  if (!w.workdir.empty()) w.workdir[0] = char(toupper(static_cast<unsigned char>(w.workdir[0])));
+  if (!w.files.folder.empty()) w.files.folder[0] = char(toupper(static_cast<unsigned char>(w.files.folder[0])));
   OpenPartsProgress(hwnd, "Splitting:", source_name);
   SetPartsProgressText(IDC_BAR_TOTAL, std::to_string(size / part_size + (size % part_size ? 1 : 0)));
 
@@ -118,9 +118,9 @@ void RunSplit(HWND hwnd, const std::string& source, uint64_t part_size, bool sel
   split::SplitHooks hooks;
   hooks.open_part = [&](int number) -> std::optional<zip::File> {
     part_name = split::PartName(source_name, number, self_assembler);
-    const std::string path = JoinPath(w.workdir, part_name);
+    const std::string path = JoinPath(w.files.folder, part_name);
     SetPartsProgressText(IDC_BAR_COUNT, std::to_string(number));
-    if (!FixedDiskWithRoom(w.workdir, part_size) &&
+    if (!FixedDiskWithRoom(w.files.folder, part_size) &&
         ShowMessage("Insert media for this file (or click OK to use current disk).", path, kMsgOkCancel) != kAnswerOk)
       return std::nullopt;
     zip::File part = zip::File::Open(path, "wb");
@@ -162,7 +162,7 @@ void SplitZip(HWND hwnd, const std::string& zip, uint64_t part_size) {
     std::optional<std::string> program = MakeZipExe(hwnd, zip, true);
     if (!program) return;
     // The first part is a program only when it holds the whole extractor.
-    const std::optional<uint64_t> made = SizeOf(*program), plain = SizeOf(JoinPath(w.zipdir, zip));
+    const std::optional<uint64_t> made = SizeOf(*program), plain = SizeOf(JoinPath(w.zips.folder, zip));
     if (made && plain) {
       const uint64_t extractor = *made - *plain;
       if (extractor >= part_size) {
@@ -179,7 +179,7 @@ void SplitZip(HWND hwnd, const std::string& zip, uint64_t part_size) {
     RunSplit(hwnd, *program, part_size, true, true);
     return;
   }
-  RunSplit(hwnd, JoinPath(w.zipdir, zip), part_size, false, false);
+  RunSplit(hwnd, JoinPath(w.zips.folder, zip), part_size, false, false);
 }
 
 void Split(HWND hwnd) {
@@ -216,18 +216,18 @@ void Split(HWND hwnd) {
   }
   if (ShowMessage("Do you want to zip your file before splitting it (recommended)?", "Split Wizard",
                   kMsgYesNo | kMsgIconQuestion) != kAnswerYes) {
-    RunSplit(hwnd, JoinPath(w.zipdir, source), *part_size, false, false);
+    RunSplit(hwnd, JoinPath(w.zips.folder, source), *part_size, false, false);
     return;
   }
   // zip.exe makes the zip; the split goes on when the job has ended (ResumeSplitAfterZip).  The
   // paths are whole, so a name can never read as an option.
-  const std::string path = JoinPath(w.zipdir, source);
+  const std::string path = JoinPath(w.zips.folder, source);
   if (std::string_view bad = jobs::UnsafeCharacterIn(path); !bad.empty()) {
     ShowMessage("The name holds " + std::string(bad) + ", which cannot be handed to zip.exe.", source, kMsgIconStop);
     return;
   }
   Pending() = {true, source + ".zip", *part_size};
-  jobs::Job zip{jobs::JobKind::Zip, "-j", path + ".zip", w.zipdir, {{jobs::JobItemKind::WorkingFile, path}},
+  jobs::Job zip{jobs::JobKind::Zip, "-j", path + ".zip", w.zips.folder, {{jobs::JobItemKind::WorkingFile, path}},
                 jobs::FollowUp::SplitZip};
   if (!jobs::StartJob(hwnd, std::move(zip))) Pending() = {};
 }
@@ -241,7 +241,7 @@ void Merge(HWND hwnd) {
   std::string merged;
   if (!selected.empty()) {
     std::string head(2, '\0');
-    if (zip::File f = zip::File::Open(JoinPath(w.workdir, selected[0]), "rb"); f) head.resize(f.Read(head.data(), 2));
+    if (zip::File f = zip::File::Open(JoinPath(w.files.folder, selected[0]), "rb"); f) head.resize(f.Read(head.data(), 2));
     split::MergedProposal p = split::ProposeMergedName(selected[0], head);
     merged = p.name;
     if (p.program) SendMessageA(hwnd, WM_COMMAND, IDM_MODE_COPY, 0);
@@ -254,10 +254,10 @@ void Merge(HWND hwnd) {
 
   // On a disk whose media stay put, every part is checked before a byte is written: all there, in
   // order, each but the last of the first one's size.
-  const bool removable = RemovableFolder(w.workdir);
+  const bool removable = RemovableFolder(w.files.folder);
   if (!removable) {
     split::ComponentCheck check = split::CheckComponents(
-        components[0], [&](const std::string& name) { return SizeOf(JoinPath(w.workdir, name)); });
+        components[0], [&](const std::string& name) { return SizeOf(JoinPath(w.files.folder, name)); });
     bool in_order = check.missing.empty() && components.size() <= check.names.size();
     for (size_t i = 0; in_order && i < components.size(); ++i) in_order = EqualsNoCase(components[i], check.names[i]);
     if (!in_order) {
@@ -273,7 +273,7 @@ void Merge(HWND hwnd) {
     components = check.names;
   }
 
-  const std::string merged_path = JoinPath(w.zipdir, merged);
+  const std::string merged_path = JoinPath(w.zips.folder, merged);
   std::optional<uint64_t> old_size = SizeOf(merged_path);
   zip::File out;
   if (old_size) {
@@ -308,19 +308,19 @@ void Merge(HWND hwnd) {
           ShowMessage("Insert media with above file, or press cancel if done.", name, kMsgOkCancel) != kAnswerOk)
         break;
     }
-    zip::File in = zip::File::Open(JoinPath(w.workdir, name), "rb");
-    while (!in && OnDiskette(w.workdir)) {
+    zip::File in = zip::File::Open(JoinPath(w.files.folder, name), "rb");
+    while (!in && OnDiskette(w.files.folder)) {
       if (InputBox(App().instance, hwnd, "Unable to open component file.",
                    "Enter correct name or insert correct disk:", name) != 1)
         break;
       if (name.find('.') == std::string::npos) name += ".001";
-      in = zip::File::Open(JoinPath(w.workdir, name), "rb");
+      in = zip::File::Open(JoinPath(w.files.folder, name), "rb");
     }
     if (!in) {
       if (!removable || index == 0) failure = "Unable to open above file.|" + name;
       break;
     }
-    uint64_t size = SizeOf(JoinPath(w.workdir, name)).value_or(0);
+    uint64_t size = SizeOf(JoinPath(w.files.folder, name)).value_or(0);
     if (index == 0) {
       part_size = size;
       total_kb = std::max<uint64_t>(part_size * std::max<size_t>(selected.size(), 1) / 1024, 1);
@@ -387,7 +387,7 @@ bool ResumeSplitAfterZip(HWND hwnd) {
   PendingSplit p = Pending();
   if (!p.waiting) return false;
   Pending() = {};
-  if (!FileExists(JoinPath(Main().zipdir, p.zip))) return true;
+  if (!FileExists(JoinPath(Main().zips.folder, p.zip))) return true;
   SplitZip(hwnd, p.zip, p.part_size);
   return true;
 }

@@ -19,10 +19,9 @@ namespace vp {
 // State of the main window while it exists (rebuilt with the window).
 struct MainWindow {
   HWND hwnd = nullptr;
-  std::string workdir;
-  std::string zipdir;
-  // The three lists' panes.  The content pane's zip and folder are the one record of the zip the
-  // window shows and the jobs act on, and of the folder inside it; its rows are that folder's.
+  // The three lists' panes, each with its folder: the working folder (files), the zip folder
+  // (zips), and the folder inside the zip on show (content).  The content pane's zip and folder are
+  // the one record of the zip the window shows and the jobs act on; its rows are that folder's.
   panes::Pane files, zips, content;
   std::string zip_installer;  // "install.exe" or "setup.exe" at the top level of the open zip, else ""
   std::string file_filter = "*.*";

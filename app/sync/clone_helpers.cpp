@@ -105,7 +105,7 @@ void ReconcileAddressBook(HWND dlg, HWND main, std::vector<std::string>& right_n
                   "should find it when you restart.\nDo you want me to rename the first .wab file I can find now?",
                   expected, kMsgYesNo) != kAnswerYes)
     return;
-  const std::string folder = Main().workdir;
+  const std::string folder = Main().files.folder;
   const std::optional<std::string> found = clone::FirstAddressBook(file_rows);
   if (!found) {
     ShowMessage("Sorry, didn't find any addressbooks in this folder.", folder);
@@ -139,7 +139,7 @@ void OnCloneHelper(HWND dlg, HWND main, std::vector<std::string>& right_names) {
   else if (EqualsNoCase(zip, "clone_addressbook.zip"))
     ReconcileAddressBook(dlg, main, right_names);
   else
-    ShowMessage("Sorry, no further information available for this folder.", Main().workdir);
+    ShowMessage("Sorry, no further information available for this folder.", Main().files.folder);
 }
 
 void CheckCloneScan(HWND dlg, HWND main, bool left_only_found) {

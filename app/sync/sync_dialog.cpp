@@ -286,7 +286,7 @@ void RunScan(HWND dlg, DialogState& st, bool options_forced) {
         Accept(dlg, st);
         return;
       case IDC_FOPT_SETHERE:
-        RecordPartner(w.workdir);
+        RecordPartner(w.files.folder);
         tree = false;
         break;
       case IDC_FOPT_CLEAR:
@@ -310,9 +310,9 @@ void RunScan(HWND dlg, DialogState& st, bool options_forced) {
 
   const std::vector<sync::SyncRow> left = SyncRowsOf(LeftListId());
   const std::vector<sync::SyncRow> right = SyncRowsOf(IDC_FILELIST);
-  const std::unordered_map<std::string, FileFact> right_facts = CollectFacts(w.workdir, tree);
+  const std::unordered_map<std::string, FileFact> right_facts = CollectFacts(w.files.folder, tree);
   const std::unordered_map<std::string, FileFact> left_facts =
-      run.pair != PairKind::Zip ? CollectFacts(w.zipdir, tree) : std::unordered_map<std::string, FileFact>{};
+      run.pair != PairKind::Zip ? CollectFacts(w.zips.folder, tree) : std::unordered_map<std::string, FileFact>{};
   const std::vector<panes::PaneRow>& entries = Main().content.rows;
 
   sync::ScanOptions options;
@@ -339,9 +339,9 @@ void RunScan(HWND dlg, DialogState& st, bool options_forced) {
     const EntryFacts& f = entries[i].facts;
     return sync::RowStamp{sync::StampOf(f.dos_date, f.dos_time), f.size};
   };
-  hooks.right_crc = [&](size_t j) { return FileCrc(JoinPath(w.workdir, right[j].name)); };
+  hooks.right_crc = [&](size_t j) { return FileCrc(JoinPath(w.files.folder, right[j].name)); };
   hooks.left_crc = [&](size_t i) -> std::optional<uint32_t> {
-    if (run.pair != PairKind::Zip) return FileCrc(JoinPath(w.zipdir, left[i].name));
+    if (run.pair != PairKind::Zip) return FileCrc(JoinPath(w.zips.folder, left[i].name));
     if (i >= entries.size()) return std::nullopt;
     return entries[i].facts.crc;
   };
@@ -349,7 +349,7 @@ void RunScan(HWND dlg, DialogState& st, bool options_forced) {
   const bool base_open = base.Open(StringDatabase::kRead);
   hooks.disregarded = [&](std::string_view name) {
     if (!base_open) return false;
-    return std::atoi(base.GetString(w.workdir, name, "0").c_str()) >= 2;
+    return std::atoi(base.GetString(w.files.folder, name, "0").c_str()) >= 2;
   };
   DWORD last_pump = GetTickCount();
   hooks.cancelled = [&] {
@@ -433,7 +433,7 @@ void RunScan(HWND dlg, DialogState& st, bool options_forced) {
 }
 
 void ViewRightFiles(HWND dlg, const DialogState& st) {
-  const std::string& folder = Main().workdir;
+  const std::string& folder = Main().files.folder;
   for (const std::string& name : SelectedDialogNames(dlg, IDC_SYNC_NEWRIGHT, st.right_names)) {
     const std::string path = JoinPath(folder, name);
     auto result = reinterpret_cast<INT_PTR>(ShellExecuteA(dlg, "open", path.c_str(), nullptr, folder.c_str(), SW_SHOWNORMAL));
@@ -451,8 +451,8 @@ void ViewLeftItem(HWND dlg, const DialogState& st) {
     ViewNamedEntry(st.main, names.front());
     return;
   }
-  const std::string path = JoinPath(Main().zipdir, names.front());
-  ShellExecuteA(dlg, "open", path.c_str(), nullptr, Main().zipdir.c_str(), SW_SHOWNORMAL);
+  const std::string path = JoinPath(Main().zips.folder, names.front());
+  ShellExecuteA(dlg, "open", path.c_str(), nullptr, Main().zips.folder.c_str(), SW_SHOWNORMAL);
 }
 
 bool ConfirmDeletion(HWND dlg, const std::string& question, const std::vector<std::string>& names) {
@@ -485,7 +485,7 @@ void DeleteFiles(HWND hwnd, int list_id, const std::string& folder, const std::v
 void DeleteRightFiles(HWND dlg, DialogState& st) {
   std::vector<std::string> names = SelectedDialogNames(dlg, IDC_SYNC_NEWRIGHT, st.right_names);
   if (names.empty() || !ConfirmDeletion(dlg, "Are you sure you want to delete these files permanently?", names)) return;
-  DeleteFiles(st.main, IDC_FILELIST, Main().workdir, names);
+  DeleteFiles(st.main, IDC_FILELIST, Main().files.folder, names);
   RemoveSelectedDialogRows(dlg, IDC_SYNC_NEWRIGHT);
 }
 
@@ -499,7 +499,7 @@ void DisregardRightFiles(HWND dlg, DialogState& st) {
       refused.push_back(name);
       continue;
     }
-    base.PutString(Main().workdir, name, "2");
+    base.PutString(Main().files.folder, name, "2");
   }
   base.Close();
   RemoveSelectedDialogRows(dlg, IDC_SYNC_NEWRIGHT);
@@ -521,7 +521,7 @@ void RemoveLeftItems(HWND dlg, DialogState& st) {
     for (const std::string& name : names) RemoveMainRow(st.main, IDC_CONTENTLIST, name);
   } else {
     if (!ConfirmDeletion(dlg, "Permanently erase from disk:", names)) return;
-    DeleteFiles(st.main, IDC_ZIPLIST, Main().zipdir, names);
+    DeleteFiles(st.main, IDC_ZIPLIST, Main().zips.folder, names);
   }
   RemoveSelectedDialogRows(dlg, IDC_SYNC_NEWLEFT);
 }
@@ -623,7 +623,7 @@ void ShowHelpPages(HWND dlg) {
   HWND shown = CreateDialogParamA(App().instance, page.c_str(), dlg, HelpPageProc, 0);
   if (!shown) return;
   if (page.rfind("CloneHelpAcct", 0) == 0) {
-    std::string folder = Main().zipdir;
+    std::string folder = Main().zips.folder;
     if (folder.size() > 3) folder += '\\';
     SetDlgItemTextA(shown, IDC_GEN_TITLE, folder.c_str());
   }
@@ -633,8 +633,8 @@ void ShowHelpPages(HWND dlg) {
 void InitSyncDialog(HWND dlg, DialogState& st) {
   const SyncRun& run = Run();
   const MainWindow& w = Main();
-  const std::string left_name = run.pair == PairKind::Zip ? w.content.zip : LastComponent(w.zipdir);
-  const std::string right_name = LastComponent(w.workdir);
+  const std::string left_name = run.pair == PairKind::Zip ? w.content.zip : LastComponent(w.zips.folder);
+  const std::string right_name = LastComponent(w.files.folder);
   SetDlgItemTextA(dlg, IDC_SYNC_LEFTNAME, left_name.c_str());
   SetDlgItemTextA(dlg, IDC_SYNC_RIGHTNAME, right_name.c_str());
   SetWindowTextA(dlg, (left_name + " - possible added files...").c_str());

@@ -43,7 +43,7 @@ constexpr const char* kCloneFile = "clone_folders.ini";
 constexpr size_t kMaxFolderList = 10000;
 
 std::string CloneFile() {
-  return JoinPath(Main().zipdir, kCloneFile);
+  return JoinPath(Main().zips.folder, kCloneFile);
 }
 
 // The key of the pair in clone_folders.ini: the zip's name, or "target" for two folders.
@@ -160,7 +160,7 @@ void PauseRun(HWND hwnd) {
       ShowMessage("Unable to create file: clone_folders.ini", "Error:", kMsgIconStop);
     } else {
       CloseHandle(h);
-      ShowMessage("The file 'clone_folders.ini'\nhas been created in '" + Main().zipdir +
+      ShowMessage("The file 'clone_folders.ini'\nhas been created in '" + Main().zips.folder +
                       "'\n\nBe sure to include this file when you move your clone/transfer files to another computer "
                       "    \nin order to have the records of clone paths available.\n\nContinue with manual folder "
                       "selection for the current zipfile, and when you zip or unzip\nyour selection will be "
@@ -176,7 +176,7 @@ void PauseRun(HWND hwnd) {
 
 void MoveWorkingFolder(const std::string& path) {
   // The folder shown already is not listed again.
-  if (!EqualsNoCase(path, Main().workdir)) SetWorkingFolder(path);
+  if (!EqualsNoCase(path, Main().files.folder)) SetWorkingFolder(path);
   RecordSyncPaths();
 }
 
@@ -191,7 +191,7 @@ Partner ChooseFolder(HWND hwnd, bool in_run) {
     GenDlgParams& p = GenParams();
     p = {};
     p.title = run.key;
-    p.entry = !multi.removed_path.empty() ? multi.removed_path : in_run ? std::string() : Main().workdir;
+    p.entry = !multi.removed_path.empty() ? multi.removed_path : in_run ? std::string() : Main().files.folder;
     for (const std::string& c : Computers()) p.list += "|" + c;
     p.check_bits = multi.computer.empty() ? 0 : 1;
     p.read_back = 2;
@@ -281,11 +281,11 @@ Partner FindPartnerFolder(HWND hwnd, int command, bool in_run) {
     if (in_run && multi.skip_unrecorded) return Partner::Skip;
     return ChooseFolder(hwnd, in_run);
   }
-  if (command != IDM_GOTOSOURCE && !in_run && !EqualsNoCase(recorded, Main().workdir)) {
+  if (command != IDM_GOTOSOURCE && !in_run && !EqualsNoCase(recorded, Main().files.folder)) {
     GenDlgParams& p = GenParams();
     p = {};
     p.title = recorded;
-    p.entry = Main().workdir;
+    p.entry = Main().files.folder;
     switch (RunGenDialog(App().instance, "SyncWith", hwnd)) {
       case IDYES:
         break;
@@ -407,7 +407,7 @@ bool BeginPair(HWND hwnd, int id) {
   run = SyncRun{};
   run.subfolder_shown = subfolder_shown;
   run.pair = zip_mode ? PairKind::Zip : PairKind::Folders;
-  run.key = run.pair == PairKind::Zip ? ShownZip(hwnd) : Main().zipdir;
+  run.key = run.pair == PairKind::Zip ? ShownZip(hwnd) : Main().zips.folder;
   run.updated = id == IDC_SYNCUPD || id == IDM_SYNCBOTH;
   run.added = id == IDM_SYNCADDED || id == IDM_SYNCBOTH;
   if (run.key.empty()) return false;
@@ -550,7 +550,7 @@ void OnMultiFolder(HWND hwnd) {
                     "shortcuts?\n(See Windows Help for explanation of shortcuts and how to create them, e.g.: "
                     "right-click & 'create shortcut')",
                     "Multi-Folder Sync", kMsgYesNo | kMsgIconQuestion) == kAnswerYes) {
-      const std::string quoted = "\"" + w.zipdir + "\"";
+      const std::string quoted = "\"" + w.zips.folder + "\"";
       ShellExecuteA(hwnd, "open", "explorer.exe", quoted.c_str(), nullptr, SW_SHOWNORMAL);
     }
     return;
@@ -558,13 +558,13 @@ void OnMultiFolder(HWND hwnd) {
   std::vector<std::string> folders;
   size_t length = 0;
   for (const panes::PaneRow* row : chosen) {
-    std::string target = JoinPath(w.zipdir, row->name);
+    std::string target = JoinPath(w.zips.folder, row->name);
     const bool resolved = !App().crash_guard_reset && ResolveShortcut(target, nullptr, true) == 1;
     if (!resolved || target.empty() || target.back() != '\\') {
       ShowMessage("The above shortcut either does not point to a folder, or I don't know how to resolve it.    \n\nIf "
                   "it doesn't end in '.lnk' you've selected a file that isn't a shortcut.\nIf I just can't resolve it, "
                   "you'll have to sync this folder individually.",
-                  JoinPath(w.zipdir, row->name), kMsgIconExclamation);
+                  JoinPath(w.zips.folder, row->name), kMsgIconExclamation);
       return;
     }
     target.pop_back();
@@ -581,7 +581,7 @@ void OnMultiFolder(HWND hwnd) {
   MultiRun& multi = Multi();
   multi.folders = std::move(folders);
   multi.next_folder = 0;
-  multi.saved_zipdir = w.zipdir;
+  multi.saved_zipdir = w.zips.folder;
   StartNextFolder(hwnd);
 }
 

@@ -66,19 +66,19 @@ void RecordSyncPaths() {
   StringDatabase& pairs = FolderPairs();
   if (pairs.Open(StringDatabase::kReadWrite)) {
     if (run.pair == PairKind::Zip) {
-      pairs.PutString("zip_from_work", w.workdir, w.zipdir);
-      pairs.PutString("work_from_zip", w.content.zip, w.workdir);
+      pairs.PutString("zip_from_work", w.files.folder, w.zips.folder);
+      pairs.PutString("work_from_zip", w.content.zip, w.files.folder);
     } else {
-      pairs.PutString("work_from_zip", w.workdir, w.zipdir);
-      pairs.PutString("work_from_zip", w.zipdir, w.workdir);
+      pairs.PutString("work_from_zip", w.files.folder, w.zips.folder);
+      pairs.PutString("work_from_zip", w.zips.folder, w.files.folder);
     }
     pairs.Close();
   }
-  const std::string clone_file = JoinPath(w.zipdir, "clone_folders.ini");
+  const std::string clone_file = JoinPath(w.zips.folder, "clone_folders.ini");
   const std::string computer = ComputerName();
   if (FileExists(clone_file) && !computer.empty())
     WritePrivateProfileStringA(computer.c_str(), run.pair == PairKind::Zip ? w.content.zip.c_str() : "target",
-                               w.workdir.c_str(), clone_file.c_str());
+                               w.files.folder.c_str(), clone_file.c_str());
 }
 
 int SubfolderSetting() {
@@ -149,9 +149,9 @@ void ShowSubfolderLists(HWND hwnd) {
     DirInZip().clear();
     ReadOpenZip(hwnd, 'a');
   } else {
-    ShowSideRows(hwnd, IDC_ZIPLIST, w.zipdir, TreeRows(w.zipdir));
+    ShowSideRows(hwnd, IDC_ZIPLIST, w.zips.folder, TreeRows(w.zips.folder));
   }
-  ShowSideRows(hwnd, IDC_FILELIST, w.workdir, TreeRows(w.workdir));
+  ShowSideRows(hwnd, IDC_FILELIST, w.files.folder, TreeRows(w.files.folder));
   Run().subfolder_shown = true;
 }
 

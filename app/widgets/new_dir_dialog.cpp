@@ -40,7 +40,7 @@ void MarkCloneFolder(const std::string& folder) {
 int NewZipName(HWND dlg, NewDirState& state, std::string name) {
   if (name.find('.') == std::string::npos) name += ".zip";
   state.zip_name = std::move(name);
-  if (IsDlgButtonChecked(dlg, IDC_NEWDIR_CLONE) == BST_CHECKED) MarkCloneFolder(Main().zipdir);
+  if (IsDlgButtonChecked(dlg, IDC_NEWDIR_CLONE) == BST_CHECKED) MarkCloneFolder(Main().zips.folder);
   return kNewDirZip;
 }
 
@@ -50,7 +50,7 @@ int NewFolder(HWND dlg, const NewDirState& state, const std::string& name) {
   if (state.zip_side)
     left =
         ShowMessage("Create new folder on left side, instead of normal (right)?", "Velopak", kMsgYesNo) == kAnswerYes;
-  std::string path = JoinPath(left ? w.zipdir : w.workdir, name);
+  std::string path = JoinPath(left ? w.zips.folder : w.files.folder, name);
   if (FolderExists(path)) {
     if (ShowMessage("Folder already exists, use anyway?", path, kMsgYesNo | kMsgIconExclamation) != kAnswerYes)
       return kNewDirCancelled;

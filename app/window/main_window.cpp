@@ -209,7 +209,7 @@ void OnInitDialog(HWND hwnd) {
                    ForgetPendingSplit();
                  }};
   w.initialised = true;
-  if (w.workdir.empty()) {
+  if (w.files.folder.empty()) {
     InterpretStartCommandLine();
   } else {
     ListZipSide();
@@ -405,19 +405,19 @@ INT_PTR Answer(HWND hwnd, LRESULT value) {
 void ListWorkingSide() {
   MainWindow& w = Main();
   w.current_file_row = -1;
-  FillList(w.hwnd, IDC_FILELIST, w.workdir, w.file_filter);
-  SetPathCombo(w.hwnd, IDC_WORKPATH, w.workdir);
+  FillList(w.hwnd, IDC_FILELIST, w.files.folder, w.file_filter);
+  SetPathCombo(w.hwnd, IDC_WORKPATH, w.files.folder);
 }
 
 void ListZipSide() {
   MainWindow& w = Main();
-  FillList(w.hwnd, IDC_ZIPLIST, w.zipdir, App().zip_filter);
-  SetPathCombo(w.hwnd, IDC_ZIPPATH, w.zipdir);
+  FillList(w.hwnd, IDC_ZIPLIST, w.zips.folder, App().zip_filter);
+  SetPathCombo(w.hwnd, IDC_ZIPPATH, w.zips.folder);
 }
 
 void SetWorkingFolder(const std::string& folder) {
   MainWindow& w = Main();
-  w.workdir = folder;
+  w.files.folder = folder;
   WriteSetting("workdir", folder);
   SetCurrentDirectoryA(folder.c_str());
   ListWorkingSide();
@@ -425,7 +425,7 @@ void SetWorkingFolder(const std::string& folder) {
 
 void SetZipFolder(const std::string& folder) {
   MainWindow& w = Main();
-  w.zipdir = folder;
+  w.zips.folder = folder;
   WriteSetting("zipdir", folder);
   ListZipSide();
 }

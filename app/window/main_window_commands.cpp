@@ -78,7 +78,7 @@ void OnSortFiles(HWND hwnd, int id, int) {
 // File, open: a zip anywhere becomes the zip folder's selected zip and opens in the content list.
 void OnOpenZip(HWND hwnd, int, int) {
   std::string path;
-  if (!CommonFileDialog('o', hwnd, path, Main().zipdir)) return;
+  if (!CommonFileDialog('o', hwnd, path, Main().zips.folder)) return;
   SplitResult parts = SplitPath(path);
   SetZipFolder(parts.folder);
   OpenZipInContentList(hwnd, parts.name);
@@ -88,7 +88,7 @@ void OnOpenZip(HWND hwnd, int, int) {
 void OnOpenFolder(HWND hwnd, int id, int) {
   bool left = id == IDM_OPEN_LEFT_FOLDER;
   std::string folder;
-  if (!CommonFileDialog('f', hwnd, folder, left ? Main().zipdir : Main().workdir)) return;
+  if (!CommonFileDialog('f', hwnd, folder, left ? Main().zips.folder : Main().files.folder)) return;
   if (left)
     SetZipFolder(folder);
   else
@@ -142,7 +142,7 @@ void OnPathCombo(HWND hwnd, int id, int code) {
 
 void OpenFolderEntry(HWND hwnd, int list_id) {
   bool work = list_id == IDC_FILELIST;
-  std::optional<std::string> target = OpenEntryTarget(hwnd, list_id, work ? Main().workdir : Main().zipdir);
+  std::optional<std::string> target = OpenEntryTarget(hwnd, list_id, work ? Main().files.folder : Main().zips.folder);
   if (!target || target->empty()) return;
   std::string next = *target;
   // A folder that cannot be entered gives way to its nearest ancestor that can.
@@ -315,7 +315,7 @@ void OnHelp(HWND hwnd, int, int) {
 void OnSideArrow(HWND, int id, int) {
   MainWindow& w = Main();
   const bool to_zip_side = id == IDC_TOZIPSIDE;
-  std::string folder = to_zip_side ? w.workdir : w.zipdir;
+  std::string folder = to_zip_side ? w.files.folder : w.zips.folder;
   if (!FolderExists(folder)) {
     ShowMessage(to_zip_side ? "Above folder doesn't exist (2)." : "Above folder doesn't exist (1).", folder,
                 kMsgIconExclamation);
@@ -344,12 +344,12 @@ void OnCentreButton(HWND hwnd, int id, int) {
       return;
     case Mode::Copy:
       if (upper)
-        RunCopyGroup(hwnd, w.zipdir, w.workdir, IDC_FILELIST, false);
+        RunCopyGroup(hwnd, w.zips.folder, w.files.folder, IDC_FILELIST, false);
       else
-        RunCopyGroup(hwnd, w.workdir, w.zipdir, IDC_ZIPLIST, false);
+        RunCopyGroup(hwnd, w.files.folder, w.zips.folder, IDC_ZIPLIST, false);
       return;
     case Mode::Mime:
-      if (!upper) DecodeAttachments(hwnd, w.workdir);
+      if (!upper) DecodeAttachments(hwnd, w.files.folder);
       return;
     case Mode::Split:
       return;

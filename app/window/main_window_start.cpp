@@ -98,8 +98,8 @@ void InterpretStartCommandLine() {
   // 7. Walk up to folders that exist, then list both sides.
   zipdir = NearestUsableFolder(zipdir, CanMakeCurrent);
   workdir = NearestUsableFolder(workdir, CanMakeCurrent);
-  w.zipdir = zipdir;
-  w.workdir = workdir;
+  w.zips.folder = zipdir;
+  w.files.folder = workdir;
   WriteSetting("zipdir", zipdir);
   SetCurrentDirectoryA(workdir.c_str());
   // A mail or news file named on the command line opens in mime mode (which lists the zip side).
