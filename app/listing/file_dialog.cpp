@@ -18,7 +18,7 @@ bool CommonFileDialog(char kind, HWND owner, std::string& result, const std::str
                       const std::string& start_name) {
   bool folder = kind == 'f';
   bool save = kind == 's' || folder;
-  std::vector<char> buffer(kind == 'm' ? 65536 : 4096, '\0');
+  std::vector<char> buffer(4096, '\0');
   std::string name = folder ? "-" : start_name;
   name.copy(buffer.data(), std::min(name.size(), buffer.size() - 1));
   static const char kAllFiles[] = "All Files\0*.*\0";
@@ -32,7 +32,6 @@ bool CommonFileDialog(char kind, HWND owner, std::string& result, const std::str
   ofn.lpstrInitialDir = start_folder.empty() ? nullptr : start_folder.c_str();
   ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
   if (kind == 's') ofn.Flags |= OFN_OVERWRITEPROMPT;
-  if (kind == 'm') ofn.Flags |= OFN_ALLOWMULTISELECT;
   if (folder) ofn.Flags |= OFN_NOVALIDATE;
   if (!save) ofn.Flags |= OFN_FILEMUSTEXIST;
   char current[MAX_PATH * 2] = "";
@@ -40,13 +39,6 @@ bool CommonFileDialog(char kind, HWND owner, std::string& result, const std::str
   BOOL chosen = save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn);
   SetCurrentDirectoryA(current);
   if (!chosen) return false;
-  if (kind == 'm') {
-    // Several files: the folder, then each name, NUL-separated; joined here with '|'.
-    std::string out = buffer.data();
-    for (const char* p = buffer.data() + out.size() + 1; *p; p += std::strlen(p) + 1) out += std::string("|") + p;
-    result = out;
-    return true;
-  }
   result = buffer.data();
   if (folder) result = FolderFromDialogResult(result, FileExists(result));
   return true;

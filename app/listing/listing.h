@@ -94,9 +94,9 @@ std::string FolderSizeText(int index, const panes::PaneRow& row, const std::stri
 // Widens the file list's column to `needed` + 8 once per mode and posts a refresh.
 void WidenFileColumn(HWND list, int needed);
 
-// The platform's file dialog: kind 's' saves (asking before overwriting), 'm' opens several files
-// (the folder and the names joined with '|'), 'f' chooses a folder (result: the folder), any
-// other kind opens one file.  The current folder is kept.  False when nothing was chosen.
+// The platform's file dialog: kind 's' saves (asking before overwriting), 'f' chooses a folder
+// (result: the folder), any other kind opens one file.  The current folder is kept.  False when
+// nothing was chosen.
 bool CommonFileDialog(char kind, HWND owner, std::string& result, const std::string& start_folder,
                       const std::string& start_name = "");
 

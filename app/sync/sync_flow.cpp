@@ -192,7 +192,7 @@ Partner ChooseFolder(HWND hwnd, bool in_run) {
     p = {};
     p.title = run.key;
     p.entry = !multi.removed_path.empty() ? multi.removed_path : in_run ? std::string() : Main().files.folder;
-    for (const std::string& c : Computers()) p.list += "|" + c;
+    p.list = Computers();
     p.check_bits = multi.computer.empty() ? 0 : 1;
     p.read_back = 2;
     PathState() = {};
@@ -201,7 +201,7 @@ Partner ChooseFolder(HWND hwnd, bool in_run) {
     switch (answer) {
       case IDOK: {
         std::string path = p.entry;
-        const std::string computer = p.list;
+        const std::string computer = p.chosen;
         if (!computer.empty()) {
           multi.computer = (p.check_bits & 1u) ? computer : std::string();
           if (path.size() < 3) path = ClonePathOf(computer, "");

@@ -43,7 +43,7 @@ void InitGen(HWND dlg) {
     SetWindowTextA(dlg, p.title.c_str());
   if (GetDlgItem(dlg, p.entry_id)) SetDlgItemTextA(dlg, p.entry_id, p.entry.c_str());
   if (HWND list = GetDlgItem(dlg, IDC_GEN_LIST)) {
-    for (const std::string& item : SplitList(p.list, "|"))
+    for (const std::string& item : p.list)
       if (!item.empty()) SendMessageA(list, LB_ADDSTRING, 0, LPARAM(item.c_str()));
   }
   for (int bit = 0; bit < 4; ++bit)
@@ -65,7 +65,7 @@ bool FinishGen(HWND dlg, int id) {
                     kMsgIconExclamation);
         return false;
       }
-      p.list = chosen;
+      p.chosen = chosen;
     }
     unsigned bits = 0;
     for (int bit = 0; bit < 4; ++bit)

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace vp {
 
@@ -11,7 +12,8 @@ struct GenDlgParams {
   std::string title;  // control 76 when the template has one, else the caption
   std::string entry;  // edit 75 (or entry_id)
   int entry_id = 75;
-  std::string list;         // '|' items for list 77; the chosen item comes back here
+  std::vector<std::string> list;  // the items of list 77
+  std::string chosen;             // the item of list 77 chosen at OK
   unsigned check_bits = 0;  // bits 1, 2, 4, 8 <-> check boxes 81, 80, 79, 78
   // On OK, flag 1: read the title back from 76; flag 2: read the entry back.  Flag 4: read them
   // back on any button but Cancel.

@@ -2,6 +2,7 @@
 // programs, the record files and the temp unzip folder.
 #include <windows.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -77,8 +78,11 @@ HMENU FindSubmenu(HMENU menu, const char* title) {
 // Collects the document types with a "ShellNew" template and stores them from id IDM_NEWDOC_FIRST on,
 // as many as the command table has ids for.
 void BuildNewDocumentMenus() {
-  std::string collected;  // "display|template|..." pairs
-  std::string seen_names = "|";
+  struct NewType {
+    std::string display, tmpl;
+  };
+  std::vector<NewType> types;
+  std::set<std::string> seen_names;
   char name[512];
   for (DWORD i = 0;; ++i) {
     DWORD len = sizeof name;
@@ -90,31 +94,27 @@ void BuildNewDocumentMenus() {
     std::string cls = RegString(HKEY_CLASSES_ROOT, ext, nullptr);
     if (cls.empty()) continue;
     std::string display = RegString(HKEY_CLASSES_ROOT, cls, nullptr);
-    if (display.empty() || seen_names.find("|" + display + "|") != std::string::npos) continue;
+    if (display.empty() || seen_names.count(display)) continue;
     std::string tmpl;
     if (!ShellNewTemplate(ext + "\\ShellNew", ext, tmpl) &&
         !ShellNewTemplate(ext + "\\" + cls + "\\ShellNew", ext, tmpl))
       continue;
-    seen_names += display + "|";
-    collected += display + "|" + tmpl + "|";
+    seen_names.insert(display);
+    types.push_back({display, tmpl});
   }
   DeleteProfileSection("vpwin.ini", "ShellNew-Files");
   DeleteProfileSection("vpwin.ini", "ShellNew-Types");
-  std::vector<std::string> items;
-  size_t start = 0;
-  for (size_t bar; (bar = collected.find('|', start)) != std::string::npos; start = bar + 1)
-    items.push_back(collected.substr(start, bar - start));
   // The "New" submenus of the file and zip popups get one item per type.
   HMENU popups = App().popups.get();
   HMENU new_menus[] = {FindSubmenu(FindSubmenu(popups, "files"), "New"),
                        FindSubmenu(FindSubmenu(popups, "zipfile"), "New")};
   int id = IDM_NEWDOC_FIRST;
-  for (size_t i = 0; i + 1 < items.size() && id <= IDM_NEWDOC_LAST; i += 2, ++id) {
+  for (size_t i = 0; i < types.size() && id <= IDM_NEWDOC_LAST; ++i, ++id) {
     std::string key = std::to_string(id);
-    WriteProfile("vpwin.ini", "ShellNew-Files", key, items[i + 1]);
-    WriteProfile("vpwin.ini", "ShellNew-Types", key, items[i]);
+    WriteProfile("vpwin.ini", "ShellNew-Files", key, types[i].tmpl);
+    WriteProfile("vpwin.ini", "ShellNew-Types", key, types[i].display);
     for (HMENU m : new_menus)
-      if (m) AppendMenuA(m, MF_STRING, UINT_PTR(id), items[i].c_str());
+      if (m) AppendMenuA(m, MF_STRING, UINT_PTR(id), types[i].display.c_str());
   }
 }
 

@@ -858,8 +858,9 @@ TEST_F(ZipJob, AMiscountedDirectoryListsItsReadableRowsAndSaysSo) {
 // listing starts inside the first, and the list ends up showing the zip whose rows it holds.
 TEST_F(ZipJob, AClickDuringALongListingStartsNoSecondOne) {
   // Long enough that the read still takes messages when the click arrives: the driver's questions
-  // before the click are answered one per poll of the read.
-  const int kEntries = 600000;
+  // before the click are answered one per poll of the read.  (Reads got faster twice; each time
+  // the zip had to grow to keep the click inside the read.)
+  const int kEntries = 1200000;
   WriteStoredZip(Zip("zbig.zip"), kEntries, kEntries % 65536);
   MakePack();
   Start();
