@@ -144,6 +144,21 @@ TEST(Listing, ParentEntryLeadsToTheRootWhichHasNone) {
   RemoveDirectoryA(top.c_str());
 }
 
+// A folder row is opened by what it is, not by its text: a folder whose name starts with a dot
+// leads into itself, not up to the parent.
+TEST(Listing, AFolderNamedWithALeadingDotOpensItself) {
+  Sandbox box("dotfolder");
+  box.MakeFolder("work\\.config");
+  box.WriteFile("work\\.config\\inside.txt", "x");
+  box.RememberFolders(box.Work(), box.Work());
+  Velopak app(box);
+  ASSERT_TRUE(app.Start());
+  ASSERT_TRUE(app.WaitMainWindow());
+  ASSERT_TRUE(Open(app, IDC_FILELIST, "<.config>"));
+  EXPECT_EQ(app.Text(IDC_WORKPATH), box.Work() + "\\.config");
+  EXPECT_TRUE(WaitFor([&] { return Contains(app.ListItems(IDC_FILELIST), "inside.txt"); }));
+}
+
 TEST(Listing, PathComboKeepsTheChainAndThePreviousFolder) {
   Sandbox box("chain");
   box.MakeFolder("work\\A");
