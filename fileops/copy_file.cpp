@@ -40,6 +40,14 @@ void DropPartial(FileSystem& fs, std::unique_ptr<FileWriter>& out, const std::st
   fs.RemoveFile(target);
 }
 
+// A name beside `target` that nothing has: the copy that replaces a file is written there first.
+std::string NameBeside(FileSystem& fs, const std::string& target) {
+  for (int n = 1;; ++n) {
+    std::string name = target + ".vp~" + std::to_string(n);
+    if (fs.Probe(name) == EntryKind::Missing || n == 1000) return name;
+  }
+}
+
 }  // namespace
 
 OverwriteDecision DecideOverwrite(bool target_exists, bool over_prompt, bool overwrite_all,
@@ -134,7 +142,11 @@ int CopyOneFile(CopySession& s, std::string_view item, std::string_view source_f
   if (s.hooks.progress) s.hooks.progress(p);
 
   if (item.find('\\') != std::string_view::npos) MakeItemFolders(fs, dest_folder, item);
-  auto out = fs.Create(target);
+  // A file being replaced stays as it is until its replacement is whole: the copy is written
+  // beside it and renamed onto it in one step, so Cancel or an error leaves the old file.
+  const bool replacing = fs.Probe(target) == EntryKind::File;
+  const std::string written = replacing ? NameBeside(fs, target) : target;
+  auto out = fs.Create(written);
   if (!out) {
     ShowMessage(target, "Error creating file(1)", kMsgIconStop);
     return 0;
@@ -143,17 +155,17 @@ int CopyOneFile(CopySession& s, std::string_view item, std::string_view source_f
   uint64_t done = 0;
   for (;;) {
     if (Stopped(s)) {
-      DropPartial(fs, out, target);
+      DropPartial(fs, out, written);
       return 0;
     }
     BlockResult r = fs.CopyBlock(*in, *out, buf, kCopyBlockSize);
     if (r.read_error) {
-      DropPartial(fs, out, target);
+      DropPartial(fs, out, written);
       ShowMessage(source, "Error copying file", kMsgIconStop);
       return 0;
     }
     if (r.write_error) {
-      DropPartial(fs, out, target);
+      DropPartial(fs, out, written);
       ShowMessage("Error writing above file.  Could be insufficient space or deffective media.", target, kMsgIconStop);
       return 0;
     }
@@ -166,13 +178,19 @@ int CopyOneFile(CopySession& s, std::string_view item, std::string_view source_f
   }
   if (!out->Close()) {
     out.reset();
-    fs.RemoveFile(target);
+    fs.RemoveFile(written);
     ShowMessage("Error writing above file.  Could be insufficient space or deffective media.", target, kMsgIconStop);
     return 0;
   }
   out.reset();
   FileTimes t = in->Times();
-  fs.SetTimes(target, {t.created, t.written, t.written});
+  fs.SetTimes(written, {t.created, t.written, t.written});
+  if (replacing && !fs.ReplaceWith(written, target)) {
+    std::string why = fs.LastErrorText();
+    fs.RemoveFile(written);
+    ShowMessage("The file could not be replaced; it is left as it was.\n" + why, target, kMsgIconStop);
+    return 0;
+  }
   if (s.hooks.progress) {
     p.done_k = done / 1024;
     s.hooks.progress(p);
@@ -192,7 +210,10 @@ int CopyFileSimple(FileSystem& fs, const std::string& target, const std::string&
     ShowMessage("Could not find above file.", source);
     return 0;
   }
-  auto out = fs.Create(target);
+  // As in CopyOneFile: an existing file is replaced only by a whole copy.
+  const bool replacing = fs.Probe(target) == EntryKind::File;
+  const std::string written = replacing ? NameBeside(fs, target) : target;
+  auto out = fs.Create(written);
   if (!out) {
     ShowMessage("Unable to write file.", target);
     return 0;
@@ -202,7 +223,7 @@ int CopyFileSimple(FileSystem& fs, const std::string& target, const std::string&
   for (;;) {
     BlockResult r = fs.CopyBlock(*in, *out, buf, kCopyBlockSize);
     if (r.read_error || r.write_error) {
-      DropPartial(fs, out, target);
+      DropPartial(fs, out, written);
       ShowMessage("Could not finish writing file.", target);
       return 0;
     }
@@ -210,14 +231,20 @@ int CopyFileSimple(FileSystem& fs, const std::string& target, const std::string&
   }
   if (!out->Close()) {
     out.reset();
-    fs.RemoveFile(target);
+    fs.RemoveFile(written);
     ShowMessage("Could not finish writing file.", target);
     return 0;
   }
   out.reset();
   if (flags & kCopyTimes) {
     FileTimes t = in->Times();
-    fs.SetTimes(target, {t.created, 0, t.written});
+    fs.SetTimes(written, {t.created, 0, t.written});
+  }
+  if (replacing && !fs.ReplaceWith(written, target)) {
+    std::string why = fs.LastErrorText();
+    fs.RemoveFile(written);
+    ShowMessage("The file could not be replaced; it is left as it was.\n" + why, target, kMsgIconStop);
+    return 0;
   }
   return 1;
 }

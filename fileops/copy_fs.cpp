@@ -328,6 +328,13 @@ bool DiskFileSystem::Rename(const std::string& from, const std::string& to) {
   return !ec;
 }
 
+bool DiskFileSystem::ReplaceWith(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  fs::rename(FsPath(from), FsPath(to), ec);
+  if (ec) NoteError(ec.message());
+  return !ec;
+}
+
 bool DiskFileSystem::RemoveFile(const std::string& path) {
   std::error_code ec;
   fs::path p = FsPath(path);

@@ -59,6 +59,8 @@ class FileSystem {
   virtual bool MakeFolder(const std::string& path) = 0;
   // Renames a file or folder; fails when the target exists (as the platform's move does).
   virtual bool Rename(const std::string& from, const std::string& to) = 0;
+  // Renames file `from` onto `to` in one step, replacing the file there.
+  virtual bool ReplaceWith(const std::string& from, const std::string& to) = 0;
   // Clears the file's attributes (read-only) and deletes it.
   virtual bool RemoveFile(const std::string& path) = 0;
   virtual bool RemoveFolder(const std::string& path) = 0;
@@ -84,6 +86,7 @@ class DiskFileSystem : public FileSystem {
   std::unique_ptr<FileWriter> Create(const std::string& path) override;
   bool MakeFolder(const std::string& path) override;
   bool Rename(const std::string& from, const std::string& to) override;
+  bool ReplaceWith(const std::string& from, const std::string& to) override;
   bool RemoveFile(const std::string& path) override;
   bool RemoveFolder(const std::string& path) override;
   bool ListFolder(const std::string& folder, std::vector<FolderEntry>& out) override;

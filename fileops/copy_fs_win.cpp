@@ -69,6 +69,13 @@ bool WinDiskFileSystem::Rename(const std::string& from, const std::string& to) {
   return false;
 }
 
+bool WinDiskFileSystem::ReplaceWith(const std::string& from, const std::string& to) {
+  if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return true;
+  NoteLastError();
+  return false;
+}
+
 bool WinDiskFileSystem::IsLink(const std::string& path) {
   return vp::IsLink(path);
 }

@@ -14,6 +14,7 @@ class WinDiskFileSystem : public DiskFileSystem {
   // The reader carries the file's full times.
   std::unique_ptr<FileReader> OpenRead(const std::string& path) override;
   bool Rename(const std::string& from, const std::string& to) override;
+  bool ReplaceWith(const std::string& from, const std::string& to) override;
   bool RemoveFile(const std::string& path) override;
   bool RemoveFolder(const std::string& path) override;
   bool ListFolder(const std::string& folder, std::vector<FolderEntry>& out) override;

@@ -131,7 +131,8 @@ ArgumentResult BuildArgumentText(const Job& job, FileSystem& fs, const std::func
         std::vector<FolderEntry> entries;
         fs.ListFolder(JoinPath(job.working_folder, item.name), entries);
         for (const FolderEntry& e : entries) {
-          if (e.name.empty() || e.name[0] == '.') continue;
+          // Every name of the folder goes, ".env" and ".git" too: only "." and ".." are no names.
+          if (e.name.empty() || e.name == "." || e.name == "..") continue;
           if (expanded_chars >= kGroupTextLimit) {
             ShowMessage("Too many files in selected subdirectories", "Zip Error");
             r.status = ArgumentStatus::kTooManyFiles;

@@ -283,6 +283,23 @@ TEST_F(ZipJob, ZipIntoAnExistingZipAndIntoItsDocsFolder) {
   EXPECT_EQ(app_.SelectedItems(IDC_FILELIST), std::vector<std::string>{"b.txt"});
 }
 
+// A folder row zipped takes every name in the folder: those starting with a dot are names too.
+TEST_F(ZipJob, ZippingAFolderTakesItsDotFilesAndFolders) {
+  box_.MakeFolder("work\\proj");
+  box_.MakeFolder("work\\proj\\.git");
+  box_.WriteFile("work\\proj\\main.c", "int main;");
+  box_.WriteFile("work\\proj\\.env", "KEY=1");
+  box_.WriteFile("work\\proj\\.git\\config", "[core]");
+  MakePack();
+  Start();
+  OpenZip("pack.zip");
+  Select(IDC_FILELIST, {"<proj>"});
+  app_.Command(IDC_ZIP);
+  FinishJob();
+  EXPECT_EQ(EntryNames(Zip("pack.zip")), (std::set<std::string>{"a.txt", "docs/c.txt", "proj/main.c", "proj/.env",
+                                                                "proj/.git/config"}));
+}
+
 TEST_F(ZipJob, UnzipAllEntriesThenSelectedEntries) {
   MakePack();
   box_.MakeFolder("out");

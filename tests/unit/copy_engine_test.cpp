@@ -57,7 +57,7 @@ bool CaptionShown(std::string_view caption) {
 // The disk, with single calls made to fail for paths that contain a given text.
 class FaultyDisk : public DiskFileSystem {
  public:
-  std::string fail_create, fail_write, fail_remove, fail_rename;
+  std::string fail_create, fail_write, fail_remove, fail_rename, fail_replace;
   std::unique_ptr<FileWriter> Create(const std::string& path) override {
     if (Hit(fail_create, path)) return nullptr;
     auto w = DiskFileSystem::Create(path);
@@ -77,6 +77,9 @@ class FaultyDisk : public DiskFileSystem {
   }
   bool Rename(const std::string& from, const std::string& to) override {
     return !Hit(fail_rename, from) && DiskFileSystem::Rename(from, to);
+  }
+  bool ReplaceWith(const std::string& from, const std::string& to) override {
+    return !Hit(fail_replace, to) && DiskFileSystem::ReplaceWith(from, to);
   }
 
  private:
@@ -644,6 +647,60 @@ TEST_F(CopyEngineTest, FailedWriteRemovesThePartialTarget) {
   Write(Path("src\\new.txt"), "n");
   EXPECT_EQ(CopyOneFile(s_, "new.txt", src_, dst_), 0);
   EXPECT_TRUE(WasShown(Path("dst\\new.txt"), "Error creating file(1)"));
+}
+
+// A file being replaced is left as it was until its replacement is whole: Cancel, a failed write
+// or a failed rename keep the old file, and nothing is left beside it.
+TEST_F(CopyEngineTest, AnOverwriteThatStopsKeepsTheOldFile) {
+  const std::string old_text = "the old version";
+  auto reset = [&] {
+    Write(Path("dst\\big.bin"), old_text);
+    s_.cancelled = false;
+    s_.over_prompt = false;
+    s_.hooks.cancel_requested = {};
+    disk_.fail_write.clear();
+    disk_.fail_replace.clear();
+  };
+  auto only_target_left = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(Disk(Path("dst")))) names.push_back(e.path().filename().string());
+    return names == std::vector<std::string>{"big.bin"};
+  };
+  Write(Path("src\\big.bin"), std::string(4 * kCopyBlockSize, 'x'));
+
+  reset();
+  int polls = 0;
+  s_.hooks.cancel_requested = [&] { return ++polls == 3; };
+  EXPECT_EQ(CopyOneFile(s_, "big.bin", src_, dst_), 0);
+  EXPECT_EQ(Read(Path("dst\\big.bin")), old_text) << "Cancel";
+  EXPECT_TRUE(only_target_left());
+
+  reset();
+  disk_.fail_write = "big.bin";
+  EXPECT_EQ(CopyOneFile(s_, "big.bin", src_, dst_), 0);
+  EXPECT_EQ(Read(Path("dst\\big.bin")), old_text) << "a failed write";
+  EXPECT_TRUE(WasShown("Error writing above file.  Could be insufficient space or deffective media.",
+                       Path("dst\\big.bin")));
+  EXPECT_TRUE(only_target_left());
+
+  reset();
+  disk_.fail_replace = "big.bin";
+  EXPECT_EQ(CopyOneFile(s_, "big.bin", src_, dst_), 0);
+  EXPECT_EQ(Read(Path("dst\\big.bin")), old_text) << "a failed rename";
+  EXPECT_TRUE(only_target_left());
+  EXPECT_EQ(CopyFileSimple(disk_, Path("dst\\big.bin"), Path("src\\big.bin"), 0), 0);
+  EXPECT_EQ(Read(Path("dst\\big.bin")), old_text) << "a failed rename of the plain copy";
+  EXPECT_TRUE(only_target_left());
+
+  // Whole, the new version takes the old one's place.
+  reset();
+  EXPECT_EQ(CopyOneFile(s_, "big.bin", src_, dst_), 1);
+  EXPECT_EQ(Read(Path("dst\\big.bin")).size(), 4 * kCopyBlockSize);
+  EXPECT_TRUE(only_target_left());
+  Write(Path("dst\\big.bin"), old_text);
+  EXPECT_EQ(CopyFileSimple(disk_, Path("dst\\big.bin"), Path("src\\big.bin"), 0), 1);
+  EXPECT_EQ(Read(Path("dst\\big.bin")).size(), 4 * kCopyBlockSize);
+  EXPECT_TRUE(only_target_left());
 }
 
 TEST_F(CopyEngineTest, RelativeItemMakesItsFolders) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "core/messages.h"
 #include "core/text.h"
@@ -87,10 +88,12 @@ class ArgumentTextTest : public ::testing::Test {
                                      "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root_);
     fs::create_directories(root_ / "docs" / "deep");
+    fs::create_directories(root_ / "docs" / ".git");
     Write("a.txt");
     Write("docs/b.txt");
     Write("docs/.hidden");
     Write("docs/deep/c.txt");
+    Write("docs/.git/config");
     ClearRecordedMessages();
   }
   void TearDown() override { fs::remove_all(root_); }
@@ -125,8 +128,13 @@ TEST_F(ArgumentTextTest, FolderRowsExpandAndZipFolderItemIsKept) {
   Job r = ZipJob("", "z.zip", "a.txt|<docs>|<..>|*inner", Work());
   ArgumentResult got = BuildArgumentText(r, Disk());
   ASSERT_EQ(got.status, ArgumentStatus::kOk);
-  EXPECT_EQ(got.text, "z.zip|a.txt|*inner|docs\\b.txt|docs\\deep\\c.txt");
-  EXPECT_EQ(got.names, 3u);
+  // Every name of a folder is taken, those that start with a dot too.
+  std::vector<std::string> names = SplitList(got.text);
+  ASSERT_GE(names.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 3), (std::vector<std::string>{"z.zip", "a.txt", "*inner"}));
+  std::set<std::string> expanded(names.begin() + 3, names.end());
+  EXPECT_EQ(expanded, (std::set<std::string>{"docs\\b.txt", "docs\\.hidden", "docs\\deep\\c.txt", "docs\\.git\\config"}));
+  EXPECT_EQ(got.names, 5u);
 }
 
 TEST_F(ArgumentTextTest, MissingFileStopsTheJobOnlyForZipWithoutOptions) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/messages.h"
 #include "fileops/copy_engine.h"
@@ -50,6 +51,26 @@ TEST(CopyTimesWin, CopyCarriesCreationAndWriteTimes) {
   ASSERT_TRUE(SetFileAttributesA(ro.c_str(), FILE_ATTRIBUTE_READONLY));
   EXPECT_TRUE(disk.RemoveFile(ro));
   EXPECT_EQ(GetFileAttributesA(ro.c_str()), INVALID_FILE_ATTRIBUTES);
+
+  // Copied again over the file it made: the new copy replaces it in one rename, with its times,
+  // and nothing is left beside it.
+  {
+    auto w = disk.Create(src + "\\" + name);
+    ASSERT_TRUE(w && w->Write("second", 6) && w->Close());
+  }
+  ASSERT_TRUE(disk.SetTimes(src + "\\" + name, set));
+  ASSERT_EQ(CopyOneFile(s, name, src, dst), 1);
+  auto r = disk.OpenRead(dst + "\\" + name);
+  ASSERT_TRUE(r);
+  char text[16] = {};
+  EXPECT_EQ(r->Read(text, sizeof text), 6);
+  EXPECT_EQ(std::string(text), "second");
+  r.reset();
+  ASSERT_TRUE(disk.GetTimes(dst + "\\" + name, got));
+  EXPECT_EQ(got.written, set.written);
+  std::vector<FolderEntry> left;
+  ASSERT_TRUE(disk.ListFolder(dst, left));
+  EXPECT_EQ(left.size(), 1u);
 
   EXPECT_TRUE(disk.RemoveFile(dst + "\\" + name));
   EXPECT_TRUE(disk.RemoveFile(src + "\\" + name));
