@@ -81,8 +81,8 @@ void DeleteWholeZip(HWND hwnd, const std::string& zip) {
                               rule;
   std::string path = JoinPath(Main().zips.folder, zip);
   if (ShowMessage(warning, path, kMsgOkCancel | kMsgIconStop) != kAnswerOk) return;
-  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-  DeleteFileA(path.c_str());
+  // A zip that stays keeps being shown.
+  if (!DeleteChosenFile(path)) return;
   if (EqualsNoCase(Main().content.zip, zip)) {
     SetShownZip("");
     HideContentList();
@@ -149,13 +149,14 @@ void DeleteFiles(HWND hwnd, int list_id, const std::string& folder) {
   for (const FileItem& item : items) {
     if (item.name.empty()) continue;
     if (Busy().cancel) break;
+    const std::string path = JoinPath(folder, item.name);
     if (item.folder) {
       s.cancelled = false;
-      WalkFolder(s, JoinPath(folder, item.name), "*.*", "", WalkMode::Move);
+      WalkFolder(s, path, "*.*", "", WalkMode::Move);
+      // What could not go has been named; a folder that is still there keeps its row.
+      if (s.fs.Probe(path) != EntryKind::Missing) continue;
     } else {
-      std::string path = JoinPath(folder, item.name);
-      SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-      DeleteFileA(path.c_str());
+      if (!DeleteChosenFile(path)) continue;
       if (EqualsNoCase(item.name, w.content.zip)) zip_deleted = true;
     }
     RemoveRow(list, item);

@@ -211,8 +211,8 @@ void RemoveItems(HWND hwnd, int command) {
   if (selected <= 0 && command == IDC_REMOVE && !zip.empty()) {
     std::string path = JoinPath(w.zips.folder, zip);
     if (ShowMessage(kWholeZipWarning, path, kMsgOkCancel | kMsgIconStop) != kAnswerOk) return;
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileA(path.c_str());
+    // A zip that cannot be deleted says so and stays shown.
+    if (!DeleteChosenFile(path)) return;
     SetShownZip("");
     SendMessageA(content, LB_RESETCONTENT, 0, 0);
     ListZipSide();

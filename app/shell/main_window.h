@@ -114,6 +114,10 @@ HWND ProgressDialog();
 // shown starts at its top folder with no rows until it is read, and vpwin.ini records it.
 void SetShownZip(const std::string& zip);
 
+// Deletes a file the user chose; false after a message that names it and says why (a file another
+// program holds open, say).
+bool DeleteChosenFile(const std::string& path);
+
 // Checks or unchecks an item of the main menu.
 void CheckMenuId(HWND hwnd, int id, bool checked);
 

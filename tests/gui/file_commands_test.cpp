@@ -2,6 +2,7 @@
 // from either list, the new folder dialog for folders and a new empty zip, save as, and the file
 // date commands with the hour carried into the next day.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <string>
@@ -97,6 +98,54 @@ TEST_F(FileCommands, DeleteFilesAndFoldersThroughEachQuestion) {
 }
 
 // A selected name is the whole name: nothing in front of it is read as a separator or a blank.
+// A file another program holds open (without sharing its deletion, as editors and scanners do)
+// is not deleted: the user is told which file, and its row stays.  The same for a whole zip, which
+// stays shown.
+TEST_F(FileCommands, ADeleteThatFailsSaysSoAndKeepsTheRow) {
+  box_.WriteFile("work\\held.txt", "held");
+  box_.WriteFile("work\\free.txt", "free");
+  box_.WriteFile("zips\\held.zip", "PK\x05\x06");
+  HANDLE held = CreateFileA(work("held.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  HANDLE held_zip =
+      CreateFileA(zips("held.zip").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held_zip, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(app_.Select(IDC_FILELIST, {"free.txt", "held.txt"}));
+  app_.Command(IDC_DELETE);
+  auto dlg = app_.WaitDialog("WARNING: Deletion by this method does NOT allow recycle!");
+  ASSERT_TRUE(dlg);
+  app_.PressButton(dlg->hwnd, IDOK);
+  auto msg = app_.WaitMessageBox();
+  ASSERT_TRUE(msg) << "a failed delete said nothing";
+  EXPECT_EQ(msg->caption, work("held.txt"));
+  EXPECT_EQ(msg->text.rfind("The above file could not be deleted; it is left as it was.", 0), 0u) << msg->text;
+  app_.PressButton(msg->hwnd, IDOK);
+  ASSERT_TRUE(WaitNoDialog());
+  EXPECT_FALSE(PathExists(work("free.txt")));
+  EXPECT_TRUE(PathExists(work("held.txt")));
+  auto rows = app_.ListItems(IDC_FILELIST);
+  EXPECT_TRUE(Contains(rows, "held.txt")) << "the row of the file that stayed went";
+  EXPECT_FALSE(Contains(rows, "free.txt"));
+
+  SendMessageW(app_.Control(IDC_FILELIST), LB_SETSEL, FALSE, -1);
+  ASSERT_TRUE(app_.Select(IDC_ZIPLIST, {"held.zip"}));
+  app_.Command(IDC_DELETE);
+  msg = app_.WaitMessageBox();
+  ASSERT_TRUE(msg);
+  ASSERT_NE(msg->text.find("You are about to DELETE an entire .ZIP file from the disk !"), std::string::npos);
+  app_.PressButton(msg->hwnd, IDOK);
+  msg = app_.WaitMessageBox();
+  ASSERT_TRUE(msg) << "a failed delete of a zip said nothing";
+  EXPECT_EQ(msg->caption, zips("held.zip"));
+  app_.PressButton(msg->hwnd, IDOK);
+  ASSERT_TRUE(WaitNoDialog());
+  EXPECT_TRUE(PathExists(zips("held.zip")));
+  EXPECT_TRUE(Contains(app_.ListItems(IDC_ZIPLIST), "held.zip"));
+  CloseHandle(held);
+  CloseHandle(held_zip);
+}
+
 TEST_F(FileCommands, DeleteTakesNamesAsTheyAre) {
   for (const char* name : {",foo.txt", "foo.txt", " bar.txt", "bar.txt"}) box_.WriteFile(std::string("work\\") + name);
   ASSERT_TRUE(Start());
