@@ -204,7 +204,8 @@ void OnLockOrUnlock(HWND dlg, KeyDialogState& st) {
   }
   LastPassword() = password;
   if (!PutInPlace(temp, output)) return;
-  DeleteAnyFile(st.path);
+  // A plain file that cannot go (held open elsewhere) is named: it is still beside the locked one.
+  DeleteChosenFile(st.path);
   Finish(dlg);
 }
 

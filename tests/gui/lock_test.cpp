@@ -192,5 +192,30 @@ TEST_F(Lock, LockAndUnlockWithAPassword) {
   EXPECT_FALSE(PathExists(work("plans.txt")));
 }
 
+// A plain file that another program holds open is locked, but cannot be deleted: the user is told
+// it is still there, beside the locked file.
+TEST_F(Lock, APlainFileThatCannotGoIsNamed) {
+  box_.WriteFile("work\\held.txt", "held text");
+  HANDLE held = CreateFileA(work("held.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(app_.Start());
+  ASSERT_TRUE(app_.WaitMainWindow());
+  HWND dlg = OpenOn("held.txt");
+  ASSERT_TRUE(dlg);
+  SetItemText(dlg, IDC_KEY_PASSWORD, "held 1");
+  Press(dlg, IDOK);
+  auto confirm = app_.WaitDialog(work("held.txt.zlk"), 20s);
+  ASSERT_TRUE(confirm);
+  ASSERT_TRUE(app_.EnterText(confirm->hwnd, IDC_INPUT_EDIT, "held 1"));
+  auto msg = app_.WaitDialog(work("held.txt"), 20s);
+  ASSERT_TRUE(msg) << "the plain file that stayed was not named";
+  EXPECT_EQ(msg->text.rfind("The above file could not be deleted; it is left as it was.", 0), 0u) << msg->text;
+  app_.PressButton(msg->hwnd, IDOK);
+  ASSERT_TRUE(Closed(dlg));
+  EXPECT_TRUE(PathExists(work("held.txt")));
+  EXPECT_TRUE(PathExists(work("held.txt.zlk")));
+  CloseHandle(held);
+}
+
 }  // namespace
 }  // namespace vpt
