@@ -97,7 +97,8 @@ void WalkFolder(CopySession& s, std::string_view folder_view, std::string_view p
         continue;
       }
       // A file that cannot go (held open by another program) is named; its folder then stays too.
-      if (mode == WalkMode::Move && !fs.RemoveFile(path)) ShowMessage(fs.LastErrorText(), "Error deleting file: " + path);
+      if (mode == WalkMode::Move && !fs.RemoveFile(path))
+        ShowMessage(fs.LastErrorText(), "Error deleting file: " + path);
     }
   }
 

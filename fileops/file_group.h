@@ -31,6 +31,10 @@ struct ListRow {
   std::string name;
   bool selected = false;
 };
+// The row of `row` for the group rules; a missing row stands for nothing (as the parent row).
+inline ListRow ListRowOf(const TypedRow* row, bool selected = true) {
+  return row ? ListRow{row->kind, row->name, selected} : ListRow{RowKind::Parent, {}, selected};
+}
 // Deselects the rows no operation takes: parent, drive and special rows, desktop.ini and Thumbs.db,
 // and folder rows (always when `ask` is false, else after asking once and hearing No).
 void DropSpecialItems(std::vector<ListRow>& rows, bool ask);

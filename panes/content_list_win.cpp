@@ -165,8 +165,8 @@ int ReadZipDirectory(HWND window, std::string_view zip_name, std::string_view zi
   return listing.result;
 }
 
-std::vector<std::string> EntriesBelow(HWND window, std::string_view zip_name, std::string_view zip_folder,
-                                      std::string_view folder, const ZipReadHooks& hooks) {
+std::vector<std::string> EntriesBelow(std::string_view zip_name, std::string_view zip_folder, std::string_view folder,
+                                      const ZipReadHooks& hooks) {
   DirectoryRequest req;
   req.zip_name = zip_name;
   req.zip_folder = zip_folder;

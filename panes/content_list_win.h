@@ -56,8 +56,8 @@ int ReadZipDirectory(HWND window, std::string_view zip_name, std::string_view zi
 
 // Every entry of the zip below `folder` (a folder path inside the zip), as stored; none when the
 // read was cancelled.  A folder row of the content list stands for these.
-std::vector<std::string> EntriesBelow(HWND window, std::string_view zip_name, std::string_view zip_folder,
-                                      std::string_view folder, const ZipReadHooks& hooks = {});
+std::vector<std::string> EntriesBelow(std::string_view zip_name, std::string_view zip_folder, std::string_view folder,
+                                      const ZipReadHooks& hooks = {});
 
 // Shows the rows of a listing in a list box with no data of its own (LBS_NODATA): the rows move
 // into `pane`, the list gets their count and draws each row from the pane when it shows.  The top

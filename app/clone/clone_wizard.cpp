@@ -4,13 +4,13 @@
 
 #include <shlobj.h>
 
-#include "app/shell/app.h"
 #include "app/clone/clone.h"
 #include "app/find/find.h"
+#include "app/listing/listing.h"
+#include "app/shell/app.h"
+#include "app/shell/main_window.h"
 #include "app/widgets/flat_buttons.h"
 #include "app/widgets/gen_dialog.h"
-#include "app/listing/listing.h"
-#include "app/shell/main_window.h"
 #include "core/messages.h"
 #include "core/text.h"
 #include "fileops/copy_engine.h"

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/app.h"
-#include "app/files/files.h"
 #include "app/dragdrop/dragdrop.h"
 #include "app/dragdrop/dragdrop_internal.h"
-#include "app/listing/listing.h"
-#include "app/shell/main_window.h"
-#include "app/listing/zip_content.h"
+#include "app/files/files.h"
 #include "app/jobs/jobs.h"
+#include "app/listing/listing.h"
+#include "app/listing/zip_content.h"
+#include "app/shell/app.h"
+#include "app/shell/main_window.h"
 #include "core/messages.h"
 #include "core/text.h"
 #include "platform/win32/files.h"

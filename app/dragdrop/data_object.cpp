@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/app.h"
 #include "app/dragdrop/dragdrop.h"
 #include "app/dragdrop/dragdrop_internal.h"
 #include "app/jobs/jobs_internal.h"
+#include "app/shell/app.h"
 #include "app/shell/main_window.h"
 #include "core/messages.h"
 #include "core/text.h"

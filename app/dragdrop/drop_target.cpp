@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/app.h"
 #include "app/dragdrop/dragdrop.h"
 #include "app/dragdrop/dragdrop_internal.h"
-#include "app/listing/listing.h"
-#include "app/shell/main_window.h"
-#include "app/model/shell_model.h"
 #include "app/jobs/jobs.h"
+#include "app/listing/listing.h"
+#include "app/model/shell_model.h"
+#include "app/shell/app.h"
+#include "app/shell/main_window.h"
 #include "core/listing_rules.h"
 #include "core/text.h"
 #include "resources/resource_ids.h"

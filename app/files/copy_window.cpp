@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "app/shell/app.h"
 #include "app/files/files.h"
-#include "app/widgets/gen_dialog.h"
+#include "app/shell/app.h"
 #include "app/shell/main_window.h"
+#include "app/widgets/gen_dialog.h"
 #include "core/text.h"
 #include "fileops/copy_engine.h"
 #include "fileops/copy_fs_win.h"

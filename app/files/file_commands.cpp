@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/app.h"
 #include "app/files/files.h"
-#include "app/widgets/gen_dialog.h"
-#include "app/listing/listing.h"
-#include "app/shell/main_window.h"
-#include "app/model/shell_model.h"
-#include "app/widgets/new_dir_dialog.h"
-#include "app/listing/zip_content.h"
 #include "app/jobs/jobs.h"
+#include "app/listing/listing.h"
+#include "app/listing/zip_content.h"
+#include "app/model/shell_model.h"
+#include "app/shell/app.h"
+#include "app/shell/main_window.h"
+#include "app/widgets/gen_dialog.h"
+#include "app/widgets/new_dir_dialog.h"
 #include "core/file_date.h"
 #include "core/messages.h"
 #include "core/text.h"
@@ -34,13 +34,6 @@ namespace {
 // The date clipboard: set by Copy File Date and Set or Paste File Date, kept for the run.
 std::string& DateClipboard() {
   return Main().date_clipboard;
-}
-
-// The first selected row of the zip list that names a zip file, or "".
-std::string SelectedZip(HWND hwnd) {
-  for (const panes::PaneRow* row : SelectedSideRows(hwnd, IDC_ZIPLIST))
-    if (row->kind == panes::RowKind::File && IsZipName(row->name)) return row->name;
-  return {};
 }
 
 void SelectRow(HWND list, const std::string& row) {
@@ -269,7 +262,7 @@ void OnDelete(HWND hwnd, int, int) {
     DeleteFiles(hwnd, IDC_ZIPLIST, w.zips.folder);
     return;
   }
-  std::string zip = SelectedZip(hwnd);
+  std::string zip = SelectedZipRow(hwnd);
   bool files_selected = !SelectedSideRows(hwnd, IDC_FILELIST).empty();
   if (!mime && !zip.empty() && (zip_side || !files_selected)) {
     DeleteWholeZip(hwnd, zip);
@@ -281,7 +274,7 @@ void OnDelete(HWND hwnd, int, int) {
 void OnRemoveFolder(HWND hwnd, int, int) {
   MainWindow& w = Main();
   if (PopupContext() == IDC_ZIPLIST) {
-    std::string zip = SelectedZip(hwnd);
+    std::string zip = SelectedZipRow(hwnd);
     if (!zip.empty()) {
       DeleteWholeZip(hwnd, zip);
       return;
@@ -360,7 +353,7 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 void OnSaveAs(HWND hwnd, int, int) {
   MainWindow& w = Main();
-  std::string zip = SelectedZip(hwnd);
+  std::string zip = SelectedZipRow(hwnd);
   if (zip.empty()) {
     ShowMessage("No zip file selected", "Velopak");
     return;

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/app.h"
 #include "app/files/files.h"
 #include "app/listing/listing.h"
+#include "app/shell/app.h"
 #include "app/shell/main_window.h"
 #include "fileops/file_group.h"
 #include "panes/content_list_win.h"
@@ -45,10 +45,7 @@ std::vector<FileItem> CollectGroup(HWND hwnd, int list_id, bool ask) {
   std::vector<int> indices = SelectedIndices(list);
   std::vector<ListRow> rows;
   rows.reserve(indices.size());
-  for (int i : indices) {
-    const panes::PaneRow* row = SideRowAt(list, i);
-    rows.push_back(row ? ListRow{row->kind, row->name, true} : ListRow{panes::RowKind::Parent, {}, true});
-  }
+  for (int i : indices) rows.push_back(ListRowOf(SideRowAt(list, i)));
   DropSpecialItems(rows, ask);
   for (size_t k = 0; k < rows.size(); ++k)
     if (!rows[k].selected) SendMessageA(list, LB_SETSEL, FALSE, indices[k]);
@@ -57,7 +54,7 @@ std::vector<FileItem> CollectGroup(HWND hwnd, int list_id, bool ask) {
 
 std::vector<FileItem> SelectedFileItems(HWND hwnd, int list_id) {
   std::vector<ListRow> rows;
-  for (const panes::PaneRow* row : SelectedSideRows(hwnd, list_id)) rows.push_back({row->kind, row->name, true});
+  for (const panes::PaneRow* row : SelectedSideRows(hwnd, list_id)) rows.push_back(ListRowOf(row));
   return GroupOf(rows);
 }
 

@@ -34,14 +34,6 @@ class Library {
   HMODULE module_;
 };
 
-// The first selected zip of the zip list as its row names it ("" when none is selected).  After a
-// sub-folder sync the rows name files by their path below the zip folder.
-std::string SelectedZipRow(HWND hwnd) {
-  for (const panes::PaneRow* row : SelectedSideRows(hwnd, IDC_ZIPLIST))
-    if (row->kind == panes::RowKind::File && IsZipName(row->name)) return row->name;
-  return {};
-}
-
 }  // namespace
 
 void OnSendMail(HWND hwnd, int, int) {

@@ -13,20 +13,20 @@
 #include <thread>
 #include <vector>
 
-#include "app/shell/app.h"
 #include "app/launch/launcher.h"
 #include "app/listing/listing.h"
-#include "app/shell/main_window.h"
 #include "app/listing/zip_content.h"
+#include "app/shell/app.h"
+#include "app/shell/main_window.h"
 #include "core/messages.h"
 #include "core/name_match.h"
 #include "core/text.h"
 #include "panes/content_list_win.h"
 #include "platform/win32/files.h"
 #include "platform/win32/handles.h"
+#include "platform/win32/text.h"
 #include "platform/win32/window_text.h"
 #include "resources/resource_ids.h"
-#include "platform/win32/text.h"
 #include "zip/directory.h"
 
 namespace vp {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/app.h"
 #include "app/jobs/jobs_internal.h"
 #include "app/listing/listing.h"
-#include "app/shell/main_window.h"
 #include "app/listing/zip_content.h"
+#include "app/shell/app.h"
+#include "app/shell/main_window.h"
 #include "core/messages.h"
 #include "core/text.h"
 #include "fileops/copy_fs_win.h"
@@ -309,14 +309,14 @@ std::string SelectedZip(HWND hwnd) {
 
 std::vector<std::string> SelectedEntryPaths(HWND hwnd) {
   const MainWindow& w = Main();
-  const panes::Pane& pane = Main().content;
+  const panes::Pane& pane = w.content;
   std::vector<std::string> entries;
   for (const panes::PaneRow* row : panes::SelectedRows(GetDlgItem(hwnd, IDC_CONTENTLIST), pane)) {
     if (row->kind == panes::RowKind::Entry) {
       entries.push_back(row->name);
     } else if (row->kind == panes::RowKind::EntryFolder) {
       // A folder row stands for every entry below it.
-      for (std::string& name : panes::EntriesBelow(hwnd, w.content.zip, w.zips.folder, row->name))
+      for (std::string& name : panes::EntriesBelow(w.content.zip, w.zips.folder, row->name))
         entries.push_back(std::move(name));
     }
   }

@@ -4,11 +4,11 @@
 #include <ctime>
 #include <string>
 
-#include "app/shell/app.h"
 #include "app/jobs/jobs_internal.h"
 #include "app/listing/listing.h"
-#include "app/shell/main_window.h"
 #include "app/listing/zip_content.h"
+#include "app/shell/app.h"
+#include "app/shell/main_window.h"
 #include "core/messages.h"
 #include "core/text.h"
 #include "jobs/job.h"

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/app.h"
-#include "app/widgets/gen_dialog.h"
 #include "app/jobs/jobs_internal.h"
 #include "app/launch/launcher.h"
 #include "app/listing/listing.h"
-#include "app/mail/mail_mode.h"
-#include "app/shell/main_window.h"
 #include "app/listing/zip_content.h"
+#include "app/mail/mail_mode.h"
+#include "app/shell/app.h"
+#include "app/shell/main_window.h"
+#include "app/widgets/gen_dialog.h"
 #include "core/messages.h"
 #include "core/text.h"
 #include "fileops/file_group.h"
@@ -96,9 +96,7 @@ void StartInstall(HWND hwnd, const std::string& program) {
   }
   job.install_program = program;
   SetWorkingFolder(folder);
-  if (!zip.empty() && zip != w.content.zip) {
-    SetShownZip(zip);
-  }
+  if (!zip.empty()) SetShownZip(zip);
   SendDlgItemMessageA(hwnd, IDC_CONTENTLIST, LB_SETSEL, FALSE, -1);
   StartUnzipCommand(hwnd, false);
   if (!vp::Job().running) job.install_program.clear();

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "app/mail/mail_mode.h"
-#include "app/shell/app.h"
-#include "app/widgets/gen_dialog.h"
 #include "app/jobs/jobs_internal.h"
 #include "app/listing/listing.h"
-#include "app/shell/main_window.h"
-#include "app/widgets/new_dir_dialog.h"
 #include "app/listing/zip_content.h"
+#include "app/mail/mail_mode.h"
+#include "app/shell/app.h"
+#include "app/shell/main_window.h"
+#include "app/widgets/gen_dialog.h"
+#include "app/widgets/new_dir_dialog.h"
 #include "core/messages.h"
 #include "core/text.h"
 #include "fileops/file_group.h"
@@ -97,10 +97,7 @@ void SelectAllWorkingRows(HWND list) {
   rows.reserve(size_t(count));
   for (int i = 0; i < count; ++i) {
     size_t at = size_t(i);
-    if (at < pane.rows.size())
-      rows.push_back({pane.rows[at].kind, pane.rows[at].name, true});
-    else
-      rows.push_back({panes::RowKind::Parent, {}, true});
+    rows.push_back(ListRowOf(at < pane.rows.size() ? &pane.rows[at] : nullptr));
   }
   DropSpecialItems(rows, true);
   for (int i = 0; i < count; ++i)
@@ -268,7 +265,6 @@ void NewZipFile(HWND hwnd) {
     return;
   }
   UseZip(name);
-  SendDlgItemMessageA(hwnd, IDC_CONTENTLIST, LB_RESETCONTENT, 0, 0);
   ListZipSide();
   HWND zips = GetDlgItem(hwnd, IDC_ZIPLIST);
   SendMessageA(zips, LB_SETSEL, FALSE, -1);

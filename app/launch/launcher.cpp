@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/app.h"
-#include "app/widgets/gen_dialog.h"
 #include "app/listing/listing.h"
-#include "app/shell/main_window.h"
 #include "app/listing/zip_content.h"
+#include "app/shell/app.h"
+#include "app/shell/main_window.h"
+#include "app/widgets/gen_dialog.h"
 #include "core/messages.h"
 #include "core/text.h"
 #include "fileops/launch_rules.h"

@@ -7,10 +7,10 @@
 #include <map>
 #include <string>
 
-#include "app/shell/app.h"
-#include "app/widgets/flat_buttons.h"
 #include "app/listing/listing.h"
+#include "app/shell/app.h"
 #include "app/shell/main_window.h"
+#include "app/widgets/flat_buttons.h"
 #include "core/listing_rules.h"
 #include "core/text.h"
 #include "fileops/shortcut_resolver.h"

@@ -5,18 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "app/widgets/hover_help.h"
 #include "app/listing/listing.h"
 #include "app/shell/main_window.h"
+#include "app/widgets/hover_help.h"
 #include "core/listing_rules.h"
 #include "core/name_match.h"
 #include "core/text.h"
+#include "panes/content_list_win.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/text.h"
 #include "platform/win32/window_text.h"
 #include "resources/resource_ids.h"
 #include "store/settings.h"
-#include "panes/content_list_win.h"
 
 namespace vp {
 namespace {

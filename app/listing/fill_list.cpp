@@ -11,19 +11,19 @@
 #include <unordered_set>
 #include <vector>
 
-#include "app/shell/app.h"
-#include "app/shell/user_registry.h"
 #include "app/listing/listing.h"
+#include "app/shell/app.h"
 #include "app/shell/main_window.h"
+#include "app/shell/user_registry.h"
 #include "core/listing_rules.h"
 #include "core/messages.h"
 #include "core/text.h"
 #include "fileops/shortcut_resolver.h"
 #include "panes/content_list_win.h"
 #include "panes/pane.h"
-#include "platform/win32/list_order.h"
 #include "platform/win32/files.h"
 #include "platform/win32/handles.h"
+#include "platform/win32/list_order.h"
 #include "platform/win32/window_text.h"
 #include "resources/resource_ids.h"
 
@@ -409,6 +409,12 @@ std::vector<const panes::PaneRow*> SelectedSideRows(HWND hwnd, int list_id) {
     if (at < pane.rows.size()) rows.push_back(&pane.rows[at]);
   }
   return rows;
+}
+
+std::string SelectedZipRow(HWND hwnd) {
+  for (const panes::PaneRow* row : SelectedSideRows(hwnd, IDC_ZIPLIST))
+    if (row->kind == panes::RowKind::File && IsZipName(row->name)) return row->name;
+  return {};
 }
 
 void ShowSideRows(HWND hwnd, int list_id, const std::string& folder, std::vector<panes::PaneRow> rows) {

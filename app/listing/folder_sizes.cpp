@@ -8,8 +8,8 @@
 #include <unordered_map>
 
 #include "app/listing/listing.h"
-#include "app/shell/main_window.h"
 #include "app/model/shell_model.h"
+#include "app/shell/main_window.h"
 #include "core/listing_rules.h"
 #include "core/messages.h"
 #include "core/text.h"

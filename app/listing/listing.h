@@ -33,6 +33,9 @@ void ShowSideRows(HWND hwnd, int list_id, const std::string& folder, std::vector
 // The rows selected in side list `list_id`, in list order.  The side lists keep no texts of their
 // own (LBS_NODATA): row i of the list is row i of its pane.
 std::vector<const panes::PaneRow*> SelectedSideRows(HWND hwnd, int list_id);
+// The first selected file row of the zip list that names a zip, by its name ("" when none).  After
+// a sub-folder sync the rows name files by their path below the zip folder.
+std::string SelectedZipRow(HWND hwnd);
 // Row `index` of side list `list` (IDC_FILELIST or IDC_ZIPLIST of the main window), or null.
 const panes::PaneRow* SideRowAt(HWND list, int index);
 // The index of the file row named `name` in a side list, else of the folder row of that name

@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "app/listing/listing.h"
 #include "app/shell/app.h"
 #include "app/widgets/flat_buttons.h"
-#include "app/listing/listing.h"
 #include "core/messages.h"
 #include "core/text.h"
 #include "fileops/shortcut_resolver.h"

@@ -3,10 +3,10 @@
 
 #include <vector>
 
-#include "app/shell/app.h"
-#include "app/widgets/hover_help.h"
 #include "app/listing/listing.h"
+#include "app/shell/app.h"
 #include "app/shell/main_window.h"
+#include "app/widgets/hover_help.h"
 #include "core/text.h"
 #include "panes/content_list_win.h"
 #include "resources/resource_ids.h"

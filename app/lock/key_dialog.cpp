@@ -6,11 +6,11 @@
 
 #include <string>
 
-#include "app/shell/app.h"
-#include "app/widgets/gen_dialog.h"
 #include "app/listing/listing.h"
 #include "app/lock/lock.h"
+#include "app/shell/app.h"
 #include "app/shell/main_window.h"
+#include "app/widgets/gen_dialog.h"
 #include "core/messages.h"
 #include "core/text.h"
 #include "fileops/vkey.h"

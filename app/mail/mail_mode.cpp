@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/app.h"
 #include "app/launch/launcher.h"
 #include "app/listing/listing.h"
+#include "app/shell/app.h"
 #include "app/shell/main_window.h"
 #include "core/messages.h"
 #include "core/text.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/app.h"
 #include "app/listing/listing.h"
-#include "app/shell/main_window.h"
 #include "app/parts/parts.h"
+#include "app/shell/app.h"
+#include "app/shell/main_window.h"
 #include "core/messages.h"
 #include "core/text.h"
 #include "fileops/szdd.h"

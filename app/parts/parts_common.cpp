@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/app.h"
 #include "app/files/files.h"
 #include "app/jobs/jobs_internal.h"
 #include "app/launch/launcher.h"
-#include "app/shell/main_window.h"
 #include "app/parts/parts.h"
+#include "app/shell/app.h"
+#include "app/shell/main_window.h"
 #include "core/messages.h"
 #include "core/text.h"
 #include "fileops/copy_engine.h"

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/app.h"
-#include "app/widgets/gen_dialog.h"
 #include "app/jobs/jobs_internal.h"
 #include "app/listing/listing.h"
-#include "app/shell/main_window.h"
-#include "app/widgets/new_dir_dialog.h"
 #include "app/parts/parts.h"
+#include "app/shell/app.h"
+#include "app/shell/main_window.h"
+#include "app/widgets/gen_dialog.h"
+#include "app/widgets/new_dir_dialog.h"
 #include "core/messages.h"
 #include "core/text.h"
 #include "fileops/split_merge.h"

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/app.h"
 #include "app/clone/clone.h"
-#include "app/widgets/gen_dialog.h"
 #include "app/listing/listing.h"
+#include "app/shell/app.h"
 #include "app/shell/main_window.h"
 #include "app/sync/sync_internal.h"
+#include "app/widgets/gen_dialog.h"
 #include "core/messages.h"
 #include "core/text.h"
 #include "platform/win32/files.h"

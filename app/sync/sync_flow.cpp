@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/app.h"
-#include "app/widgets/flat_buttons.h"
-#include "app/widgets/gen_dialog.h"
+#include "app/jobs/jobs.h"
 #include "app/listing/listing.h"
-#include "app/shell/main_window.h"
+#include "app/listing/zip_content.h"
 #include "app/model/shell_model.h"
+#include "app/shell/app.h"
+#include "app/shell/main_window.h"
 #include "app/sync/sync.h"
 #include "app/sync/sync_internal.h"
-#include "app/listing/zip_content.h"
-#include "app/jobs/jobs.h"
+#include "app/widgets/flat_buttons.h"
+#include "app/widgets/gen_dialog.h"
 #include "core/messages.h"
 #include "core/text.h"
 #include "fileops/shortcut_resolver.h"

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "app/widgets/hover_help.h"
 #include "app/model/shell_model.h"
+#include "app/widgets/hover_help.h"
 #include "core/messages.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/transparent_image.h"

@@ -5,8 +5,8 @@
 #include <commdlg.h>
 #include <windows.h>
 
-#include "app/widgets/flat_buttons.h"
 #include "app/shell/main_window.h"
+#include "app/widgets/flat_buttons.h"
 #include "core/messages.h"
 #include "core/text.h"
 #include "platform/win32/handles.h"

@@ -4,8 +4,8 @@
 // window as commands 2 and 1 through the dialog manager.
 #include <windows.h>
 
-#include "app/window/commands.h"
 #include "app/shell/main_window.h"
+#include "app/window/commands.h"
 #include "resources/resource_ids.h"
 
 namespace vp {

@@ -6,12 +6,12 @@
 
 #include <cstdlib>
 
-#include "app/shell/app.h"
-#include "app/window/commands.h"
 #include "app/dragdrop/dragdrop.h"
 #include "app/launch/launcher.h"
 #include "app/listing/listing.h"
+#include "app/shell/app.h"
 #include "app/shell/main_window.h"
+#include "app/window/commands.h"
 #include "app/window/window.h"
 #include "panes/content_list_win.h"
 #include "resources/resource_ids.h"

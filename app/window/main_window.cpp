@@ -1,9 +1,9 @@
 // The main window: a modal dialog of class "VPWinDlgClass" whose messages go to small handlers.
-#include "app/shell/main_window.h"
-#include "app/window/window.h"
-#include "app/sync/sync.h"
-#include "app/listing/zip_content.h"
 #include "app/jobs/jobs.h"
+#include "app/listing/zip_content.h"
+#include "app/shell/main_window.h"
+#include "app/sync/sync.h"
+#include "app/window/window.h"
 
 #include <shellapi.h>
 #include <windows.h>
@@ -12,17 +12,17 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/shell/app.h"
-#include "app/files/files.h"
-#include "app/window/commands.h"
 #include "app/dragdrop/dragdrop.h"
-#include "app/widgets/flat_buttons.h"
-#include "app/widgets/hover_help.h"
+#include "app/files/files.h"
+#include "app/launch/launcher.h"
 #include "app/listing/listing.h"
 #include "app/mail/mail_mode.h"
-#include "app/launch/launcher.h"
 #include "app/model/shell_model.h"
 #include "app/parts/parts.h"
+#include "app/shell/app.h"
+#include "app/widgets/flat_buttons.h"
+#include "app/widgets/hover_help.h"
+#include "app/window/commands.h"
 #include "core/text.h"
 #include "platform/win32/files.h"
 #include "platform/win32/handles.h"

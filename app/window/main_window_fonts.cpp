@@ -2,10 +2,10 @@
 // heights of the lists and the font commands of the View menu.
 #include <windows.h>
 
+#include "app/model/shell_model.h"
 #include "app/shell/app.h"
 #include "app/shell/main_window.h"
 #include "app/window/window.h"
-#include "app/model/shell_model.h"
 #include "resources/resource_ids.h"
 #include "store/settings.h"
 

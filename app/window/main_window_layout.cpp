@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
+#include "app/model/shell_model.h"
 #include "app/shell/app.h"
 #include "app/shell/main_window.h"
 #include "app/window/window.h"
-#include "app/model/shell_model.h"
 #include "resources/resource_ids.h"
 #include "store/settings.h"
 

@@ -2,12 +2,12 @@
 // switch and the context buttons 181-183.
 #include <windows.h>
 
-#include "app/shell/app.h"
-#include "app/widgets/flat_buttons.h"
 #include "app/listing/listing.h"
-#include "app/shell/main_window.h"
-#include "app/window/window.h"
 #include "app/model/shell_model.h"
+#include "app/shell/app.h"
+#include "app/shell/main_window.h"
+#include "app/widgets/flat_buttons.h"
+#include "app/window/window.h"
 #include "core/messages.h"
 #include "platform/win32/window_text.h"
 #include "resources/resource_ids.h"

@@ -2,11 +2,11 @@
 // which files are selected, from the command line and the hand-overs of other programs.
 #include <windows.h>
 
-#include "app/shell/app.h"
 #include "app/listing/listing.h"
+#include "app/listing/zip_content.h"
+#include "app/shell/app.h"
 #include "app/shell/main_window.h"
 #include "app/window/window.h"
-#include "app/listing/zip_content.h"
 #include "core/command_line.h"
 #include "core/text.h"
 #include "resources/resource_ids.h"

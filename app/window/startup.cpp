@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-#include "app/shell/app.h"
 #include "app/dragdrop/dragdrop.h"
+#include "app/shell/app.h"
 #include "core/command_line.h"
 #include "core/messages.h"
 #include "core/text.h"

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/shell/app.h"
 #include "app/listing/listing.h"
+#include "app/shell/app.h"
 #include "core/messages.h"
 #include "core/text.h"
 #include "platform/win32/message_box.h"

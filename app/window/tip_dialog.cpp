@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "app/widgets/hover_help.h"
-#include "app/shell/main_window.h"
 #include "app/model/shell_model.h"
+#include "app/shell/main_window.h"
+#include "app/widgets/hover_help.h"
 #include "resources/resource_ids.h"
 #include "store/settings.h"
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "panes/content_list_win.h"
-#include "platform/win32/list_order.h"
 #include "platform/win32/handles.h"
+#include "platform/win32/list_order.h"
 #include "platform/win32/message_pump.h"
 #include "platform/win32/text.h"
 #include "platform/win32/window_text.h"
@@ -250,8 +250,8 @@ TEST_F(ContentList, InstallCheckAndLookupThroughTheWindowEntry) {
   EXPECT_EQ(ReadZipDirectory(window_, "s.zip", Folder(), 0, 0, nullptr, "install.exe", {}), 1);
   EXPECT_EQ(ReadZipDirectory(window_, "s.zip", Folder(), 0, 0, nullptr, "readme.txt", {}), 0);
   // A folder row stands for the entries below it, each name whole.
-  EXPECT_EQ(EntriesBelow(window_, "s.zip", Folder(), "x"), std::vector<std::string>{"x/install.exe"});
-  EXPECT_TRUE(EntriesBelow(window_, "s.zip", Folder(), "y").empty());
+  EXPECT_EQ(EntriesBelow("s.zip", Folder(), "x"), std::vector<std::string>{"x/install.exe"});
+  EXPECT_TRUE(EntriesBelow("s.zip", Folder(), "y").empty());
 }
 
 // desc.exe beside the test programs' folder: started with "-a", its text typed, OK pressed.
